@@ -1,0 +1,135 @@
+/*
+ * torvix: cycle-support library for a CNC operator panel.
+ *
+ * The library turns one NC program line that holds a cycle call into a
+ * cycle-support block, reading only the panel's INI and mask-definition
+ * files.  It can also write a reference file with the ready block of every
+ * configured cycle and convert from that file.
+ *
+ * Calling rules
+ *  - Every function uses the Windows standard calling convention (stdcall) on
+ *    Windows; the macro TORVIX_CALL is empty elsewhere.
+ *  - Calls must not overlap: the library keeps process-wide tables without
+ *    locks.  Make one call at a time.
+ *  - The 8-bit result of SetCycleForWizard belongs to the caller after a
+ *    successful call and is given back through MemCycleForWizardFree only.
+ *    The wide result of VbCycleForWizard is an OLE Automation string, released
+ *    with SysFreeString.
+ *  - All 8-bit texts are in the system ANSI code page (Windows-1252 in the
+ *    Linux build).
+ *
+ * Limits
+ *  - An input line holds at most 511 bytes (for VbCycleForWizard: after its
+ *    conversion to 8-bit text).  A longer line is refused with
+ *    STATUS_TEXT_TOO_LONG; it is never cut.  The same status refuses a text
+ *    before the first "(" of more than 127 bytes, a cycle-support block of
+ *    more than 2047 bytes and a cycle call line of more than 511 bytes.
+ */
+#ifndef TORVIX_H
+#define TORVIX_H
+
+#include <stdint.h>
+
+#ifdef _WIN32
+#define TORVIX_CALL __stdcall
+#else
+#define TORVIX_CALL
+#endif
+
+#if defined(TORVIX_BUILDING_LIBRARY) && !defined(_WIN32)
+#define TORVIX_API __attribute__((visibility("default")))
+#else
+#define TORVIX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* UTF-16 code unit and OLE Automation string handle. */
+#ifdef _WIN32
+typedef wchar_t TorvixWideChar;
+#else
+typedef uint16_t TorvixWideChar;
+#endif
+typedef TorvixWideChar *TorvixBstr;
+
+/* Status codes returned by the exports (0 is success). */
+typedef int32_t StatusCode;
+
+enum {
+  STATUS_OK = 0,
+  /* A file cannot be opened for reading (also: an empty path). */
+  STATUS_FILE_NOT_FOUND = -1,
+  /* A file is empty or nothing could be read (internal only). */
+  STATUS_READ_FAILED = 1,
+  /* The mask definition has no OUTPUT block for Output (and Version). */
+  STATUS_OUTPUT_BLOCK_NOT_FOUND = 123,
+  /* The OUTPUT block holds no line with the cycle call. */
+  STATUS_CALL_LINE_NOT_FOUND = 456,
+  /* The mask's DEF variable count differs from Anzp, or a version
+     parenthesis is not closed. */
+  STATUS_DEF_COUNT_MISMATCH = 789,
+  /* The mask-definition file cannot be read or lacks the mask (Mname). */
+  STATUS_MASK_NOT_FOUND = 800,
+  /* A memory request failed; also a conversion that reported success
+     without any text. */
+  STATUS_NO_MEMORY = 837,
+  /* A required pointer argument is null. */
+  STATUS_BAD_ARGUMENT = 1003,
+  /* No memory for the whole text of a file (internal only). */
+  STATUS_FILE_BUFFER_FAILED = 1111,
+  /* The input line is empty, begins with ";" or holds no "(". */
+  STATUS_NO_CYCLE_IN_INPUT = 2000,
+  /* An INI section was not found, no wizard.ini exists, or the
+     description-file list names no file at all. */
+  STATUS_NOT_FOUND = 2001,
+  /* A description lacks a required key (or a value does not fit its
+     field), dh.ini lacks kovhome, or the reference file yields no usable
+     block for the cycle. */
+  STATUS_DESCRIPTION_FAULTY = 2002,
+  /* Added by torvix: an input line, its name part, a cycle call line or a
+     cycle-support block exceeds the library's capacity; it is refused,
+     never cut. */
+  STATUS_TEXT_TOO_LONG = 2003,
+  /* Added by torvix: the reference file cannot be created or written;
+     a previous reference file stays untouched. */
+  STATUS_WRITE_FAILED = 2004
+};
+
+/* Ordinal 1: converts a UTF-16 line; *result receives an OLE string. */
+TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar *line,
+                                                   TorvixBstr *result,
+                                                   int32_t *iEntry,
+                                                   int32_t *lineCount);
+
+/* Ordinal 2: converts an 8-bit line, from refFile when it is not null. */
+TORVIX_API StatusCode TORVIX_CALL SetCycleForWizard(const char *refFile,
+                                                    const char *line,
+                                                    char **result,
+                                                    int32_t *iEntry,
+                                                    int32_t *lineCount);
+
+/* Ordinal 3: releases a result of SetCycleForWizard and nulls *result. */
+TORVIX_API StatusCode TORVIX_CALL MemCycleForWizardFree(char **result);
+
+/* Ordinal 4: writes the reference file of every configured cycle. */
+TORVIX_API StatusCode TORVIX_CALL GenRefDatForWizard(const char *refFile);
+
+/* Ordinal 5: releases every table the library keeps between calls. */
+TORVIX_API StatusCode TORVIX_CALL CleanupAllDllMemory(void);
+
+#ifndef _WIN32
+/* OLE Automation strings of the Linux build (same layout as on Windows: a
+   32-bit byte length before the first unit, a terminating zero unit). */
+TORVIX_API TorvixBstr SysAllocStringLen(const TorvixWideChar *source,
+                                        unsigned int length);
+TORVIX_API void SysFreeString(TorvixBstr text);
+TORVIX_API unsigned int SysStringLen(TorvixBstr text);
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TORVIX_H */

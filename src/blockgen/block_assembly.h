@@ -1,0 +1,23 @@
+// Assembly of the cycle-support block.
+#ifndef TORVIX_BLOCKGEN_BLOCK_ASSEMBLY_H
+#define TORVIX_BLOCKGEN_BLOCK_ASSEMBLY_H
+
+#include <cstddef>
+
+#include "config/cycle_description.h"
+#include "torvix.h"
+
+namespace torvix {
+
+// Capacity of an assembled block, terminator included.
+constexpr size_t kBlockCapacity = 2048;
+
+// Builds the block for callText from the description; on 0 *result holds a
+// new heap text (block length + 10 bytes) and *lineCount its line count.
+StatusCode BuildCycleBlock(const char* dataRoot, const char* callText,
+                           char** result, const CycleDescription* description,
+                           int* lineCount);
+
+}  // namespace torvix
+
+#endif

@@ -1,0 +1,25 @@
+// Lookup of one cycle's description through the cache of description-file
+// texts.
+#ifndef TORVIX_CONFIG_DESCRIPTION_LOOKUP_H
+#define TORVIX_CONFIG_DESCRIPTION_LOOKUP_H
+
+#include "config/cycle_description.h"
+#include "torvix.h"
+
+namespace torvix {
+
+// 0 found (record filled), 2002 section incomplete, 2001 no copy has the
+// section, -1 no copy of the file is cached, 837 no memory.
+StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
+                                CycleDescription* record);
+StatusCode ReadCycleDescription(const char* text, const char* path,
+                                const char* cycleName,
+                                CycleDescription* record);
+StatusCode FillDescriptionFileCache();
+// On 0 the cache owns text; on 837 the caller keeps it.
+StatusCode CacheDescriptionFile(int directory, const char* path, char* text);
+void ReleaseDescriptionFileCache();
+
+}  // namespace torvix
+
+#endif

@@ -1,0 +1,27 @@
+// INI text reader shared by every configuration file.
+#ifndef TORVIX_CONFIG_INI_READER_H
+#define TORVIX_CONFIG_INI_READER_H
+
+#include <cstddef>
+
+#include "torvix.h"
+
+namespace torvix {
+
+// Gives the value of key in section, from text when it is given (path then
+// only names it) or else from the file path.  Returns non-zero when the
+// value was found and stored in result (cut to capacity - 1 characters).
+// *status: 0 found, 2001 no section, 2002 key missing or unusable, 837 no
+// memory; untouched when the arguments are invalid or no text can be had.
+int ReadIniValue(StatusCode* status, const char* section, const char* key,
+                 char* result, int capacity, const char* path,
+                 const char* text);
+
+// Gives the content lines of section in the file path as one new heap text
+// (each line trimmed and followed by "\n").  True when at least one line was
+// collected; otherwise false and no body is handed out.
+bool ReadIniSectionBody(const char* section, char** body, const char* path);
+
+}  // namespace torvix
+
+#endif

@@ -1,0 +1,32 @@
+// The five configuration directories and the data root from dh.ini.
+#ifndef TORVIX_CONFIG_SEARCH_ORDER_H
+#define TORVIX_CONFIG_SEARCH_ORDER_H
+
+#include <cstddef>
+
+#include "torvix.h"
+
+namespace torvix {
+
+constexpr int kSearchDirectoryCount = 5;
+// Directory literals at positions 0 to 4, below "..".
+extern const char* const SearchOrder[kSearchDirectoryCount];
+
+// Capacity of a search path and of the data root, terminator included.
+constexpr size_t kSearchPathCapacity = 256;
+constexpr size_t kDataRootCapacity = 260;
+
+// Writes ".." + SearchOrder[position] + fileName into path (capacity
+// kSearchPathCapacity) and returns path.  A result that would not fit is
+// written as an empty text.
+char* SearchPath(int position, const char* fileName, char* path);
+
+// Reads kovhome of [DHSTART] from the first dh.ini in search order that
+// provides it into root (capacity kDataRootCapacity, empty on entry).
+// 0 with an empty root when no dh.ini can be read; otherwise the status the
+// last readable dh.ini left (2001, 2002), or 837.
+StatusCode ReadDataRoot(char* root);
+
+}  // namespace torvix
+
+#endif

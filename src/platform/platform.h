@@ -1,0 +1,66 @@
+// The platform layer: everything that differs between the Windows DLL and
+// the Linux library.  Nothing outside src/platform tests which system it
+// is built for.
+#ifndef TORVIX_PLATFORM_PLATFORM_H
+#define TORVIX_PLATFORM_PLATFORM_H
+
+#include <cstddef>
+
+#include "torvix.h"
+
+namespace torvix::platform {
+
+// Access wanted when a file is opened.  Files are always untranslated
+// (binary): bytes are read and written unchanged.
+struct FileAccess {
+  bool read;
+  bool write;
+  bool create;
+  bool truncate;
+  bool append;
+};
+
+// Opens path with the given access; a descriptor, or -1.  On Linux every
+// "\" in the path is taken as "/", and a created file gets read and write
+// permission for everyone, less the umask.
+int OpenDescriptor(const char* path, FileAccess access);
+// Length of the open file in bytes, or -1.
+long DescriptorLength(int descriptor);
+// Reads up to count bytes; the number read, 0 at the end, -1 on error.
+int ReadDescriptor(int descriptor, void* buffer, unsigned count);
+// Writes count bytes; the number written, or -1.
+int WriteDescriptor(int descriptor, const void* buffer, unsigned count);
+// 0, or -1 when closing fails.
+int CloseDescriptor(int descriptor);
+
+// Wide (UTF-16) to 8-bit text in the system ANSI code page (Windows-1252 on
+// Linux, unmappable characters become "?").  Converts the zero-terminated
+// wide text with its terminator into out (capacity bytes).  Returns the
+// number of bytes written including the terminator, or 0 when out is too
+// small (out is then left with an empty text).
+int WideToAnsi(const TorvixWideChar* wide, char* out, int capacity);
+// Number of bytes (terminator included) that WideToAnsi needs for wide.
+int WideToAnsiLength(const TorvixWideChar* wide);
+// 8-bit text (with its terminator) to UTF-16; writes at most capacity
+// units; returns the number of units written, terminator included.
+int AnsiToWide(const char* text, TorvixWideChar* out, int capacity);
+
+// OLE Automation strings.
+TorvixBstr AllocWideString(unsigned int length);
+void FreeWideString(TorvixBstr text);
+
+// The local time, broken down.
+struct LocalTime {
+  int weekday;  // 0 = Sunday
+  int month;    // 0 = January
+  int day;      // 1 to 31
+  int hour;
+  int minute;
+  int second;
+  int year;     // four digits
+};
+LocalTime CurrentLocalTime();
+
+}  // namespace torvix::platform
+
+#endif

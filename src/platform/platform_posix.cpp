@@ -1,0 +1,200 @@
+// Linux platform layer: POSIX file access, a fixed Windows-1252 code page,
+// OLE Automation strings and the local time.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/platform.h"
+#include "text/memory.h"
+
+namespace torvix::platform {
+
+namespace {
+// Longest path the layer maps from "\" to "/"; longer paths fail to open.
+constexpr size_t kMaxPath = 4096;
+}  // namespace
+
+int OpenDescriptor(const char* path, FileAccess access) {
+  if (path == nullptr || path[0] == '\0') return -1;
+  size_t length = std::strlen(path);
+  if (length >= kMaxPath) return -1;
+  char mapped[kMaxPath];
+  for (size_t i = 0; i <= length; ++i) mapped[i] = path[i] == '\\' ? '/' : path[i];
+
+  int flags = 0;
+  if (access.read && access.write)
+    flags = O_RDWR;
+  else if (access.write)
+    flags = O_WRONLY;
+  else
+    flags = O_RDONLY;
+  if (access.create) flags |= O_CREAT;
+  if (access.truncate) flags |= O_TRUNC;
+  if (access.append) flags |= O_APPEND;
+  flags |= O_CLOEXEC;
+  int descriptor = ::open(mapped, flags, 0666);
+  if (descriptor < 0) return -1;
+  // A directory opens for reading on POSIX but holds no file text.
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+long DescriptorLength(int descriptor) {
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) return -1;
+  if (info.st_size > 0x7fffffffL) return -1;  // beyond what the library reads
+  return static_cast<long>(info.st_size);
+}
+
+int ReadDescriptor(int descriptor, void* buffer, unsigned count) {
+  // One request, like the C runtime's read; a request is retried only when
+  // a signal interrupted it before anything was read.
+  for (;;) {
+    ssize_t n = ::read(descriptor, buffer, count);
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 ? -1 : static_cast<int>(n);
+  }
+}
+
+int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
+  const char* p = static_cast<const char*>(buffer);
+  unsigned done = 0;
+  while (done < count) {
+    ssize_t n = ::write(descriptor, p + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    done += static_cast<unsigned>(n);
+  }
+  return static_cast<int>(done);
+}
+
+int CloseDescriptor(int descriptor) { return ::close(descriptor) == 0 ? 0 : -1; }
+
+namespace {
+// Unicode values of the bytes 0x80 to 0x9F in Windows-1252 (0 where the
+// code page leaves the byte undefined; such bytes map to the same value).
+constexpr uint16_t kHighControls[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Returns the Windows-1252 byte for a UTF-16 unit, "?" when it has none.
+char AnsiByte(uint16_t unit) {
+  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(unit);
+  for (int i = 0; i < 32; ++i) {
+    uint16_t mapped = kHighControls[i] != 0 ? kHighControls[i] : static_cast<uint16_t>(0x80 + i);
+    if (mapped == unit) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+// Returns the UTF-16 unit for a Windows-1252 byte.
+uint16_t WideUnit(unsigned char byte) {
+  if (byte >= 0x80 && byte <= 0x9F && kHighControls[byte - 0x80] != 0)
+    return kHighControls[byte - 0x80];
+  return byte;
+}
+
+// Returns true when unit at p starts a surrogate pair (two units, one
+// character, one "?").
+bool IsPairStart(const TorvixWideChar* p) {
+  return p[0] >= 0xD800 && p[0] <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF;
+}
+}  // namespace
+
+int WideToAnsiLength(const TorvixWideChar* wide) {
+  int bytes = 1;
+  for (const TorvixWideChar* p = wide; *p != 0; ++p) {
+    if (IsPairStart(p)) ++p;
+    ++bytes;
+  }
+  return bytes;
+}
+
+int WideToAnsi(const TorvixWideChar* wide, char* out, int capacity) {
+  if (capacity <= 0) return 0;
+  if (WideToAnsiLength(wide) > capacity) {
+    out[0] = '\0';
+    return 0;
+  }
+  int n = 0;
+  for (const TorvixWideChar* p = wide; *p != 0; ++p) {
+    if (IsPairStart(p)) {
+      ++p;
+      out[n++] = '?';
+    } else {
+      out[n++] = AnsiByte(*p);
+    }
+  }
+  out[n++] = '\0';
+  return n;
+}
+
+int AnsiToWide(const char* text, TorvixWideChar* out, int capacity) {
+  int n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); n < capacity; ++p) {
+    out[n++] = WideUnit(*p);
+    if (*p == 0) break;
+  }
+  return n;
+}
+
+TorvixBstr AllocWideString(unsigned int length) { return ::SysAllocStringLen(nullptr, length); }
+
+void FreeWideString(TorvixBstr text) { ::SysFreeString(text); }
+
+LocalTime CurrentLocalTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts {};
+  localtime_r(&now, &parts);
+  return LocalTime{parts.tm_wday, parts.tm_mon, parts.tm_mday, parts.tm_hour,
+                   parts.tm_min,  parts.tm_sec, parts.tm_year + 1900};
+}
+
+}  // namespace torvix::platform
+
+// OLE Automation string layout: a 32-bit byte length, then the UTF-16
+// units, then a zero unit; the handle points at the first unit.  These
+// three functions are exported by libtorvix.so under their usual names.
+extern "C" {
+
+TORVIX_API TorvixBstr SysAllocStringLen(const TorvixWideChar* source, unsigned int length) {
+  if (length > (0x7fffffffu - 6u) / 2u) return nullptr;
+  size_t bytes = sizeof(uint32_t) + (static_cast<size_t>(length) + 1) * sizeof(TorvixWideChar);
+  char* block = static_cast<char*>(torvix::AllocZeroed(bytes, 1));
+  if (block == nullptr) return nullptr;
+  uint32_t byteLength = length * static_cast<uint32_t>(sizeof(TorvixWideChar));
+  std::memcpy(block, &byteLength, sizeof byteLength);
+  TorvixBstr text = reinterpret_cast<TorvixBstr>(block + sizeof(uint32_t));
+  if (source != nullptr) std::memcpy(text, source, length * sizeof(TorvixWideChar));
+  text[length] = 0;
+  return text;
+}
+
+TORVIX_API void SysFreeString(TorvixBstr text) {
+  if (text != nullptr) torvix::FreeMem(reinterpret_cast<char*>(text) - sizeof(uint32_t));
+}
+
+TORVIX_API unsigned int SysStringLen(TorvixBstr text) {
+  if (text == nullptr) return 0;
+  uint32_t byteLength = 0;
+  std::memcpy(&byteLength, reinterpret_cast<char*>(text) - sizeof(uint32_t), sizeof byteLength);
+  return static_cast<unsigned int>(byteLength / sizeof(TorvixWideChar));
+}
+
+}  // extern "C"
+
+// What process detach does for the DLL: the tables are released when the
+// library is unloaded (or the program ends).
+__attribute__((destructor)) static void ReleaseTablesAtUnload() { CleanupAllDllMemory(); }

@@ -1,0 +1,110 @@
+#include "text/file_io.h"
+
+#include "platform/platform.h"
+#include "text/memory.h"
+#include "text/text_ops.h"
+#include "trace/trace.h"
+
+namespace torvix {
+
+namespace {
+// Writes the trace entry of a failed close.
+void TraceCloseFailure(const char* path) {
+  if (TraceEnabled) TraceEntry(path, "Datei kann nicht geschlossen werden", "\n");
+}
+}  // namespace
+
+int OpenFile(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr) return -1;
+  platform::FileAccess access{};
+  bool plus = mode[0] != '\0' && mode[1] == '+';
+  switch (mode[0]) {
+    case 'r':
+    case 'R':
+      access.read = true;
+      access.write = plus;
+      break;
+    case 'w':
+    case 'W':
+      access.write = true;
+      access.read = plus;
+      access.create = true;
+      access.truncate = true;
+      break;
+    case 'a':
+    case 'A':
+      access.write = true;
+      access.read = plus;
+      access.create = true;
+      access.append = true;
+      break;
+    default:
+      return -1;  // unknown mode: the file system is not touched
+  }
+  return platform::OpenDescriptor(path, access);
+}
+
+long FileLength(int descriptor) {
+  return platform::DescriptorLength(descriptor);
+}
+
+int ReadBytes(int descriptor, void* buffer, unsigned count) {
+  return platform::ReadDescriptor(descriptor, buffer, count);
+}
+
+int CloseFile(int descriptor) { return platform::CloseDescriptor(descriptor); }
+
+int WriteText(int descriptor, const char* text) {
+  if (text == nullptr) return -1;
+  return platform::WriteDescriptor(descriptor, text,
+                                   static_cast<unsigned>(TextLength(text)));
+}
+
+char* ReadWholeFile(StatusCode* status, const char* path) {
+  // 1. Open.
+  int descriptor = OpenFile(path, "r");
+  if (descriptor == -1) {
+    *status = STATUS_FILE_NOT_FOUND;
+    return nullptr;
+  }
+  // 2. Length; an empty file (or one whose length cannot be had) has no
+  //    text.
+  long length = FileLength(descriptor);
+  if (length <= 0) {
+    if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+    *status = STATUS_READ_FAILED;
+    return nullptr;
+  }
+  // 3. A zero-filled buffer of length + 10 bytes.
+  size_t capacity = static_cast<size_t>(length) + kFileTextSpare;
+  char* text = nullptr;
+  if (AllocBuffer(&text, capacity) != STATUS_OK) {
+    *status = STATUS_FILE_BUFFER_FAILED;
+    if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+    return nullptr;
+  }
+  // 4. One read request.  It asks for one byte less than the capacity, so
+  //    that a file that grew after its length was taken still leaves a
+  //    terminator; filling that request counts as a failed read (status 1)
+  //    and the text read so far is handed out.
+  int read = ReadBytes(descriptor, text, static_cast<unsigned>(capacity - 1));
+  if (read <= 0) {
+    FillMem(text, 0, capacity);
+    *status = STATUS_READ_FAILED;
+  } else if (static_cast<size_t>(read) >= capacity - 1) {
+    *status = STATUS_READ_FAILED;
+  }
+  // 5. Close.
+  if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+  return text;
+}
+
+int FileExists(const char* path) {
+  if (path == nullptr || path[0] == '\0') return -1;
+  int descriptor = OpenFile(path, "r");
+  if (descriptor == -1) return -1;
+  if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+  return descriptor;
+}
+
+}  // namespace torvix

@@ -1,0 +1,33 @@
+// File access by mode text, whole-file reading and the file-exists test.
+#ifndef TORVIX_TEXT_FILE_IO_H
+#define TORVIX_TEXT_FILE_IO_H
+
+#include "torvix.h"
+
+namespace torvix {
+
+// Number of zero bytes that follow every file text read by ReadWholeFile.
+constexpr unsigned kFileTextSpare = 10;
+
+// Opens path by mode text: only the first two characters count ("r", "w",
+// "a" in either case; "+" as second character adds the other access).
+// Returns a descriptor or -1; an unknown mode touches nothing.
+int OpenFile(const char* path, const char* mode);
+long FileLength(int descriptor);
+int ReadBytes(int descriptor, void* buffer, unsigned count);
+int CloseFile(int descriptor);
+// Writes the text's bytes without its terminator; bytes written, or -1.
+int WriteText(int descriptor, const char* text);
+
+// Returns the whole file followed by ten zero bytes, or null.  Sets *status
+// only on failure: -1 cannot open, 1 empty or nothing read (then a text may
+// still come back, empty), 1111 no memory for the text.
+char* ReadWholeFile(StatusCode* status, const char* path);
+
+// -1 when path is null or empty or the file cannot be opened for reading;
+// otherwise a non-negative value.
+int FileExists(const char* path);
+
+}  // namespace torvix
+
+#endif

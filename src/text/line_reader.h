@@ -1,0 +1,22 @@
+// Line readers: walk a zero-terminated text with a cursor, one line per
+// call.  A line ends at CR LF, LF CR, CR or LF.
+#ifndef TORVIX_TEXT_LINE_READER_H
+#define TORVIX_TEXT_LINE_READER_H
+
+#include <cstddef>
+
+namespace torvix {
+
+// Returns destination holding the next line (every byte but CR and LF), or
+// null when there is no further line.  Bytes beyond capacity - 1 are
+// dropped and the rest of the line is skipped.
+char* ReadLine(char* destination, size_t capacity, const char** cursor);
+
+// Like ReadLine, but drops whitespace and ends before a ";" (the cursor then
+// stays on the ";") while the destination is not full.  The destination may
+// lie inside the text being read: its output never overtakes its input.
+char* ReadCompactLine(char* destination, size_t capacity, const char** cursor);
+
+}  // namespace torvix
+
+#endif

@@ -1,0 +1,96 @@
+#include "text/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace torvix {
+
+namespace {
+// State of the allocation-failure test seam.
+long allocationCount = 0;
+long failAt = 0;
+bool failAfter = false;
+long liveBlocks = 0;
+
+// Returns true when the current allocation request is to fail.
+bool NextAllocationFails() {
+  ++allocationCount;
+  if (failAt == 0) return false;
+  if (allocationCount == failAt) return true;
+  return failAfter && allocationCount > failAt;
+}
+
+// Returns count * size, or 0 with overflow set when it does not fit.
+size_t ByteCount(size_t count, size_t size, bool* overflow) {
+  *overflow = size != 0 && count > static_cast<size_t>(-1) / size;
+  return *overflow ? 0 : count * size;
+}
+}  // namespace
+
+void* AllocZeroed(size_t count, size_t size) {
+  bool overflow = false;
+  size_t bytes = ByteCount(count, size, &overflow);
+  if (overflow || NextAllocationFails()) return nullptr;
+  // A zero-size request still yields a distinct block, so that callers can
+  // tell success from exhaustion.
+  void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  if (block != nullptr) ++liveBlocks;
+  return block;
+}
+
+void* FreeMem(void* block) {
+  if (block != nullptr) {
+    std::free(block);
+    --liveBlocks;
+  }
+  return nullptr;
+}
+
+void* ResizeMem(void* block, size_t count, size_t size) {
+  if (count == 0) return FreeMem(block);
+  if (block == nullptr) return AllocZeroed(count, size);
+  bool overflow = false;
+  size_t bytes = ByteCount(count, size, &overflow);
+  if (overflow || bytes == 0 || NextAllocationFails()) return nullptr;
+  return std::realloc(block, bytes);
+}
+
+void* FillMem(void* block, int value, size_t length) {
+  if (block != nullptr && length != 0) std::memset(block, value, length);
+  return block;
+}
+
+StatusCode AllocBuffer(char** slot, size_t capacity) {
+  if (slot == nullptr) return STATUS_NO_MEMORY;
+  if (capacity == 0) {
+    *slot = static_cast<char*>(FreeMem(*slot));
+    return STATUS_NO_MEMORY;
+  }
+  void* buffer = ResizeMem(*slot, capacity, 1);
+  if (buffer == nullptr) {
+    // A failed resize leaves the old buffer allocated; the slot is emptied
+    // all the same, so the old buffer is released here.
+    *slot = static_cast<char*>(FreeMem(*slot));
+    return STATUS_NO_MEMORY;
+  }
+  *slot = static_cast<char*>(buffer);
+  return STATUS_OK;
+}
+
+StatusCode FreeBuffer(char** slot) {
+  if (slot != nullptr) *slot = static_cast<char*>(FreeMem(*slot));
+  return STATUS_OK;
+}
+
+namespace AllocationFailureSeam {
+void FailAt(long k, bool failAllAfter) {
+  allocationCount = 0;
+  failAt = k;
+  failAfter = failAllAfter;
+}
+long Count() { return allocationCount; }
+void Reset() { FailAt(0, false); }
+long LiveBlocks() { return liveBlocks; }
+}  // namespace AllocationFailureSeam
+
+}  // namespace torvix

@@ -1,0 +1,75 @@
+// Heap memory of the library: every allocation goes through these
+// operations, so that running out of memory becomes STATUS_NO_MEMORY and
+// can be provoked on purpose (see AllocationFailureSeam).
+#ifndef TORVIX_TEXT_MEMORY_H
+#define TORVIX_TEXT_MEMORY_H
+
+#include <cstddef>
+
+#include "torvix.h"
+
+namespace torvix {
+
+// Returns a new block of count * size zero bytes, or null when no memory is
+// left (also when count * size overflows).
+void* AllocZeroed(size_t count, size_t size);
+
+// Releases the block if there is one; returns null.
+void* FreeMem(void* block);
+
+// Resizes block to count * size bytes (count 0 releases it and returns
+// null; no block allocates a zeroed one).  Bytes added at the end are not
+// zeroed.  Returns null when no memory is left; block is then untouched.
+void* ResizeMem(void* block, size_t count, size_t size);
+
+// Sets length bytes of block to value; returns block.
+void* FillMem(void* block, int value, size_t length);
+
+// Puts ResizeMem(*slot, capacity, 1) into the slot: 0 when the slot then
+// holds a buffer, else STATUS_NO_MEMORY with the slot null.  Capacity 0
+// releases the slot's buffer and gives STATUS_NO_MEMORY.
+StatusCode AllocBuffer(char** slot, size_t capacity);
+
+// Releases the slot's buffer if any and empties the slot; returns 0.
+StatusCode FreeBuffer(char** slot);
+
+// A slot that releases its buffer when it goes out of scope.
+class BufferSlot {
+ public:
+  BufferSlot() = default;
+  ~BufferSlot() { FreeBuffer(&buffer_); }
+  BufferSlot(const BufferSlot&) = delete;
+  BufferSlot& operator=(const BufferSlot&) = delete;
+
+  // AllocBuffer on this slot.
+  StatusCode Alloc(size_t capacity) { return AllocBuffer(&buffer_, capacity); }
+  char* get() const { return buffer_; }
+  char** slot() { return &buffer_; }
+  // Hands the buffer to the caller; the slot is empty afterwards.
+  char* Release() {
+    char* b = buffer_;
+    buffer_ = nullptr;
+    return b;
+  }
+
+ private:
+  char* buffer_ = nullptr;
+};
+
+// Test seam: makes allocation requests fail on purpose.  Every request of
+// AllocZeroed and ResizeMem (except releases) counts as one allocation.
+namespace AllocationFailureSeam {
+// Fails the k-th allocation from now on (1 = the next one) and every later
+// one while failAllAfter is set; k 0 switches failing off.
+void FailAt(long k, bool failAllAfter = false);
+// Number of allocation requests since the last FailAt or Reset.
+long Count();
+// Switches failing off and resets the count.
+void Reset();
+// Number of blocks currently allocated through these operations.
+long LiveBlocks();
+}  // namespace AllocationFailureSeam
+
+}  // namespace torvix
+
+#endif

@@ -1,0 +1,43 @@
+// Text operations on zero-terminated 8-bit texts.  Whitespace is exactly
+// space, tab, LF, VT, FF and CR; case operations touch only a-z and A-Z; no
+// locale is ever consulted.  Copy and append do not know the capacity of
+// their destination: callers check that the result fits.
+#ifndef TORVIX_TEXT_TEXT_OPS_H
+#define TORVIX_TEXT_TEXT_OPS_H
+
+#include <cstddef>
+
+namespace torvix {
+
+// True for the six whitespace bytes.
+bool IsWhitespace(unsigned char c);
+// True for 0-9.
+inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+size_t TextLength(const char* text);
+char* CopyText(char* destination, const char* source);
+// Copies at most n bytes; a shorter source is padded with zeros, a source
+// of n or more bytes leaves the destination unterminated.
+char* CopyTextN(char* destination, const char* source, size_t n);
+char* AppendText(char* destination, const char* source);
+// Compares at most n bytes as unsigned values.
+int CompareN(const char* a, const char* b, size_t n);
+// Compares whole texts with A-Z folded to a-z.
+int CompareNoCase(const char* a, const char* b);
+char* FindChar(const char* text, char character);
+char* FindLastChar(const char* text, char character);
+char* FindText(const char* text, const char* pattern);
+char* UpperCase(char* text);
+char* TrimLeading(char* text);
+char* TrimTrailing(char* text);
+char* TrimBoth(char* text);
+char* CollapseBlanks(char* text);
+
+// Standard decimal conversion: leading whitespace skipped, optional sign,
+// digits up to the first other character; no digits give 0.  Values beyond
+// the 32-bit range saturate at INT32_MIN or INT32_MAX.
+int DecimalValue(const char* text);
+
+}  // namespace torvix
+
+#endif
