@@ -12,14 +12,15 @@ namespace torvix {
 // only names it) or else from the file path.  Returns non-zero when the
 // value was found and stored in result (cut to capacity - 1 characters).
 // *status: 0 found, 2001 no section, 2002 key missing or unusable, 837 no
-// memory; untouched when the arguments are invalid or no text can be had.
-int ReadIniValue(StatusCode* status, const char* section, const char* key,
-                 char* result, int capacity, const char* path,
-                 const char* text);
+// memory (also for the whole text of the file); untouched when the
+// arguments are invalid or the file is missing or empty.
+int ReadIniValue(StatusCode* status, const char* section, const char* key, char* result,
+                 int capacity, const char* path, const char* text);
 
 // Gives the content lines of section in the file path as one new heap text
 // (each line trimmed and followed by "\n").  True when at least one line was
-// collected; otherwise false and no body is handed out.
+// collected; otherwise false and *body is left as it was.  The body is
+// released with FreeMem.
 bool ReadIniSectionBody(const char* section, char** body, const char* path);
 
 }  // namespace torvix

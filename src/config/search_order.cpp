@@ -1,8 +1,65 @@
-// Placeholder until this subsystem lands.
+// The five configuration directories, the path of a file in one of them and
+// the data root named by dh.ini.
 #include "config/search_order.h"
 
+#include "config/ini_reader.h"
+#include "text/memory.h"
+#include "text/text_ops.h"
+
 namespace torvix {
-const char* const SearchOrder[kSearchDirectoryCount] = {"\\user\\", "\\oem\\", "\\add_on\\", "\\veltra\\", "\\kov2\\"};
-char* SearchPath(int, const char*, char* path) { path[0] = 0; return path; }
-StatusCode ReadDataRoot(char*) { return STATUS_NOT_FOUND; }
+
+const char* const SearchOrder[kSearchDirectoryCount] = {"\\user\\", "\\oem\\", "\\add_on\\",
+                                                        "\\veltra\\", "\\kov2\\"};
+
+namespace {
+// Base of every search path: the parent of the current directory.
+constexpr const char* kSearchBase = "..";
+// Capacity of the buffer that holds the name "dh.ini".
+constexpr size_t kDataRootNameCapacity = 128;
+}  // namespace
+
+char* SearchPath(int position, const char* fileName, char* path) {
+  path[0] = '\0';
+  if (position < 0 || position >= kSearchDirectoryCount || fileName == nullptr) return path;
+  // A path that would not fit the buffer is left empty: no open finds an
+  // empty path, so the file counts as missing in that directory.
+  size_t length =
+      TextLength(kSearchBase) + TextLength(SearchOrder[position]) + TextLength(fileName);
+  if (length > kSearchPathCapacity - 1) return path;
+  CopyText(path, kSearchBase);
+  AppendText(path, SearchOrder[position]);
+  AppendText(path, fileName);
+  return path;
+}
+
+StatusCode ReadDataRoot(char* root) {
+  // 1. Work buffers: the path, the file name and the value.
+  BufferSlot path, name, value;
+  if (path.Alloc(kSearchPathCapacity) != STATUS_OK ||
+      name.Alloc(kDataRootNameCapacity) != STATUS_OK || value.Alloc(kDataRootCapacity) != STATUS_OK)
+    return STATUS_NO_MEMORY;
+  CopyText(name.get(), "dh.ini");
+
+  // 2. Each directory in search order.  A dh.ini that cannot be read leaves
+  //    the status as it was, so the last readable one decides when none
+  //    provides the value; none readable at all leaves 0.
+  StatusCode status = STATUS_OK;
+  for (int position = 0; position < kSearchDirectoryCount; ++position) {
+    SearchPath(position, name.get(), path.get());
+    if (ReadIniValue(&status, "DHSTART", "kovhome", value.get(),
+                     static_cast<int>(kDataRootCapacity), path.get(), nullptr) != 0) {
+      // 3. The first directory that provides the value wins; the value is
+      //    at most 259 characters, as the reader cut it to the capacity.
+      CopyText(root, value.get());
+      return STATUS_OK;
+    }
+    // A dh.ini that could not be read for lack of memory ends the search:
+    // a lower-ranked directory must not stand in for it.
+    if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+  }
+
+  // 4. None of the five provides the value; root stays empty.
+  return status;
+}
+
 }  // namespace torvix

@@ -17,14 +17,16 @@ constexpr size_t kSearchPathCapacity = 256;
 constexpr size_t kDataRootCapacity = 260;
 
 // Writes ".." + SearchOrder[position] + fileName into path (capacity
-// kSearchPathCapacity) and returns path.  A result that would not fit is
-// written as an empty text.
+// kSearchPathCapacity) and returns path.  A result that would not fit, a
+// position outside 0 to 4 and a null fileName give an empty text, which no
+// open finds.
 char* SearchPath(int position, const char* fileName, char* path);
 
 // Reads kovhome of [DHSTART] from the first dh.ini in search order that
 // provides it into root (capacity kDataRootCapacity, empty on entry).
 // 0 with an empty root when no dh.ini can be read; otherwise the status the
-// last readable dh.ini left (2001, 2002), or 837.
+// last readable dh.ini left (2001, 2002), or 837 (also when a dh.ini cannot
+// be read for lack of memory: the search then stops there).
 StatusCode ReadDataRoot(char* root);
 
 }  // namespace torvix

@@ -1,5 +1,9 @@
 // The conversion driver: analysis of one NC program line and the choice of
 // the reference or the full path.
+//
+// Limits: the input line holds at most 511 bytes, its text before the first
+// "(" at most 127 bytes after trimming, and the call text at most 511 bytes.
+// A longer text is refused with STATUS_TEXT_TOO_LONG; it is never cut.
 #ifndef TORVIX_INTERFACE_CONVERT_DRIVER_H
 #define TORVIX_INTERFACE_CONVERT_DRIVER_H
 
@@ -10,20 +14,24 @@
 namespace torvix {
 
 // Capacities of the driver's working texts, terminator included.
-constexpr size_t kLineCapacity = 512;
-constexpr size_t kCycleNameCapacity = 128;
+constexpr size_t kLineCapacity = 512;       // work text, call text, MCALL scratch
+constexpr size_t kCycleNameCapacity = 128;  // cycle name (and the name part)
 
-// Results of the line analysis (steps 1 to 15), for tests and tools.
+// Results of the line analysis, for tests and tools.
 struct LineAnalysis {
   char callText[kLineCapacity];
   char cycleName[kCycleNameCapacity];
 };
-// Analyses line; 0 with both texts filled, or the driver's status (1003,
-// 2000, 2003, 837).
+// Analyses line as ConvertCycleLine does, with working texts of its own:
+// 0 with both texts filled, or the status that ends the conversion before
+// a path is chosen (1003, 2000, 2003, 837).  Writes no trace entry.
 StatusCode AnalyseCycleLine(const char* line, LineAnalysis* analysis);
 
-StatusCode ConvertCycleLine(const char* refFile, const char* line,
-                            char** result, int* iEntry, int* lineCount);
+// Converts line into a cycle-support block, from refFile when it is not
+// null.  Also refuses a null iEntry or lineCount with STATUS_BAD_ARGUMENT,
+// since both are written.
+StatusCode ConvertCycleLine(const char* refFile, const char* line, char** result, int* iEntry,
+                            int* lineCount);
 
 }  // namespace torvix
 

@@ -1,11 +1,15 @@
-// The five exported functions.
+// The five exported functions: conversion of a wide or an 8-bit line,
+// release of a result text, reference file generation and release of every
+// table the library keeps between calls.
 #include "blockgen/cycle_call.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "interface/convert_driver.h"
 #include "interface/state.h"
+#include "platform/platform.h"
 #include "reference/reference_generation.h"
 #include "text/memory.h"
+#include "text/text_ops.h"
 #include "torvix.h"
 #include "trace/trace.h"
 
@@ -15,27 +19,84 @@ extern "C" {
 
 TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, TorvixBstr* result,
                                                    int32_t* iEntry, int32_t* lineCount) {
-  (void)line;
-  (void)result;
-  (void)iEntry;
-  (void)lineCount;
+  // 1. A zero-filled line buffer and an empty 8-bit result slot.  The line
+  //    buffer is the driver's line capacity, or larger when the converted
+  //    line needs more: the driver then refuses the whole line
+  //    (STATUS_TEXT_TOO_LONG) and traces it like any other conversion,
+  //    instead of receiving a line cut at some code unit.
+  static const TorvixWideChar kEmptyLine[1] = {0};
+  const TorvixWideChar* wide = line != nullptr ? line : kEmptyLine;  // null converts as empty
+  int needed = platform::WideToAnsiLength(wide);
+  size_t capacity = needed > static_cast<int>(kLineCapacity) ? static_cast<size_t>(needed)
+                                                             : kLineCapacity;
+  BufferSlot lineBuffer;
+  BufferSlot block;
+  if (lineBuffer.Alloc(capacity) != STATUS_OK) return STATUS_NO_MEMORY;
+
+  // 2. Every call starts with empty tables.
   CleanupAllDllMemory();
-  return STATUS_NO_CYCLE_IN_INPUT;
+
+  // 3. The 8-bit line, terminator included.
+  platform::WideToAnsi(wide, lineBuffer.get(), static_cast<int>(capacity));
+
+  // 4.
+  StartTrace();
+
+  // 5.
+  StatusCode status = ConvertCycleLine(nullptr, lineBuffer.get(), block.slot(), iEntry, lineCount);
+
+  // 6. A failure leaves *result as it was.
+  if (status != STATUS_OK) return status;
+
+  // 7. Success without a text is no success.
+  if (block.get() == nullptr || block.get()[0] == '\0') return STATUS_NO_MEMORY;
+
+  // 8.
+  if (result == nullptr) return STATUS_BAD_ARGUMENT;
+
+  // 9. A wide string of as many units as the block has bytes.  When it
+  //    cannot be had, the failure is reported and no string is handed out.
+  //    (With a multi-byte code page the text may be shorter than that
+  //    length; the string keeps the length and ends in zero units.)
+  unsigned int bytes = static_cast<unsigned int>(TextLength(block.get()));
+  TorvixBstr wideResult = platform::AllocWideString(bytes);
+  if (wideResult == nullptr) return STATUS_NO_MEMORY;
+  platform::AnsiToWide(block.get(), wideResult, static_cast<int>(bytes) + 1);
+  *result = wideResult;
+
+  // 10. The 8-bit block goes back to the library's heap.
+  return MemCycleForWizardFree(block.slot());
 }
 
 TORVIX_API StatusCode TORVIX_CALL SetCycleForWizard(const char* refFile, const char* line,
                                                     char** result, int32_t* iEntry,
                                                     int32_t* lineCount) {
+  // 1.
   StartTrace();
-  return ConvertCycleLine(refFile, line, result, iEntry, lineCount);
+
+  // 2.
+  StatusCode status = ConvertCycleLine(refFile, line, result, iEntry, lineCount);
+
+  // 3. Only while tracing, a failed conversion from the reference file is
+  //    followed by the full conversion, and the tables are emptied after it.
+  if (refFile != nullptr && TraceEnabled && status != STATUS_OK) {
+    MemCycleForWizardFree(result);
+    status = ConvertCycleLine(nullptr, line, result, iEntry, lineCount);
+    CleanupAllDllMemory();
+  }
+
+  // 4.
+  return status;
 }
 
 TORVIX_API StatusCode TORVIX_CALL MemCycleForWizardFree(char** result) {
+  // Result texts come from AllocBuffer; a null pointer is ignored.
   if (result != nullptr) FreeBuffer(result);
   return STATUS_OK;
 }
 
 TORVIX_API StatusCode TORVIX_CALL GenRefDatForWizard(const char* refFile) {
+  // 1.-5.
   StartTrace();
   CleanupAllDllMemory();
   StatusCode status = GenerateReferenceFile(refFile);
@@ -44,6 +105,8 @@ TORVIX_API StatusCode TORVIX_CALL GenRefDatForWizard(const char* refFile) {
 }
 
 TORVIX_API StatusCode TORVIX_CALL CleanupAllDllMemory(void) {
+  // 1.-6. in this order; each release does nothing on an empty table.
+  // TraceEnabled and RefGenActive are left as they are.
   FileListReady = 0;
   ReleaseIniFileList();
   ReleaseDescriptionFileCache();

@@ -3,6 +3,7 @@
 namespace torvix {
 
 int TraceEnabled = 0;
+int TraceNesting = 0;
 int FileListReady = 0;
 int RefGenActive = 0;
 IniFileTable IniFileList = {0, nullptr};

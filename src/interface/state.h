@@ -9,6 +9,10 @@ namespace torvix {
 // Set by StartTrace while the trace file exists; every writer of trace
 // entries tests it first.
 extern int TraceEnabled;
+// Number of trace writes in progress.  A trace write reads dh.ini and tests
+// the trace file; a failed close there writes a trace entry of its own,
+// which the trace log allows one level deep and drops beyond that.
+extern int TraceNesting;
 // Set when IniFileList has been built.
 extern int FileListReady;
 // Set while a reference file is being generated.

@@ -33,6 +33,18 @@ int WriteDescriptor(int descriptor, const void* buffer, unsigned count);
 // 0, or -1 when closing fails.
 int CloseDescriptor(int descriptor);
 
+// Moves the file from to the path to, replacing a file that stands there;
+// 0, or -1 when that cannot be done (the file to is then unchanged).  Used
+// to put a completely written file in place of the previous one.
+// (windows.h defines ReplaceFile as a macro of its own; the name here is
+// the layer's function.)
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
+int ReplaceFile(const char* from, const char* to);
+// Removes the file path; 0, or -1.
+int RemoveFile(const char* path);
+
 // Wide (UTF-16) to 8-bit text in the system ANSI code page (Windows-1252 on
 // Linux, unmappable characters become "?").  Converts the zero-terminated
 // wide text with its terminator into out (capacity bytes).  Returns the

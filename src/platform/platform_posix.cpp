@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,14 +19,21 @@ namespace torvix::platform {
 namespace {
 // Longest path the layer maps from "\" to "/"; longer paths fail to open.
 constexpr size_t kMaxPath = 4096;
+
+// Returns true with path copied into mapped (kMaxPath bytes), every "\"
+// taken as "/"; false for a null, empty or too long path.
+bool MapPath(const char* path, char* mapped) {
+  if (path == nullptr || path[0] == '\0') return false;
+  size_t length = std::strlen(path);
+  if (length >= kMaxPath) return false;
+  for (size_t i = 0; i <= length; ++i) mapped[i] = path[i] == '\\' ? '/' : path[i];
+  return true;
+}
 }  // namespace
 
 int OpenDescriptor(const char* path, FileAccess access) {
-  if (path == nullptr || path[0] == '\0') return -1;
-  size_t length = std::strlen(path);
-  if (length >= kMaxPath) return -1;
   char mapped[kMaxPath];
-  for (size_t i = 0; i <= length; ++i) mapped[i] = path[i] == '\\' ? '/' : path[i];
+  if (!MapPath(path, mapped)) return -1;
 
   int flags = 0;
   if (access.read && access.write)
@@ -79,6 +87,19 @@ int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
 }
 
 int CloseDescriptor(int descriptor) { return ::close(descriptor) == 0 ? 0 : -1; }
+
+int ReplaceFile(const char* from, const char* to) {
+  char mappedFrom[kMaxPath];
+  char mappedTo[kMaxPath];
+  if (!MapPath(from, mappedFrom) || !MapPath(to, mappedTo)) return -1;
+  return ::rename(mappedFrom, mappedTo) == 0 ? 0 : -1;
+}
+
+int RemoveFile(const char* path) {
+  char mapped[kMaxPath];
+  if (!MapPath(path, mapped)) return -1;
+  return ::unlink(mapped) == 0 ? 0 : -1;
+}
 
 namespace {
 // Unicode values of the bytes 0x80 to 0x9F in Windows-1252 (0 where the

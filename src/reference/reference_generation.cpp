@@ -1,12 +1,301 @@
-// Placeholder until this subsystem lands.
+// Reference file generation: collects the name of every cycle section of
+// every listed description file, converts each name with an empty
+// parameter list, and writes one record per name.
 #include "reference/reference_generation.h"
 
+#include <cstdio>
+
+#include "config/description_lookup.h"
+#include "config/ini_file_list.h"
+#include "config/search_order.h"
+#include "interface/convert_driver.h"
+#include "interface/state.h"
+#include "platform/platform.h"
+#include "text/file_io.h"
+#include "text/line_reader.h"
+#include "text/memory.h"
+#include "text/text_ops.h"
+#include "trace/trace.h"
+
 namespace torvix {
-StatusCode GenerateReferenceFile(const char*) { return STATUS_NOT_FOUND; }
-StatusCode CollectCycleNames(const char*) { return STATUS_OK; }
-StatusCode ScanDescriptionFile(int, const char*) { return STATUS_OK; }
-StatusCode AddCycleName(char*) { return STATUS_OK; }
-int GetCycleName(int, char*, int* capacity) { *capacity = 0; return 0; }
-void ReleaseCycleNameList() {}
-StatusCode WriteReferenceRecord(int, const char*, int) { return STATUS_OK; }
+
+namespace {
+
+// A record line is read with at most 254 characters, so that it and its
+// "\n" fit the output line.
+constexpr size_t kRecordLineRead = kRecordLineCapacity - 1;
+// Suffix of the temporary file beside the reference file.
+constexpr char kTemporarySuffix[] = ".tmp";
+
+// Writes still allowed before the seam makes them fail (negative: no
+// failure planned).
+long writesBeforeFailure = -1;
+
+// Returns true when the whole text was written to descriptor.
+bool WriteWhole(int descriptor, const char* text) {
+  if (writesBeforeFailure == 0) return false;
+  if (writesBeforeFailure > 0) --writesBeforeFailure;
+  int written = WriteText(descriptor, text);
+  return written >= 0 && static_cast<size_t>(written) == TextLength(text);
+}
+
+// Writes the two entries that close a generation run.
+void TraceRunEnd(const char* refFile) {
+  if (!TraceEnabled) return;
+  TraceEntry("\n\nReferenzdatei Erzeugen ENDE <==========", refFile);
+  TraceEntry("\n ============> INPUT AUSWERTEN <==========");
+}
+
+// Returns 0 once every collected name has been converted and its record
+// written to the file refFile (step 9 and 10 of the run), or the status
+// that ends the run: 837, or STATUS_WRITE_FAILED when the file cannot be
+// opened, written or put in place.  *reachedEnd tells whether the run
+// goes on to its closing trace entries.
+StatusCode WriteReferenceFile(const char* refFile, char* name, bool* reachedEnd) {
+  *reachedEnd = true;
+  // 9. The records go to a temporary file beside the reference file, which
+  //    is replaced only by a completely written file.  A missing or empty
+  //    path names no file that could be written.
+  if (refFile == nullptr || refFile[0] == '\0') return STATUS_WRITE_FAILED;
+  BufferSlot temporary;
+  if (temporary.Alloc(TextLength(refFile) + sizeof kTemporarySuffix) != STATUS_OK)
+    return STATUS_NO_MEMORY;
+  CopyText(temporary.get(), refFile);
+  AppendText(temporary.get(), kTemporarySuffix);
+  int descriptor = OpenFile(temporary.get(), "wb+");
+  if (descriptor == -1) return STATUS_WRITE_FAILED;
+
+  // 10. One record per name, in list order.
+  for (int i = 0; i < CycleNameList.count; ++i) {
+    // 10.1
+    int entryValue = 0;
+    int lineCount = 0;
+    int capacity = static_cast<int>(kRefNameCapacity);
+    if (GetCycleName(i, name, &capacity) == 0) continue;
+    // 10.2 The name ends in "()": the block gets the empty call line.
+    BufferSlot block;
+    StatusCode conversion = ConvertCycleLine(nullptr, name, block.slot(), &entryValue, &lineCount);
+    // 10.3/10.4 A failed conversion (or one without a text) records the
+    //           name with entry value 0.
+    StatusCode written = STATUS_OK;
+    if (conversion != STATUS_OK || block.get() == nullptr)
+      written = WriteReferenceRecord(descriptor, name, 0);
+    else
+      written = WriteReferenceRecord(descriptor, block.get(), entryValue);
+    // 10.5 A record that cannot be written ends the run at once; the
+    //      unfinished temporary file is removed.
+    if (written != STATUS_OK) {
+      CloseFile(descriptor);
+      platform::RemoveFile(temporary.get());
+      *reachedEnd = false;
+      return written;
+    }
+  }
+
+  // 10.6 Closed, the complete file takes the place of the reference file.
+  if (CloseFile(descriptor) != 0 || platform::ReplaceFile(temporary.get(), refFile) != 0) {
+    platform::RemoveFile(temporary.get());
+    *reachedEnd = false;
+    return STATUS_WRITE_FAILED;
+  }
+  return STATUS_OK;
+}
+
+// Returns the status of steps 2 to 11 of a generation run; TraceEnabled is
+// cleared on entry and restored to savedTrace at step 7.
+StatusCode RunGeneration(const char* refFile, int savedTrace) {
+  // 2. The buffers of the run.
+  BufferSlot fileName;
+  BufferSlot dataRoot;
+  if (fileName.Alloc(kIniFileNameCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
+  if (dataRoot.Alloc(kDataRootCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
+
+  // 3.
+  StatusCode status = BuildIniFileList();
+  if (status != STATUS_OK) return status;
+
+  // 4. Only its status counts.
+  status = ReadDataRoot(dataRoot.get());
+  if (status != STATUS_OK) return status;
+
+  // 5. The names of every listed file.  A file that cannot be scanned only
+  //    contributes fewer names, so the status is not examined.
+  for (int i = 0; i < IniFileList.count; ++i) {
+    int length = static_cast<int>(kIniFileNameCapacity);
+    if (GetIniFileName(i, fileName.get(), &length) > 0) CollectCycleNames(fileName.get());
+  }
+
+  // 6.
+  BufferSlot name;
+  if (name.Alloc(kRefNameCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
+
+  // 7. The conversions are traced as usual.
+  TraceEnabled = savedTrace;
+
+  // 8. Without names no file is created or changed.
+  if (CycleNameList.count > 0) {
+    bool reachedEnd = true;
+    status = WriteReferenceFile(refFile, name.get(), &reachedEnd);
+    if (!reachedEnd) return status;
+  }
+
+  // 11.
+  TraceRunEnd(refFile);
+  return status;
+}
+
+}  // namespace
+
+StatusCode GenerateReferenceFile(const char* refFile) {
+  // 1. No trace while the names are collected; the mask-file cache keeps
+  //    its file while the run lasts.
+  int savedTrace = TraceEnabled;
+  TraceEnabled = 0;
+  RefGenActive = 1;
+
+  StatusCode status = RunGeneration(refFile, savedTrace);
+
+  // 12. Every buffer is released by its slot.
+  RefGenActive = 0;
+  return status;
+}
+
+StatusCode CollectCycleNames(const char* fileName) {
+  // 1.
+  BufferSlot path;
+  if (path.Alloc(kDescriptionPathCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
+
+  // 2. Every directory's copy, in search order; the first failure stops.
+  StatusCode status = STATUS_OK;
+  for (int position = 0; position < kSearchDirectoryCount; ++position) {
+    SearchPath(position, fileName, path.get());
+    status = ScanDescriptionFile(position, path.get());
+    if (status != STATUS_OK) return status;
+  }
+
+  // 3.
+  return status;
+}
+
+StatusCode ScanDescriptionFile(int position, const char* path) {
+  // 1. The whole file.  A missing or empty file is no failure.
+  StatusCode readStatus = STATUS_OK;
+  BufferSlot text;
+  *text.slot() = ReadWholeFile(&readStatus, path);
+  if (text.get() == nullptr) {
+    if (readStatus == STATUS_FILE_NOT_FOUND || readStatus == STATUS_READ_FAILED) return STATUS_OK;
+    return readStatus;
+  }
+
+  // 2.
+  BufferSlot line;
+  BufferSlot section;
+  if (line.Alloc(kScanLineCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
+  if (section.Alloc(kScanLineCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
+
+  // 3. Every section header gives a name NAME().  A line is read with at
+  //    most 255 characters; the header's name ends at the first "]", so
+  //    the name and "()" always fit the section buffer.
+  const char* cursor = text.get();
+  while (ReadLine(line.get(), kScanLineCapacity, &cursor) != nullptr) {
+    char* header = TrimBoth(line.get());
+    if (header[0] != '[') continue;  // also skips empty lines
+    char* close = FindChar(header, ']');
+    if (close == nullptr) continue;
+    *close = '\0';
+    CopyText(section.get(), header + 1);
+    AppendText(section.get(), "()");
+    AddCycleName(section.get());
+  }
+
+  // 4. The cache owns the text from now on; one it refuses is released.
+  StatusCode status = CacheDescriptionFile(position, path, text.get());
+  if (status != STATUS_OK) return status;
+  text.Release();
+
+  // 5.
+  return STATUS_OK;
+}
+
+StatusCode AddCycleName(char* name) {
+  // 1.
+  if (name == nullptr) return STATUS_OK;
+
+  // 2.
+  TrimBoth(name);
+  if (name[0] == '\0' || name[0] == ';') return STATUS_OK;
+
+  // 3. A name already listed, in any case, is not added again.  Whole
+  //    names are compared, so that two long names that differ only after
+  //    their 63rd character are kept apart and one long name is never
+  //    listed twice.
+  for (int i = 0; i < CycleNameList.count; ++i)
+    if (CompareNoCase(CycleNameList.entries[i].name, name) == 0) return STATUS_OK;
+
+  // 4. Appended at the end; without memory the list stays as it was.
+  BufferSlot copy;
+  if (copy.Alloc(TextLength(name) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
+  CopyText(copy.get(), name);
+  void* grown = ResizeMem(CycleNameList.entries, static_cast<size_t>(CycleNameList.count) + 1,
+                          sizeof(CycleNameEntry));
+  if (grown == nullptr) return STATUS_NO_MEMORY;
+  CycleNameList.entries = static_cast<CycleNameEntry*>(grown);
+  CycleNameList.entries[CycleNameList.count] = CycleNameEntry{CycleNameList.count, copy.Release()};
+  ++CycleNameList.count;
+  return STATUS_OK;
+}
+
+int GetCycleName(int index, char* buffer, int* capacity) {
+  if (capacity == nullptr) return 0;
+  for (int i = 0; i < CycleNameList.count; ++i) {
+    if (CycleNameList.entries[i].index != index) continue;
+    if (buffer == nullptr || *capacity <= 0) break;
+    // At most capacity - 1 characters are copied; the rest is cut.
+    size_t length = TextLength(CycleNameList.entries[i].name);
+    size_t room = static_cast<size_t>(*capacity) - 1;
+    if (length > room) length = room;
+    CopyTextN(buffer, CycleNameList.entries[i].name, length);
+    buffer[length] = '\0';
+    *capacity = static_cast<int>(length);
+    return *capacity;
+  }
+  *capacity = 0;
+  return 0;
+}
+
+void ReleaseCycleNameList() {
+  for (int i = 0; i < CycleNameList.count; ++i) FreeBuffer(&CycleNameList.entries[i].name);
+  CycleNameList.entries = static_cast<CycleNameEntry*>(FreeMem(CycleNameList.entries));
+  CycleNameList.count = 0;
+}
+
+StatusCode WriteReferenceRecord(int descriptor, const char* text, int entryValue) {
+  // 1.
+  BufferSlot line;
+  if (line.Alloc(kRecordLineCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
+
+  // 2. The entry line.  A write that does not reach the file ends the
+  //    record: the run then discards the whole file.
+  std::snprintf(line.get(), kRecordLineCapacity, "iEntry = %d\n", entryValue);
+  if (!WriteWhole(descriptor, line.get())) return STATUS_WRITE_FAILED;
+
+  // 3. Every line of the text, ended by "\n".  A line longer than 254
+  //    characters is cut there by the reader, which skips its rest.
+  const char* cursor = text != nullptr ? text : "";
+  while (ReadLine(line.get(), kRecordLineRead, &cursor) != nullptr) {
+    AppendText(line.get(), "\n");
+    if (!WriteWhole(descriptor, line.get())) return STATUS_WRITE_FAILED;
+  }
+
+  // 4. The empty line that ends the record.
+  if (!WriteWhole(descriptor, "\n")) return STATUS_WRITE_FAILED;
+
+  // 5.
+  return STATUS_OK;
+}
+
+namespace ReferenceWriteFailureSeam {
+void FailAt(long k) { writesBeforeFailure = k > 0 ? k - 1 : -1; }
+}  // namespace ReferenceWriteFailureSeam
+
 }  // namespace torvix

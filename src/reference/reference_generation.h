@@ -1,20 +1,43 @@
 // Writing the reference file: the ready block of every configured cycle.
+//
+// The records are written to a temporary file beside the reference file
+// (its path followed by ".tmp"), which replaces the reference file only
+// when every record was written; a run that fails leaves the previous
+// reference file as it was and reports STATUS_WRITE_FAILED.
 #ifndef TORVIX_REFERENCE_REFERENCE_GENERATION_H
 #define TORVIX_REFERENCE_REFERENCE_GENERATION_H
+
+#include <cstddef>
 
 #include "torvix.h"
 
 namespace torvix {
+
+// Capacities of the generation's buffers, terminator included.
+constexpr size_t kRefNameCapacity = 256;        // a name read for conversion
+constexpr size_t kDescriptionPathCapacity = 256;  // one copy of a description file
+constexpr size_t kScanLineCapacity = 256;       // a line of a description file
+constexpr size_t kRecordLineCapacity = 256;     // an output line of a record
 
 StatusCode GenerateReferenceFile(const char* refFile);
 StatusCode CollectCycleNames(const char* fileName);
 StatusCode ScanDescriptionFile(int position, const char* path);
 // Trims name in place and appends it unless present; 0 or 837.
 StatusCode AddCycleName(char* name);
+// Copies the name of the record with that index into buffer (*capacity is
+// its capacity on entry, the copied length on return); returns the length,
+// 0 when there is no such record.
 int GetCycleName(int index, char* buffer, int* capacity);
 void ReleaseCycleNameList();
-StatusCode WriteReferenceRecord(int descriptor, const char* text,
-                                int entryValue);
+// Writes one record; 0, 837 (nothing written) or STATUS_WRITE_FAILED.
+StatusCode WriteReferenceRecord(int descriptor, const char* text, int entryValue);
+
+// Test seam: makes writes of reference records fail on purpose.
+namespace ReferenceWriteFailureSeam {
+// Fails the k-th write from now on (1 = the next one) and every later one;
+// k 0 switches failing off.
+void FailAt(long k);
+}  // namespace ReferenceWriteFailureSeam
 
 }  // namespace torvix
 

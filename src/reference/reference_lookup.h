@@ -9,19 +9,29 @@
 namespace torvix {
 
 // Takes the stored block of cycleName from the reference file and merges
-// the values of callText (which it may change) into its call line.
-StatusCode ConvertFromReference(const char* refFile, char* callText,
-                                const char* cycleName, char** result,
-                                int* iEntry, int* lineCount);
+// the values of callText (which it may change) into its call line.  On
+// success *result receives a new heap text, *iEntry the stored entry value
+// and *lineCount grows by the block's line count (it is never reset).  0;
+// 837; 1003 for a null argument; STATUS_DESCRIPTION_FAULTY when the file
+// cannot be read, holds no usable block for the cycle, or the block, the
+// merged call line or the result would not fit its buffer.
+StatusCode ConvertFromReference(const char* refFile, char* callText, const char* cycleName,
+                                char** result, int* iEntry, int* lineCount);
+// Capacity of the stored block that FindReferenceBlock fills, terminator
+// included.
+constexpr size_t kReferenceBlockCapacity = 2048;
+
 // Locates the stored block of cycleName from *cursor on into block
-// (capacity 2048); 0 or 837.
-StatusCode FindReferenceBlock(const char* cycleName, char* block,
-                              const char** cursor, int* iEntry);
+// (capacity kReferenceBlockCapacity) and sets *iEntry to its entry value
+// (0 when the cycle has no usable block).  0; 837 when its line buffers
+// cannot be had; STATUS_DESCRIPTION_FAULTY when the cycle's block does not
+// fit the block buffer.
+StatusCode FindReferenceBlock(const char* cycleName, char* block, const char** cursor, int* iEntry);
 // Merges the values of callText into the stored call line storedCall and
 // writes the merged call into merged (capacity mergedCapacity).  0, or
 // STATUS_DESCRIPTION_FAULTY when the merged call would not fit.
-StatusCode MergeCallParameters(const char* storedCall, const char* callText,
-                               char* merged, size_t mergedCapacity);
+StatusCode MergeCallParameters(const char* storedCall, const char* callText, char* merged,
+                               size_t mergedCapacity);
 
 }  // namespace torvix
 

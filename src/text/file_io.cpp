@@ -61,6 +61,10 @@ int WriteText(int descriptor, const char* text) {
 }
 
 char* ReadWholeFile(StatusCode* status, const char* path) {
+  // A caller without a status variable still gets the text; the failure
+  // codes then go to a local one.
+  StatusCode ignored = STATUS_OK;
+  if (status == nullptr) status = &ignored;
   // 1. Open.
   int descriptor = OpenFile(path, "r");
   if (descriptor == -1) {

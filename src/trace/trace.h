@@ -2,10 +2,18 @@
 #ifndef TORVIX_TRACE_TRACE_H
 #define TORVIX_TRACE_TRACE_H
 
+#include <cstddef>
+
 #include "interface/state.h"
+#include "platform/platform.h"
 #include "torvix.h"
 
 namespace torvix {
+
+// Capacity of the trace file's path, terminator included.
+constexpr size_t kTracePathCapacity = 260;
+// Capacity of the creation time text of the banner, terminator included.
+constexpr size_t kCreationTimeCapacity = 32;
 
 // Truncates the trace file and writes the banner when the file exists;
 // returns the new value of TraceEnabled (1 or 0), which it also stores.
@@ -13,12 +21,28 @@ int StartTrace();
 // Appends text and "\n" to the trace file.
 void TraceLine(const char* text);
 // Appends the three texts (each may be null or empty) as one entry.
-void TraceEntry(const char* first, const char* second = nullptr,
-                const char* third = nullptr);
+void TraceEntry(const char* first, const char* second = nullptr, const char* third = nullptr);
 // Appends the record that closes every conversion.
-void TraceConversion(StatusCode status, const char* line,
-                     const char* fileName, const int* iEntry,
+void TraceConversion(StatusCode status, const char* line, const char* fileName, const int* iEntry,
                      char* const* result);
+
+// Writes the trace file's path for dataRoot into path (capacity
+// kTracePathCapacity): dataRoot + "\clip.clp\ums_err.com", or
+// "..\dh\clip.clp\ums_err.com" for an empty dataRoot.  Returns false, with
+// path empty, when the path does not fit: there is then no trace file.
+bool BuildTracePath(const char* dataRoot, char* path);
+
+// Writes time as "Wed Apr 07 09:05:03 2004" (English names, every number
+// zero-padded) into out (capacity at least kCreationTimeCapacity).
+void FormatCreationTime(const platform::LocalTime& time, char* out);
+
+// Test seam: the clock that stamps the banner (the platform's local time
+// unless a test sets another one).
+namespace TraceClockSeam {
+using Clock = platform::LocalTime (*)();
+void Set(Clock clock);
+void Reset();
+}  // namespace TraceClockSeam
 
 }  // namespace torvix
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace torvix {
 namespace {
 
@@ -22,6 +25,85 @@ TEST(AllocBuffer, FailedAllocationLeavesSlotEmpty) {
   EXPECT_EQ(AllocBuffer(&slot, 64), STATUS_NO_MEMORY);
   EXPECT_EQ(slot, nullptr);
   AllocationFailureSeam::Reset();
+}
+
+TEST(AllocBuffer, FailedRegrowthReleasesTheOldBuffer) {
+  long baseline = AllocationFailureSeam::LiveBlocks();
+  char* slot = nullptr;
+  ASSERT_EQ(AllocBuffer(&slot, 16), STATUS_OK);
+  AllocationFailureSeam::FailAt(1);
+  EXPECT_EQ(AllocBuffer(&slot, 64), STATUS_NO_MEMORY);
+  AllocationFailureSeam::Reset();
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline);
+}
+
+TEST(ResizeMem, ReleasesAllocatesAndKeepsContents) {
+  long baseline = AllocationFailureSeam::LiveBlocks();
+  // No block: a new zero-filled one.
+  char* block = static_cast<char*>(ResizeMem(nullptr, 8, 2));
+  ASSERT_NE(block, nullptr);
+  for (int i = 0; i < 16; ++i) ASSERT_EQ(block[i], 0) << i;
+  std::memcpy(block, "abcdefghijklmno", 16);
+  // Growing keeps the contents.
+  block = static_cast<char*>(ResizeMem(block, 4096, 1));
+  ASSERT_NE(block, nullptr);
+  EXPECT_STREQ(block, "abcdefghijklmno");
+  // A failed resize leaves the block allocated and unchanged.
+  AllocationFailureSeam::FailAt(1);
+  EXPECT_EQ(ResizeMem(block, 8192, 1), nullptr);
+  AllocationFailureSeam::Reset();
+  EXPECT_STREQ(block, "abcdefghijklmno");
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline + 1);
+  // Count 0 releases it.
+  EXPECT_EQ(ResizeMem(block, 0, 1), nullptr);
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline);
+}
+
+TEST(AllocZeroed, OverflowingSizeIsNoMemory) {
+  EXPECT_EQ(AllocZeroed(SIZE_MAX / 2 + 2, 2), nullptr);
+  EXPECT_EQ(FreeMem(nullptr), nullptr);
+}
+
+TEST(AllocationFailureSeam, FailsTheKthRequestOrAllFromIt) {
+  AllocationFailureSeam::FailAt(2);
+  void* first = AllocZeroed(1, 1);
+  void* second = AllocZeroed(1, 1);
+  void* third = AllocZeroed(1, 1);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(third, nullptr);
+  EXPECT_EQ(AllocationFailureSeam::Count(), 3);
+  FreeMem(first);
+  FreeMem(third);
+
+  AllocationFailureSeam::FailAt(2, true);
+  first = AllocZeroed(1, 1);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(AllocZeroed(1, 1), nullptr);
+  EXPECT_EQ(ResizeMem(first, 2, 1), nullptr);
+  AllocationFailureSeam::Reset();
+  FreeMem(first);
+}
+
+TEST(BufferSlot, ReleasesOnScopeExitUnlessHandedOut) {
+  long baseline = AllocationFailureSeam::LiveBlocks();
+  {
+    BufferSlot slot;
+    ASSERT_EQ(slot.Alloc(260), STATUS_OK);
+    EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline + 1);
+  }
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline);
+  char* kept = nullptr;
+  {
+    BufferSlot slot;
+    ASSERT_EQ(slot.Alloc(64), STATUS_OK);
+    kept = slot.Release();
+    EXPECT_EQ(slot.get(), nullptr);
+  }
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline + 1);
+  FreeMem(kept);
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline);
 }
 
 }  // namespace

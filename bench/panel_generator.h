@@ -1,0 +1,37 @@
+// Synthetic panel configurations for the benchmarks: N cycles spread over
+// description files and mask-definition files the way a large panel
+// configuration lays them out.
+#ifndef TORVIX_BENCH_PANEL_GENERATOR_H
+#define TORVIX_BENCH_PANEL_GENERATOR_H
+
+#include <string>
+#include <vector>
+
+namespace torvix::bench {
+
+struct PanelShape {
+  int cycles = 1000;             // N
+  int masksPerMaskFile = 100;    // masks in one mask-definition file
+  int extraShare = 10;           // every extraShare-th cycle goes to extra.ini
+  int duplicatedInOem = 10;      // sections of cycles.ini repeated in oem
+};
+
+struct GeneratedPanel {
+  std::string root;                  // folder holding user, oem, ..., run, data
+  std::string runDir;                // working folder for the library
+  std::vector<std::string> files;    // every configuration file written
+  long long bytes = 0;               // their total size
+  std::string firstCycle;            // first cycle of cycles.ini, first mask of its file
+  std::string lastCycle;             // last cycle of cycles.ini, last mask of its file
+};
+
+// Returns the name of cycle i (CYC00000 ...).
+std::string CycleName(int i);
+
+// Writes a panel of the given shape below root (created; existing content
+// is replaced).
+GeneratedPanel GeneratePanel(const std::string& root, const PanelShape& shape);
+
+}  // namespace torvix::bench
+
+#endif

@@ -1,0 +1,44 @@
+# Installation and packages.
+#   cmake --install build/host --prefix DIR   header, library, tool, guide
+#   cpack --config build/win32/CPackConfig.cmake   torvix-<version>-win32.zip
+#   cpack --config build/host/CPackConfig.cmake    torvix-<version>-Linux.tar.gz
+# The Windows package holds torvix.dll and torvix.exe (bin), torvix.def and
+# the import library (lib) for programs that link the DLL themselves,
+# torvix.h (include), the guide and the example panel.
+include(GNUInstallDirs)
+if(WIN32)
+  set(TORVIX_DOC_DIR doc)
+else()
+  set(TORVIX_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+install(TARGETS torvix
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/torvix.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/include/torvix.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+if(TARGET torvix_tool)
+  install(TARGETS torvix_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/README.md
+        DESTINATION ${TORVIX_DOC_DIR} OPTIONAL)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/panel
+        DESTINATION ${TORVIX_DOC_DIR}/examples)
+
+set(CPACK_PACKAGE_NAME torvix)
+set(CPACK_PACKAGE_VENDOR "torvix")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cycle-support blocks for a CNC operator panel")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME torvix-${PROJECT_VERSION}-win32)
+else()
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_PACKAGE_FILE_NAME torvix-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+include(CPack)

@@ -1,0 +1,119 @@
+// Windows platform layer: the C runtime's low-level file access, the system
+// ANSI code page, OLE Automation strings, the local time and the DLL entry
+// point.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>  // with oleauto.h (SysAllocStringLen, SysFreeString)
+
+// The Windows headers define STATUS_NO_MEMORY as a system status value;
+// here the name is the library's own status code.
+#undef STATUS_NO_MEMORY
+
+#include "platform/platform.h"
+
+namespace torvix::platform {
+
+int OpenDescriptor(const char* path, FileAccess access) {
+  if (path == nullptr || path[0] == '\0') return -1;
+  int flags = 0;
+  if (access.read && access.write)
+    flags = _O_RDWR;
+  else if (access.write)
+    flags = _O_WRONLY;
+  else
+    flags = _O_RDONLY;
+  if (access.create) flags |= _O_CREAT;
+  if (access.truncate) flags |= _O_TRUNC;
+  if (access.append) flags |= _O_APPEND;
+  // Untranslated: a "\n" the library writes stays one line-feed byte, and
+  // a CR LF read stays two bytes.
+  flags |= 0;
+  // Keeps the descriptor from being inherited by programs the caller starts.
+  flags |= _O_NOINHERIT;
+  return ::_open(path, flags, _S_IREAD | _S_IWRITE);
+}
+
+long DescriptorLength(int descriptor) { return ::_filelength(descriptor); }
+
+int ReadDescriptor(int descriptor, void* buffer, unsigned count) {
+  // One request, like the Linux layer; the C runtime gives -1 on error.
+  return ::_read(descriptor, buffer, count);
+}
+
+int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
+  // The runtime may write fewer bytes than asked (a full disk writes what
+  // fits); anything short of the whole count is a failure.
+  const char* p = static_cast<const char*>(buffer);
+  unsigned done = 0;
+  while (done < count) {
+    int n = ::_write(descriptor, p + done, count - done);
+    if (n <= 0) return -1;
+    done += static_cast<unsigned>(n);
+  }
+  return static_cast<int>(done);
+}
+
+int CloseDescriptor(int descriptor) { return ::_close(descriptor) == 0 ? 0 : -1; }
+
+int ReplaceFile(const char* from, const char* to) {
+  if (from == nullptr || from[0] == '\0' || to == nullptr || to[0] == '\0') return -1;
+  // One step that replaces an existing file, like rename on Linux; both
+  // files stand in the same folder, so no copy is ever needed.
+  return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : -1;
+}
+
+int RemoveFile(const char* path) {
+  if (path == nullptr || path[0] == '\0') return -1;
+  return ::_unlink(path) == 0 ? 0 : -1;
+}
+
+int WideToAnsiLength(const TorvixWideChar* wide) {
+  return ::WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+}
+
+int WideToAnsi(const TorvixWideChar* wide, char* out, int capacity) {
+  if (capacity <= 0) return 0;
+  int written = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, out, capacity, nullptr, nullptr);
+  // A text that does not fit fails as a whole (0); the system may have
+  // filled the buffer partly, so it is emptied.
+  if (written <= 0) {
+    out[0] = '\0';
+    return 0;
+  }
+  return written;
+}
+
+int AnsiToWide(const char* text, TorvixWideChar* out, int capacity) {
+  if (capacity <= 0) return 0;
+  int written = ::MultiByteToWideChar(CP_ACP, 0, text, -1, out, capacity);
+  // Callers size out for the byte count plus one unit, which every code
+  // page fits; should the system still fail, out holds an empty text.
+  if (written <= 0) {
+    out[0] = 0;
+    return 0;
+  }
+  return written;
+}
+
+TorvixBstr AllocWideString(unsigned int length) { return ::SysAllocStringLen(nullptr, length); }
+
+void FreeWideString(TorvixBstr text) { ::SysFreeString(text); }
+
+LocalTime CurrentLocalTime() {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  return LocalTime{now.wDayOfWeek, now.wMonth - 1, now.wDay, now.wHour,
+                   now.wMinute,    now.wSecond,    now.wYear};
+}
+
+}  // namespace torvix::platform
+
+// The DLL entry point: process detach (reason 0) releases every table; every
+// notification, attach and thread notifications included, returns success.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  (void)instance;
+  (void)reserved;
+  if (reason == DLL_PROCESS_DETACH) CleanupAllDllMemory();
+  return TRUE;
+}

@@ -1,0 +1,103 @@
+# Runs one end-to-end case of the torvix tool.  Called as
+#   cmake -DCASE=<case file> -P run_cli_case.cmake
+# The case file sets:
+#   TOOL, EMULATOR   the tool and the program that runs it (wine), if any
+#   PANEL            panel folder copied to WORK/panel before the run
+#   WORK             the case's own folder, emptied first
+#   ARGS             the tool's arguments; @PANEL@ and @WORK@ are replaced
+#   BEFORE           arguments of a run that must succeed first (optional)
+#   STDIN            file fed to standard input (optional)
+#   EXIT             expected exit status
+#   STDOUT           file that standard output must equal (optional)
+#   STDOUT_REGEX, STDERR_REGEX   regular expressions that must match
+#   FILE, FILE_EXPECTED          a file of the run and the file it must equal
+#   ABSENT           paths that must not exist after the run
+# Line ends are compared as LF, so that the Windows build's CR LF passes.
+include(${CASE})
+
+# Replaces the placeholders in the list named by var.
+function(expand var)
+  set(result)
+  foreach(item IN LISTS ${var})
+    string(REPLACE "@PANEL@" "${WORK}/panel" item "${item}")
+    string(REPLACE "@WORK@" "${WORK}" item "${item}")
+    list(APPEND result "${item}")
+  endforeach()
+  set(${var} "${result}" PARENT_SCOPE)
+endfunction()
+
+# The file's content with CR LF made LF.
+function(read_lf path var)
+  file(READ "${path}" content)
+  string(REPLACE "\r\n" "\n" content "${content}")
+  set(${var} "${content}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+if(PANEL)
+  file(COPY "${PANEL}/" DESTINATION "${WORK}/panel")
+endif()
+expand(ARGS)
+expand(BEFORE)
+expand(ABSENT)
+expand(FILE)
+
+if(BEFORE)
+  execute_process(COMMAND ${EMULATOR} ${TOOL} ${BEFORE} RESULT_VARIABLE status
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "preparing run failed (${status}):\n${out}\n${err}")
+  endif()
+endif()
+
+set(input_option)
+if(STDIN)
+  set(input_option INPUT_FILE "${STDIN}")
+endif()
+execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGS} ${input_option}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REPLACE "\r\n" "\n" out "${out}")
+string(REPLACE "\r\n" "\n" err "${err}")
+set(report "arguments: ${ARGS}\n--- stdout ---\n${out}\n--- stderr ---\n${err}")
+
+set(failures)
+if(NOT status STREQUAL "${EXIT}")
+  string(APPEND failures "exit status ${status}, expected ${EXIT}\n")
+endif()
+if(STDOUT)
+  read_lf("${STDOUT}" expected)
+  if(NOT out STREQUAL expected)
+    string(APPEND failures "stdout differs from ${STDOUT}:\n--- expected ---\n${expected}\n")
+  endif()
+endif()
+foreach(regex IN LISTS STDOUT_REGEX)
+  if(NOT out MATCHES "${regex}")
+    string(APPEND failures "stdout does not match: ${regex}\n")
+  endif()
+endforeach()
+foreach(regex IN LISTS STDERR_REGEX)
+  if(NOT err MATCHES "${regex}")
+    string(APPEND failures "stderr does not match: ${regex}\n")
+  endif()
+endforeach()
+if(FILE)
+  if(NOT EXISTS "${FILE}")
+    string(APPEND failures "${FILE} was not written\n")
+  else()
+    read_lf("${FILE}" actual)
+    read_lf("${FILE_EXPECTED}" expected)
+    if(NOT actual STREQUAL expected)
+      string(APPEND failures "${FILE} differs from ${FILE_EXPECTED}:\n${actual}\n")
+    endif()
+  endif()
+endif()
+foreach(path IN LISTS ABSENT)
+  if(EXISTS "${path}")
+    string(APPEND failures "${path} was left behind\n")
+  endif()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "${failures}${report}")
+endif()

@@ -1,0 +1,137 @@
+#include "config/search_order.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/test_support.h"
+#include "text/memory.h"
+
+namespace torvix {
+namespace {
+
+using testing::LibraryTest;
+using testing::PanelFixture;
+
+TEST(SearchPath, FormsParentDirectoryPaths) {
+  char path[kSearchPathCapacity];
+  EXPECT_STREQ(SearchPath(0, "dh.ini", path), "..\\user\\dh.ini");
+  EXPECT_STREQ(SearchPath(1, "dh.ini", path), "..\\oem\\dh.ini");
+  EXPECT_STREQ(SearchPath(2, "dh.ini", path), "..\\add_on\\dh.ini");
+  EXPECT_STREQ(SearchPath(3, "wizard.ini", path), "..\\veltra\\wizard.ini");
+  EXPECT_STREQ(SearchPath(4, "Sub\\Cyc.INI", path), "..\\kov2\\Sub\\Cyc.INI");
+}
+
+TEST(SearchPath, PathThatDoesNotFitOrBadPositionIsEmpty) {
+  char path[kSearchPathCapacity];
+  // "..\veltra\" is 10 characters: 245 more fill the buffer exactly.
+  std::string fits(245, 'f');
+  EXPECT_EQ(std::string(SearchPath(3, fits.c_str(), path)), "..\\veltra\\" + fits);
+  EXPECT_STREQ(SearchPath(3, (fits + "x").c_str(), path), "");
+  EXPECT_STREQ(SearchPath(5, "dh.ini", path), "");
+  EXPECT_STREQ(SearchPath(-1, "dh.ini", path), "");
+  EXPECT_STREQ(SearchPath(0, nullptr, path), "");
+}
+
+struct RootCase {
+  const char* name;  // what the row proves
+  std::vector<std::pair<std::string, std::string>> files;
+  StatusCode status;
+  const char* root;
+};
+
+// Prints the row by its name in test failures.
+void PrintTo(const RootCase& row, std::ostream* out) { *out << row.name; }
+
+const RootCase kRootCases[] = {
+    {"OnlyOem", {{"oem/dh.ini", "[DHSTART]\nkovhome=D:\\oemdata\n"}}, STATUS_OK, "D:\\oemdata"},
+    {"UserWinsOverOem",
+     {{"user/dh.ini", "[DHSTART]\nkovhome=U\n"}, {"oem/dh.ini", "[DHSTART]\nkovhome=O\n"}},
+     STATUS_OK,
+     "U"},
+    {"UserWithoutKeyThenKov2",
+     {{"user/dh.ini", "[DHSTART]\nother=1\n"}, {"kov2/dh.ini", "[DHSTART]\nkovhome=K\n"}},
+     STATUS_OK,
+     "K"},
+    {"OnlyAddOnWithoutSection", {{"add_on/dh.ini", "[OTHER]\nkovhome=X\n"}}, STATUS_NOT_FOUND, ""},
+    {"LaterReadableFileDecides",
+     {{"user/dh.ini", "[DHSTART]\nkovhome=\n"}, {"veltra/dh.ini", "; nothing\n"}},
+     STATUS_NOT_FOUND,
+     ""},
+    {"SectionWithoutKey", {{"user/dh.ini", "[DHSTART]\nkovhome\n"}}, STATUS_DESCRIPTION_FAULTY, ""},
+    {"EmptyFileCountsAsUnreadable",
+     {{"user/dh.ini", "[DHSTART]\n"}, {"kov2/dh.ini", ""}},
+     STATUS_DESCRIPTION_FAULTY,
+     ""},
+    {"KeyCaseBlanksAndQuotes",
+     {{"veltra/dh.ini", "[ dhstart ]\r\n  KOVHOME  =  \"C:\\panel data\"  ; root\r\n"}},
+     STATUS_OK,
+     "C:\\panel data"},
+    {"NoDhIniAnywhere", {}, STATUS_OK, ""},
+};
+
+class ReadDataRootTable : public LibraryTest, public ::testing::WithParamInterface<RootCase> {};
+
+TEST_P(ReadDataRootTable, SearchesTheFiveDirectories) {
+  PanelFixture panel;
+  for (const auto& file : GetParam().files) panel.Write(file.first, file.second);
+  char root[kDataRootCapacity] = "";
+  EXPECT_EQ(ReadDataRoot(root), GetParam().status);
+  EXPECT_STREQ(root, GetParam().root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ReadDataRootTable, ::testing::ValuesIn(kRootCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+class ReadDataRootTest : public LibraryTest {};
+
+TEST_F(ReadDataRootTest, LongValueIsCutTo259Characters) {
+  PanelFixture panel;
+  panel.Write("oem/dh.ini", "[DHSTART]\nkovhome=" + std::string(300, 'r') + "\n");
+  char root[kDataRootCapacity] = "";
+  EXPECT_EQ(ReadDataRoot(root), STATUS_OK);
+  EXPECT_EQ(std::string(root), std::string(259, 'r'));
+}
+
+TEST_F(ReadDataRootTest, IsReadAgainOnEveryCall) {
+  PanelFixture panel;
+  panel.Write("oem/dh.ini", "[DHSTART]\nkovhome=first\n");
+  char root[kDataRootCapacity] = "";
+  ASSERT_EQ(ReadDataRoot(root), STATUS_OK);
+  EXPECT_STREQ(root, "first");
+  panel.Write("user/dh.ini", "[DHSTART]\nkovhome=second\n");
+  root[0] = '\0';
+  ASSERT_EQ(ReadDataRoot(root), STATUS_OK);
+  EXPECT_STREQ(root, "second");
+}
+
+TEST_F(ReadDataRootTest, NoMemoryEndsTheSearch) {
+  PanelFixture panel;
+  panel.Write("user/dh.ini", "[DHSTART]\nkovhome=U\n");
+  panel.Write("oem/dh.ini", "[DHSTART]\nkovhome=O\n");
+  long baseline = AllocationFailureSeam::LiveBlocks();
+  // Requests: three work buffers, then the user file text and the reader's
+  // four buffers.  A user dh.ini that cannot be read for lack of memory must
+  // not let the oem value stand in for it.
+  for (long k = 1;; ++k) {
+    AllocationFailureSeam::FailAt(k);
+    char root[kDataRootCapacity] = "";
+    StatusCode status = ReadDataRoot(root);
+    AllocationFailureSeam::Reset();
+    EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline) << "k=" << k;
+    if (status == STATUS_OK) {
+      EXPECT_EQ(k, 9);
+      EXPECT_STREQ(root, "U");
+      break;
+    }
+    EXPECT_EQ(status, STATUS_NO_MEMORY) << "k=" << k;
+    EXPECT_STREQ(root, "") << "k=" << k;
+    ASSERT_LT(k, 20);
+  }
+}
+
+}  // namespace
+}  // namespace torvix

@@ -1,0 +1,197 @@
+// The platform layer as the rest of the library relies on it, in both
+// builds: untranslated file access by access flags, replacing and removing
+// files, the ANSI code page (1252 in the Linux build and in the wine
+// environment of the tests), OLE Automation strings and the local time.
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace torvix::platform {
+namespace {
+
+using torvix::testing::TempDir;
+
+constexpr FileAccess kRead{true, false, false, false, false};
+constexpr FileAccess kCreate{false, true, true, true, false};
+constexpr FileAccess kAppend{false, true, true, false, true};
+
+// Returns the bytes of the file at path read through the layer ("<none>"
+// when it cannot be opened).
+std::string ReadThroughLayer(const std::string& path) {
+  int descriptor = OpenDescriptor(path.c_str(), kRead);
+  if (descriptor < 0) return "<none>";
+  std::string bytes;
+  char chunk[7];  // small, so that a file takes several reads
+  int n = 0;
+  while ((n = ReadDescriptor(descriptor, chunk, sizeof chunk)) > 0) bytes.append(chunk, n);
+  CloseDescriptor(descriptor);
+  return bytes;
+}
+
+// Writes bytes to path through the layer with the given access; true when
+// every byte was written and the file closed.
+bool WriteThroughLayer(const std::string& path, const std::string& bytes, FileAccess access) {
+  int descriptor = OpenDescriptor(path.c_str(), access);
+  if (descriptor < 0) return false;
+  int written = WriteDescriptor(descriptor, bytes.data(), static_cast<unsigned>(bytes.size()));
+  return CloseDescriptor(descriptor) == 0 && written == static_cast<int>(bytes.size());
+}
+
+TEST(PlatformFiles, BytesPassUntranslated) {
+  TempDir dir;
+  std::string path = dir.path() + "/bytes.bin";
+  // Line ends of every kind, a zero byte and the byte that ends a text-mode
+  // file early on Windows (0x1A) must all come back unchanged.
+  const std::string bytes(
+      "A\r\nB\nC\rD\n\r\x1A"
+      "E\0F\xFF",
+      14);
+  ASSERT_TRUE(WriteThroughLayer(path, bytes, kCreate));
+  EXPECT_EQ(dir.Read("bytes.bin"), bytes);
+  EXPECT_EQ(ReadThroughLayer(path), bytes);
+
+  int descriptor = OpenDescriptor(path.c_str(), kRead);
+  ASSERT_GE(descriptor, 0);
+  EXPECT_EQ(DescriptorLength(descriptor), 14);
+  char buffer[32];
+  EXPECT_EQ(ReadDescriptor(descriptor, buffer, sizeof buffer), 14);
+  EXPECT_EQ(ReadDescriptor(descriptor, buffer, sizeof buffer), 0);  // at the end
+  EXPECT_EQ(CloseDescriptor(descriptor), 0);
+}
+
+TEST(PlatformFiles, CreateTruncateAndAppend) {
+  TempDir dir;
+  std::string path = dir.path() + "/log.txt";
+  ASSERT_TRUE(WriteThroughLayer(path, "abc", kAppend));  // append creates
+  ASSERT_TRUE(WriteThroughLayer(path, "de", kAppend));
+  EXPECT_EQ(ReadThroughLayer(path), "abcde");
+  ASSERT_TRUE(WriteThroughLayer(path, "x", kCreate));  // truncates
+  EXPECT_EQ(ReadThroughLayer(path), "x");
+}
+
+TEST(PlatformFiles, BackslashSeparatesFolders) {
+  TempDir dir;
+  dir.Write("sub/f.ini", "[S]\n");
+  EXPECT_EQ(ReadThroughLayer(dir.path() + "\\sub\\f.ini"), "[S]\n");
+}
+
+TEST(PlatformFiles, OpeningWhatIsNoReadableFileFails) {
+  TempDir dir;
+  dir.MakeDir("folder");
+  struct Row {
+    const char* path;  // relative to the folder; null stands for a null path
+    const char* why;
+  };
+  const Row rows[] = {
+      {"missing.ini", "a missing file"},
+      {"folder", "a folder holds no file text"},
+      {"nofolder/x.ini", "a missing folder"},
+  };
+  for (const Row& row : rows) {
+    std::string path = dir.path() + "/" + row.path;
+    EXPECT_EQ(OpenDescriptor(path.c_str(), kRead), -1) << row.why;
+  }
+  EXPECT_EQ(OpenDescriptor(nullptr, kRead), -1) << "a null path";
+  EXPECT_EQ(OpenDescriptor("", kRead), -1) << "an empty path";
+  EXPECT_EQ(OpenDescriptor("", kCreate), -1) << "an empty path is never created";
+}
+
+TEST(PlatformFiles, ReplaceAndRemove) {
+  TempDir dir;
+  std::string target = dir.path() + "/ref.dat";
+  std::string fresh = dir.path() + "/ref.dat.tmp";
+  dir.Write("ref.dat", "old");
+  dir.Write("ref.dat.tmp", "new");
+  EXPECT_EQ(ReplaceFile(fresh.c_str(), target.c_str()), 0);
+  EXPECT_EQ(dir.Read("ref.dat"), "new");
+  EXPECT_FALSE(dir.Exists("ref.dat.tmp"));
+
+  // Nothing to move: the target stays as it is.
+  EXPECT_EQ(ReplaceFile(fresh.c_str(), target.c_str()), -1);
+  EXPECT_EQ(dir.Read("ref.dat"), "new");
+  EXPECT_EQ(ReplaceFile(nullptr, target.c_str()), -1);
+  EXPECT_EQ(ReplaceFile(fresh.c_str(), ""), -1);
+
+  EXPECT_EQ(RemoveFile(target.c_str()), 0);
+  EXPECT_FALSE(dir.Exists("ref.dat"));
+  EXPECT_EQ(RemoveFile(target.c_str()), -1);
+  EXPECT_EQ(RemoveFile(""), -1);
+}
+
+TEST(PlatformCodePage, WideToAnsi) {
+  struct Row {
+    std::u16string wide;
+    std::string ansi;
+    const char* why;
+  };
+  const Row rows[] = {
+      {u"N10 CYC12(1,2)", "N10 CYC12(1,2)", "ASCII stays as it is"},
+      {u"\u00E4\u00DF\u00FF", "\xE4\xDF\xFF", "Latin-1 letters keep their value"},
+      {u"\u20AC\u2026\u0178", "\x80\x85\x9F", "1252 characters in 0x80-0x9F"},
+      {u"\u4E2D", "?", "a character without a byte becomes ?"},
+      {u"", "", "the empty text"},
+  };
+  for (const Row& row : rows) {
+    std::u16string wide = row.wide;
+    const auto* units = reinterpret_cast<const TorvixWideChar*>(wide.c_str());
+    char out[64];
+    std::memset(out, 'Z', sizeof out);
+    int expected = static_cast<int>(row.ansi.size()) + 1;
+    EXPECT_EQ(WideToAnsiLength(units), expected) << row.why;
+    EXPECT_EQ(WideToAnsi(units, out, sizeof out), expected) << row.why;
+    EXPECT_EQ(std::string(out), row.ansi) << row.why;
+  }
+}
+
+TEST(PlatformCodePage, WideToAnsiNeverWritesPastTheBuffer) {
+  const std::u16string wide = u"abcd";
+  const auto* units = reinterpret_cast<const TorvixWideChar*>(wide.c_str());
+  char out[8];
+  std::memset(out, 'Z', sizeof out);
+  EXPECT_EQ(WideToAnsi(units, out, 4), 0);  // needs 5 bytes with the terminator
+  EXPECT_EQ(out[0], '\0');
+  EXPECT_EQ(out[4], 'Z');
+  EXPECT_EQ(WideToAnsi(units, out, 5), 5);  // an exact fit
+  EXPECT_STREQ(out, "abcd");
+}
+
+TEST(PlatformCodePage, AnsiToWide) {
+  TorvixWideChar out[8] = {};
+  EXPECT_EQ(AnsiToWide("\x80\xE4x", out, 8), 4);
+  EXPECT_EQ(out[0], 0x20AC);
+  EXPECT_EQ(out[1], 0x00E4);
+  EXPECT_EQ(out[2], 'x');
+  EXPECT_EQ(out[3], 0);
+}
+
+TEST(PlatformStrings, WideStringsHaveTheAutomationLayout) {
+  TorvixBstr text = AllocWideString(3);
+  ASSERT_NE(text, nullptr);
+  uint32_t bytes = 0;
+  std::memcpy(&bytes, reinterpret_cast<const char*>(text) - sizeof bytes, sizeof bytes);
+  EXPECT_EQ(bytes, 6u);
+  for (int i = 0; i <= 3; ++i) EXPECT_EQ(text[i], 0) << "unit " << i;
+  FreeWideString(text);
+  FreeWideString(nullptr);  // does nothing
+}
+
+TEST(PlatformTime, LocalTimeFieldsAreInRange) {
+  LocalTime now = CurrentLocalTime();
+  EXPECT_GE(now.weekday, 0);
+  EXPECT_LE(now.weekday, 6);
+  EXPECT_GE(now.month, 0);
+  EXPECT_LE(now.month, 11);
+  EXPECT_GE(now.day, 1);
+  EXPECT_LE(now.day, 31);
+  EXPECT_LE(now.hour, 23);
+  EXPECT_LE(now.minute, 59);
+  EXPECT_LE(now.second, 60);
+  EXPECT_GE(now.year, 2020);
+}
+
+}  // namespace
+}  // namespace torvix::platform

@@ -1,0 +1,100 @@
+// torvix genref: writes the reference file and says how many cycles it
+// holds and which failed.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "panel_config.h"
+#include "status_text.h"
+
+namespace fs = std::filesystem;
+
+namespace torvix::tool {
+namespace {
+
+// What a reference file holds: its converted cycles and the names of the
+// failed ones.
+struct ReferenceSummary {
+  int converted = 0;
+  std::vector<std::string> failed;
+};
+
+// Reads the records of a reference file: an "iEntry = N" line, then the
+// block, or for a failed cycle (N = 0) the line NAME().
+ReferenceSummary SummariseReference(const std::string& text) {
+  ReferenceSummary summary;
+  std::istringstream in(text);
+  std::string line;
+  bool expectFailedName = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line.rfind("iEntry", 0) == 0) {
+      const std::size_t equals = line.rfind('=');
+      const int entry = equals == std::string::npos ? 0 : std::atoi(line.c_str() + equals + 1);
+      if (entry != 0) ++summary.converted;
+      expectFailedName = entry == 0;
+      continue;
+    }
+    if (expectFailedName) summary.failed.push_back(line);
+    expectFailedName = false;
+  }
+  return summary;
+}
+
+// The file's modification time and size, to tell whether a run wrote it.
+struct FileStamp {
+  bool exists = false;
+  fs::file_time_type time;
+  std::uintmax_t size = 0;
+  bool operator==(const FileStamp& other) const {
+    return exists == other.exists && time == other.time && size == other.size;
+  }
+};
+
+// The stamp of path now.
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  std::error_code error;
+  stamp.exists = fs::exists(PortablePath(path), error);
+  if (stamp.exists) {
+    stamp.time = fs::last_write_time(PortablePath(path), error);
+    stamp.size = fs::file_size(PortablePath(path), error);
+  }
+  return stamp;
+}
+
+}  // namespace
+
+int RunGenref(const std::string& refFile, TraceSession& trace) {
+  const FileStamp before = StampOf(refFile);
+  const StatusCode status = GenRefDatForWizard(refFile.c_str());
+  trace.Collect("genref " + refFile);
+  if (status != STATUS_OK) {
+    std::cerr << "torvix: genref " << refFile << "\n  status " << StatusReport(status);
+    return kExitFailed;
+  }
+  // Step: the library succeeds without writing when the configuration
+  // describes no cycle at all; say so instead of reporting an old file.
+  const FileStamp after = StampOf(refFile);
+  std::string text;
+  if (!after.exists || (before.exists && before == after) || !ReadFileText(refFile, &text)) {
+    std::cerr << "torvix: no cycle is described in the configuration (see `torvix check`); "
+              << refFile << (before.exists ? " was left unchanged\n" : " was not written\n");
+    return kExitFailed;
+  }
+  const ReferenceSummary summary = SummariseReference(text);
+  std::cout << refFile << ": " << summary.converted << " cycles converted, "
+            << summary.failed.size() << " failed\n";
+  for (const std::string& name : summary.failed) {
+    std::cout << "  failed: " << name << " (run `torvix check` to see why)\n";
+  }
+  return kExitOk;
+}
+
+}  // namespace torvix::tool

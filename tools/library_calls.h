@@ -1,0 +1,26 @@
+// The tool's calls into the library, through its five exports only.
+#ifndef TORVIX_TOOLS_LIBRARY_CALLS_H
+#define TORVIX_TOOLS_LIBRARY_CALLS_H
+
+#include <cstdint>
+#include <string>
+
+#include "torvix.h"
+
+namespace torvix::tool {
+
+struct Conversion {
+  StatusCode status = STATUS_OK;
+  std::string block;  // the cycle-support block when status is 0
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
+};
+
+// Converts one line with SetCycleForWizard (from refFile when it is not
+// null) or, when wide is set, with VbCycleForWizard.  A success without a
+// text is reported as STATUS_NO_MEMORY, the way the wide export reports it.
+Conversion ConvertLine(const std::string& line, const std::string* refFile, bool wide);
+
+}  // namespace torvix::tool
+
+#endif

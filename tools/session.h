@@ -1,0 +1,68 @@
+// The surroundings of one run of the tool: the working folder inside the
+// panel (--panel) and the library's trace file (--trace).
+#ifndef TORVIX_TOOLS_SESSION_H
+#define TORVIX_TOOLS_SESSION_H
+
+#include <filesystem>
+#include <string>
+
+namespace torvix::tool {
+
+// Runs the library from DIR/run: the library finds its configuration as
+// ..\user\ and so on relative to the working directory.  The folder run is
+// created when missing and removed again when it is still empty at the
+// end; the previous working directory is restored.
+class WorkingFolder {
+ public:
+  // An empty panel keeps the current working directory.
+  explicit WorkingFolder(const std::string& panel);
+  ~WorkingFolder();
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+  // False when the panel folder does not exist or run cannot be entered.
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool ok_ = true;
+  bool createdRun_ = false;
+  std::filesystem::path previous_;
+  std::filesystem::path run_;
+  std::string error_;
+};
+
+// Switches the library's trace on by creating its trace file (and the
+// folders on the way) where the library looks for it.  Collect() keeps the
+// trace of the export call that just ran, since every converting call
+// starts the file anew.  At the end everything the session created is
+// removed again; a trace file that existed before stays.
+class TraceSession {
+ public:
+  explicit TraceSession(bool enabled);
+  ~TraceSession();
+  TraceSession(const TraceSession&) = delete;
+  TraceSession& operator=(const TraceSession&) = delete;
+
+  bool enabled() const { return enabled_; }
+  const std::filesystem::path& path() const { return path_; }
+  // Appends the current trace file, under a heading naming what ran.
+  void Collect(const std::string& heading);
+  // Everything collected so far.
+  const std::string& text() const { return collected_; }
+
+ private:
+  bool enabled_ = false;
+  bool createdFile_ = false;
+  std::filesystem::path path_;
+  std::filesystem::path firstCreatedFolder_;
+  std::string collected_;
+};
+
+// path made absolute against the current working directory, so that it
+// stays valid after WorkingFolder changes it ("" stays "").
+std::string AbsolutePath(const std::string& path);
+
+}  // namespace torvix::tool
+
+#endif
