@@ -4,6 +4,7 @@
 // length run with the trace file present (which also enables the fallback
 // from the reference file to the full conversion), even ones without.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ PanelFolder* panel = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   panel = new PanelFolder();
+  // The folder goes when the fuzzer ends normally (max_total_time).
+  std::atexit([] { delete panel; });
   WriteFixturePanel(*panel);
   return 0;
 }

@@ -7,6 +7,7 @@
 // tables are released between inputs.  Inputs of odd length run with the
 // trace file present.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ void Convert(const char* refFile, const std::string& line) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   panel = new PanelFolder();
+  // The folder goes when the fuzzer ends normally (max_total_time).
+  std::atexit([] { delete panel; });
   return 0;
 }
 

@@ -57,6 +57,13 @@ typedef TorvixWideChar *TorvixBstr;
 /* Status codes returned by the exports (0 is success). */
 typedef int32_t StatusCode;
 
+/* windows.h defines STATUS_NO_MEMORY as a system status value; after this
+   header the name is the library's code 837.  On Windows, include
+   windows.h before this header. */
+#ifdef STATUS_NO_MEMORY
+#undef STATUS_NO_MEMORY
+#endif
+
 enum {
   STATUS_OK = 0,
   /* A file cannot be opened for reading (also: an empty path). */

@@ -1,26 +1,24 @@
 #!/bin/sh
-# The main job, for now: builds build/host/libtorvix.so and converts one NC
-# program line with it, printing the status (and the block, when there is
-# one).
-#   scripts/demo.sh ["N10 CYC12(1,2)"]
-# Run from a panel's run folder (beside user, oem, add_on, ...) to convert
-# with that panel's configuration.
+# The main job: builds build/host/libtorvix.so and the torvix tool and
+# converts one NC program line with the example panel (examples/panel),
+# printing its cycle-support block (or the status, its meaning and fix).
+#   scripts/demo.sh ["N10 DRL22(10,0,2,-15)"]
+# TORVIX_PANEL names another panel folder (the one that holds user, oem,
+# add_on, veltra and kov2).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-line=${1:-"N10 CYC12(1,2)"}
+line=${1:-"N10 DRL22(10,0,2,-15)"}
+panel=${TORVIX_PANEL:-$root/examples/panel}
 # The library is built in the host preset's folder unless TORVIX_BUILD_DIR
 # names another.
 build=${TORVIX_BUILD_DIR:-$root/build/host}
 
-for tool in cmake make cc; do
+for tool in cmake make c++; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "demo: $tool is missing; run scripts/install-deps.sh as root first" >&2
     exit 1
   fi
 done
 
-(cd "$root" && cmake --preset host -B "$build" >/dev/null && cmake --build "$build" -j8 --target torvix >/dev/null)
-program="$build/demo_convert"
-cc -std=c11 -Wall -Wextra -Werror -I"$root/include" -o "$program" "$root/scripts/demo_convert.c" \
-  -L"$build" -ltorvix -Wl,-rpath,"$build"
-exec "$program" "$line"
+(cd "$root" && cmake --preset host -B "$build" >/dev/null && cmake --build "$build" -j8 --target torvix_tool >/dev/null)
+exec "$build/torvix" convert --panel "$panel" "$line"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ namespace {
 // The keys a description must hold, in the order the library reads them.
 const char* const kRequiredKeys[] = {"Mname", "Dir", "Dname", "Output", "Anzp"};
 
+// Trace texts of the library that say why a conversion failed.
+const char* const kDiagnosisMarks[] = {"ERROR:", "nicht gefunden", "Fehlerhaft"};
+// The trace line that carries the DEF count the library found.
+constexpr const char* kDefCountText = "Anzahl DEF Variablen in ";
+
 // One row of the table.
 struct CheckRow {
   std::string cycle;
@@ -26,7 +32,40 @@ struct CheckRow {
   std::string descriptionFile;  // "-" when no listed file describes the cycle
   std::string maskFile;         // "-" when the description names none
   std::string fix;              // empty for a cycle that converts
+  std::vector<std::string> diagnosis;  // the library's trace lines about the failure
 };
+
+// The lines of the library's trace that explain a failure, found by
+// converting line once more with the trace switched on (through the run's
+// own trace session when --trace is given, else through a short-lived one).
+std::vector<std::string> LibraryDiagnosis(const std::string& line, TraceSession& trace) {
+  std::vector<std::string> lines;
+  TraceSession probe(!trace.enabled());
+  TraceSession& session = trace.enabled() ? trace : probe;
+  ConvertLine(line, nullptr, false);
+  std::istringstream text(session.Current());
+  std::string traceLine;
+  while (std::getline(text, traceLine)) {
+    if (traceLine.rfind("Umsezen", 0) == 0) continue;  // the bare status, already shown
+    for (const char* mark : kDiagnosisMarks) {
+      if (traceLine.find(mark) != std::string::npos) {
+        lines.push_back(traceLine);
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+// The DEF count that the library's diagnosis names, or "" when it names none.
+std::string DiagnosedDefCount(const std::vector<std::string>& diagnosis) {
+  for (const std::string& line : diagnosis) {
+    if (line.find(kDefCountText) == std::string::npos) continue;
+    const std::size_t equals = line.rfind(" = ");
+    if (equals != std::string::npos) return line.substr(equals + 3);
+  }
+  return "";
+}
 
 // The value of key in the cycle's section of text, or "" when absent.
 std::string DescriptionValue(const std::string* text, const std::string& cycle,
@@ -74,11 +113,14 @@ std::string FixFor(const CheckRow& row, const CycleSection& cycle, const std::st
       }
       return "no line //M(" + mname + " followed by DEF lines in " + row.maskFile;
     }
-    case STATUS_DEF_COUNT_MISMATCH:
-      return "Anzp = " + anzp + " in " + row.descriptionFile + ": make it the number of DEF " +
-             "variables of mask " + mname + " in " + row.maskFile +
-             " (for Version " + (version.empty() ? "0" : version) +
-             "), or close a version parenthesis";
+    case STATUS_DEF_COUNT_MISMATCH: {
+      const std::string count = DiagnosedDefCount(row.diagnosis);
+      return "Anzp = " + anzp + " in " + row.descriptionFile + ", but mask " + mname +
+             " in " + row.maskFile + " declares " +
+             (count.empty() ? std::string("another number of") : count) +
+             " DEF variables for Version " + (version.empty() ? "0" : version) +
+             ": correct Anzp or the DEF lines (or close a version parenthesis)";
+    }
     case STATUS_OUTPUT_BLOCK_NOT_FOUND:
       return "no header OUTPUT(" + output +
              (version.empty() || std::atoi(version.c_str()) == 0 ? "" : "," + version) +
@@ -120,6 +162,7 @@ void PrintTable(const std::vector<CheckRow>& rows) {
   for (const CheckRow& row : rows) {
     printLine(cells(row));
     if (!row.fix.empty()) std::cout << "    fix: " << row.fix << "\n";
+    for (const std::string& line : row.diagnosis) std::cout << "    library: " << line << "\n";
   }
 }
 
@@ -149,6 +192,7 @@ int RunCheck(TraceSession& trace) {
     const std::string dname = DescriptionValue(text, lookupName, "Dname");
     row.maskFile = dir.empty() || dname.empty() ? "-" : dataRoot + "\\" + dir + "\\" + dname;
     if (row.status != STATUS_OK) {
+      row.diagnosis = LibraryDiagnosis(cycle.line, trace);
       row.fix = FixFor(row, cycle, text, lookupName);
       ++failures;
     }

@@ -80,9 +80,10 @@ int main(int argc, char** argv) {
   app.add_subcommand(
       "check",
       "Convert every cycle the configuration describes and print a table: cycle, status, "
-      "status name, description file, mask-definition file and, for failures, what to fix; "
-      "then warnings about names the library's rules change. Exit status 1 when any cycle "
-      "fails.");
+      "status name, description file, mask-definition file and, for failures, what to fix "
+      "and the library's own trace lines about it (a failed cycle is converted once more "
+      "with the trace switched on); then warnings about names the library's rules change. "
+      "Exit status 1 when any cycle fails.");
 
   try {
     app.parse(argc, argv);

@@ -63,10 +63,15 @@ TraceSession::~TraceSession() {
   if (!firstCreatedFolder_.empty()) fs::remove_all(firstCreatedFolder_, error);
 }
 
+std::string TraceSession::Current() const {
+  std::string text;
+  if (enabled_) ReadFileText(path_.string(), &text);
+  return text;
+}
+
 void TraceSession::Collect(const std::string& heading) {
   if (!enabled_) return;
-  std::string text;
-  ReadFileText(path_.string(), &text);
+  const std::string text = Current();
   collected_ += "=== trace: " + heading + " ===\n" + text;
   if (!text.empty() && text.back() != '\n') collected_ += "\n";
 }

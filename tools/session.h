@@ -46,6 +46,8 @@ class TraceSession {
 
   bool enabled() const { return enabled_; }
   const std::filesystem::path& path() const { return path_; }
+  // The trace file as the last export call left it ("" when off).
+  std::string Current() const;
   // Appends the current trace file, under a heading naming what ran.
   void Collect(const std::string& heading);
   // Everything collected so far.

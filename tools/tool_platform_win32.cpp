@@ -1,11 +1,14 @@
 // The Windows side of the tool: the system ANSI code page and OLEAUT32.
+#include "tool_platform.h"
+
+// windows.h would otherwise define STATUS_* macros of its own, clashing with
+// the library's status names.
+#define WIN32_NO_STATUS
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #include <oleauto.h>
 #include <wchar.h>
-
-#include "tool_platform.h"
 
 namespace torvix::tool {
 

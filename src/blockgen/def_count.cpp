@@ -1,6 +1,184 @@
-// Placeholder until this subsystem lands.
+// Recognising the start of a mask definition in a line of a mask-definition
+// file and counting the variables that its DEF lines declare.
 #include "blockgen/def_count.h"
 
+#include <cstdio>
+
+#include "text/line_reader.h"
+#include "text/memory.h"
+#include "text/text_ops.h"
+
 namespace torvix {
-bool CountDefVariables(StatusCode* status, const char*, const char**, const CycleDescription*, int*) { *status = 0; return false; }
+
+namespace {
+
+// The mask marker "//M(" + Mname after compaction: 127 characters and a
+// terminator.
+constexpr size_t kMarkerCapacity = 128;
+// One declaration: 511 characters and a terminator.
+constexpr size_t kDeclarationCapacity = 512;
+// One line read behind the marker line: 511 characters and a terminator.
+constexpr size_t kDefLineCapacity = 512;
+
+const char kMarkerFormat[] = "//M(%s";
+const char kDefWord[] = "DEF ";
+
+// Returns true for the bytes that separate words in a DEF line.  Any
+// whitespace byte counts, so that a tab in a hand-edited mask file behaves
+// like a blank.
+bool IsBlank(char c) { return IsWhitespace(static_cast<unsigned char>(c)); }
+
+// Returns the first position at or after p that is not a blank.
+const char* SkipBlanks(const char* p) {
+  while (*p != '\0' && IsBlank(*p)) ++p;
+  return p;
+}
+
+// Returns true when the text's last byte other than a blank is ','.
+bool EndsWithComma(const char* text) {
+  const char* last = nullptr;
+  for (const char* p = text; *p != '\0'; ++p)
+    if (!IsBlank(*p)) last = p;
+  return last != nullptr && *last == ',';
+}
+
+// Returns the comma that ends the declaration starting at start, or null
+// when the declaration runs to the end of the text.  Commas inside an
+// initialiser "=(...)" or a version parenthesis "(m)" do not separate.
+const char* FindSeparatingComma(const char* start) {
+  const char* p = start;
+  while (*p != '\0') {
+    if (*p == ',') return p;
+    if (*p == '(') {
+      const char* close = FindChar(p + 1, ')');
+      if (close != nullptr) {
+        // A version parenthesis.  An '=' among the characters up to the next
+        // blank starts its initialiser, which the declaration takes in
+        // whole, commas included.
+        p = close + 1;
+        const char* q = p;
+        while (*q != '\0' && !IsBlank(*q) && *q != '=') ++q;
+        if (*q == '=') {
+          const char* initialiserClose = FindChar(q + 1, ')');
+          if (initialiserClose != nullptr) p = initialiserClose + 1;
+        }
+        p = SkipBlanks(p);
+        return *p == ',' ? p : nullptr;
+      }
+    } else if (*p == '=') {
+      const char* close = FindChar(p + 1, ')');
+      if (close != nullptr) {
+        p = SkipBlanks(close + 1);
+        return *p == ',' ? p : nullptr;
+      }
+    }
+    ++p;
+  }
+  return nullptr;
+}
+
+// Returns true when the declaration (a writable copy) counts for version:
+// it has no version parenthesis, or the parenthesis names a version of at
+// most version.  Sets *unclosed when the parenthesis has no ')'.
+bool DeclarationCounts(char* declaration, int version, bool* unclosed) {
+  char* equals = FindChar(declaration, '=');
+  if (equals != nullptr) *equals = '\0';
+  char* open = FindChar(declaration, '(');
+  if (open == nullptr) return true;
+  char* close = FindChar(open + 1, ')');
+  if (close == nullptr) {
+    *unclosed = true;
+    return false;
+  }
+  *close = '\0';
+  return DecimalValue(open + 1) <= version;
+}
+
+}  // namespace
+
+bool CountDefVariables(StatusCode* status, const char* line, const char** readPosition,
+                       const CycleDescription* description, int* count) {
+  if (status == nullptr) return false;
+  *status = STATUS_OK;
+  if (line == nullptr || readPosition == nullptr || *readPosition == nullptr ||
+      description == nullptr || description->Mname == nullptr || count == nullptr)
+    return false;
+
+  // 1. Scratch buffers: marker, declaration and line.
+  BufferSlot marker, declaration, text;
+  if (marker.Alloc(kMarkerCapacity) != STATUS_OK ||
+      declaration.Alloc(kDeclarationCapacity) != STATUS_OK ||
+      text.Alloc(kDefLineCapacity) != STATUS_OK) {
+    *status = STATUS_NO_MEMORY;
+    return false;
+  }
+
+  // 2. The marker, compacted: whitespace inside Mname drops out and the
+  //    marker ends before a ';' in Mname.  Cut: the marker keeps at most
+  //    127 characters (and the formatted text at most 511).
+  std::snprintf(text.get(), kDefLineCapacity, kMarkerFormat, description->Mname);
+  const char* markerSource = text.get();
+  ReadCompactLine(marker.get(), kMarkerCapacity, &markerSource);
+
+  // 3. The marker is a substring of the line, so a name that merely begins
+  //    with Mname is taken too.
+  if (FindText(line, marker.get()) == nullptr) return false;
+
+  // 4. Counting starts.
+  *count = 0;
+  bool continues = false;
+  bool found = false;
+  char* current = text.get();
+
+  // 5. The lines behind the marker line.  Cut: a line keeps its first 511
+  //    characters, the rest of it is skipped.
+  while (ReadLine(current, kDefLineCapacity, readPosition) != nullptr) {
+    // 6. Empty lines and comment lines are passed over anywhere.
+    if (current[0] == '\0') continue;
+    TrimBoth(UpperCase(current));
+    if (current[0] == '\0' || current[0] == ';') continue;
+
+    // 7. The first line that neither continues a line nor holds "DEF " ends
+    //    the DEF lines; it stays read.
+    if (!continues && FindText(current, kDefWord) == nullptr) break;
+
+    // 8. The comment is cut off.
+    char* comment = FindChar(current, ';');
+    if (comment != nullptr) *comment = '\0';
+    found = true;
+
+    // 9. The line's declarations, one after the other.
+    const char* start = current;
+    for (;;) {
+      // 10. One declaration: up to its separating comma or to the end.
+      const char* comma = FindSeparatingComma(start);
+      size_t length = comma != nullptr ? static_cast<size_t>(comma - start) : TextLength(start);
+      if (length > kDeclarationCapacity - 1) length = kDeclarationCapacity - 1;
+      CopyTextN(declaration.get(), start, length);
+      declaration.get()[length] = '\0';
+
+      // 11. Evaluated against Version.
+      bool unclosed = false;
+      if (DeclarationCounts(declaration.get(), description->Version, &unclosed)) ++*count;
+      if (unclosed) {
+        *status = STATUS_DEF_COUNT_MISMATCH;
+        return true;
+      }
+
+      if (comma == nullptr) {
+        continues = EndsWithComma(start);
+        break;
+      }
+      if (*SkipBlanks(comma + 1) == '\0') {
+        continues = true;
+        break;
+      }
+      start = comma + 1;
+    }
+  }
+
+  // 12. The slots release the scratch buffers.
+  return found;
+}
+
 }  // namespace torvix

@@ -34,16 +34,16 @@ constexpr size_t kModalCallLength = sizeof kModalCallWord - 1;
 // description record.  Every slot releases its buffer when the conversion
 // ends, on every path.
 struct WorkingTexts {
-  BufferSlot fileName;  // kIniFileNameCapacity
-  BufferSlot dataRoot;  // kDataRootCapacity
+  BufferSlot fileName;   // kIniFileNameCapacity
+  BufferSlot dataRoot;   // kDataRootCapacity
   BufferSlot cycleName;  // kCycleNameCapacity
-  BufferSlot work;      // kLineCapacity
-  BufferSlot callText;  // kLineCapacity
-  BufferSlot String;    // kStringCapacity
-  BufferSlot Mname;     // kMnameCapacity
-  BufferSlot Dir;       // kDirCapacity
-  BufferSlot Dname;     // kDnameCapacity
-  BufferSlot Output;    // kOutputCapacity
+  BufferSlot work;       // kLineCapacity
+  BufferSlot callText;   // kLineCapacity
+  BufferSlot String;     // kStringCapacity
+  BufferSlot Mname;      // kMnameCapacity
+  BufferSlot Dir;        // kDirCapacity
+  BufferSlot Dname;      // kDnameCapacity
+  BufferSlot Output;     // kOutputCapacity
 };
 
 // Removes the first character of text and every digit directly after it,
@@ -164,8 +164,8 @@ StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycle
 // found (its BuildCycleBlock status), the status of the last lookup, or
 // 2001 when the list yields no file name at all.  Sets *iEntry from
 // Code_typ.
-StatusCode LookUpAndBuild(WorkingTexts* texts, CycleDescription* record, char** result,
-                          int* iEntry, int* lineCount) {
+StatusCode LookUpAndBuild(WorkingTexts* texts, CycleDescription* record, char** result, int* iEntry,
+                          int* lineCount) {
   char* fileName = texts->fileName.get();
   // No lookup ran yet: a list without any file name ends as "not found",
   // never as success without a block.
@@ -181,8 +181,8 @@ StatusCode LookUpAndBuild(WorkingTexts* texts, CycleDescription* record, char** 
     // 20.4 The first complete description builds the block.
     if (status == STATUS_OK) {
       if (TraceEnabled) TraceEntry("\n=======> Daten sind da, Block generieren ");
-      status = BuildCycleBlock(texts->dataRoot.get(), texts->callText.get(), result, record,
-                               lineCount);
+      status =
+          BuildCycleBlock(texts->dataRoot.get(), texts->callText.get(), result, record, lineCount);
       break;
     }
     // 20.5 A faulty description ends the search.
@@ -215,8 +215,8 @@ StatusCode ConvertLine(const char* refFile, const char* line, char** result, int
   if (texts->callText.Alloc(kLineCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
 
   // 5.-15. Call text and cycle name.
-  StatusCode status = AnalyseLine(line, texts->work.get(), texts->callText.get(),
-                                  texts->cycleName.get());
+  StatusCode status =
+      AnalyseLine(line, texts->work.get(), texts->callText.get(), texts->cycleName.get());
   if (status != STATUS_OK) return status;
 
   // 16. The reference path.
@@ -239,8 +239,14 @@ StatusCode ConvertLine(const char* refFile, const char* line, char** result, int
   if (texts->Dir.Alloc(kDirCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   if (texts->Dname.Alloc(kDnameCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   if (texts->Output.Alloc(kOutputCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
-  CycleDescription record{texts->String.get(), texts->Mname.get(), texts->Dir.get(),
-                          texts->Dname.get(),  texts->Output.get(), 0, 0, 0};
+  CycleDescription record{texts->String.get(),
+                          texts->Mname.get(),
+                          texts->Dir.get(),
+                          texts->Dname.get(),
+                          texts->Output.get(),
+                          0,
+                          0,
+                          0};
 
   // 20. The lookup loop.
   return LookUpAndBuild(texts, &record, result, iEntry, lineCount);

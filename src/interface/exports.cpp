@@ -27,8 +27,8 @@ TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, T
   static const TorvixWideChar kEmptyLine[1] = {0};
   const TorvixWideChar* wide = line != nullptr ? line : kEmptyLine;  // null converts as empty
   int needed = platform::WideToAnsiLength(wide);
-  size_t capacity = needed > static_cast<int>(kLineCapacity) ? static_cast<size_t>(needed)
-                                                             : kLineCapacity;
+  size_t capacity =
+      needed > static_cast<int>(kLineCapacity) ? static_cast<size_t>(needed) : kLineCapacity;
   BufferSlot lineBuffer;
   BufferSlot block;
   if (lineBuffer.Alloc(capacity) != STATUS_OK) return STATUS_NO_MEMORY;

@@ -6,10 +6,6 @@
 #include <sys/stat.h>
 #include <windows.h>  // with oleauto.h (SysAllocStringLen, SysFreeString)
 
-// The Windows headers define STATUS_NO_MEMORY as a system status value;
-// here the name is the library's own status code.
-#undef STATUS_NO_MEMORY
-
 #include "platform/platform.h"
 
 namespace torvix::platform {
@@ -28,7 +24,7 @@ int OpenDescriptor(const char* path, FileAccess access) {
   if (access.append) flags |= _O_APPEND;
   // Untranslated: a "\n" the library writes stays one line-feed byte, and
   // a CR LF read stays two bytes.
-  flags |= 0;
+  flags |= _O_BINARY;
   // Keeps the descriptor from being inherited by programs the caller starts.
   flags |= _O_NOINHERIT;
   return ::_open(path, flags, _S_IREAD | _S_IWRITE);

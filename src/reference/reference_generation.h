@@ -14,10 +14,10 @@
 namespace torvix {
 
 // Capacities of the generation's buffers, terminator included.
-constexpr size_t kRefNameCapacity = 256;        // a name read for conversion
+constexpr size_t kRefNameCapacity = 256;          // a name read for conversion
 constexpr size_t kDescriptionPathCapacity = 256;  // one copy of a description file
-constexpr size_t kScanLineCapacity = 256;       // a line of a description file
-constexpr size_t kRecordLineCapacity = 256;     // an output line of a record
+constexpr size_t kScanLineCapacity = 256;         // a line of a description file
+constexpr size_t kRecordLineCapacity = 256;       // an output line of a record
 
 StatusCode GenerateReferenceFile(const char* refFile);
 StatusCode CollectCycleNames(const char* fileName);

@@ -11,8 +11,11 @@
 #   STDOUT           file that standard output must equal (optional)
 #   STDOUT_REGEX, STDERR_REGEX   regular expressions that must match
 #   FILE, FILE_EXPECTED          a file of the run and the file it must equal
+#                                byte for byte
 #   ABSENT           paths that must not exist after the run
-# Line ends are compared as LF, so that the Windows build's CR LF passes.
+# Standard output and error are compared with CR LF taken as LF, so that the
+# Windows build's console line ends pass.
+cmake_minimum_required(VERSION 3.25)
 include(${CASE})
 
 # Replaces the placeholders in the list named by var.
@@ -85,8 +88,8 @@ if(FILE)
   if(NOT EXISTS "${FILE}")
     string(APPEND failures "${FILE} was not written\n")
   else()
-    read_lf("${FILE}" actual)
-    read_lf("${FILE_EXPECTED}" expected)
+    file(READ "${FILE}" actual)
+    file(READ "${FILE_EXPECTED}" expected)
     if(NOT actual STREQUAL expected)
       string(APPEND failures "${FILE} differs from ${FILE_EXPECTED}:\n${actual}\n")
     endif()

@@ -1,13 +1,8 @@
 // Loads the real torvix.dll the way the panel's programs do and checks its
 // five exports by ordinal and by name, and the answers of the calls that
 // need no panel configuration.
-#include <windows.h>
-
-// windows.h defines STATUS_NO_MEMORY as a system status; the library's
-// header gives the name its own value.
-#undef STATUS_NO_MEMORY
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "torvix.h"
 

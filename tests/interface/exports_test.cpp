@@ -154,8 +154,8 @@ TEST_F(ExportsTest, EveryConversionWritesOneTraceRecord) {
       {"null result", "CYC12(1)", true,
        "\nINPUT: ====> CYC12(1)\nUmsezen Fehlgeschlagen ERROR ====> 1003", 0},
       {"empty line", "", false, "\nINPUT: ====> \nUmsezen Fehlgeschlagen ERROR ====> 2000", 0},
-      {"no call", "n10 g0", false,
-       "\nINPUT: ====> n10 g0\nUmsezen Fehlgeschlagen ERROR ====> 2000", 1},
+      {"no call", "n10 g0", false, "\nINPUT: ====> n10 g0\nUmsezen Fehlgeschlagen ERROR ====> 2000",
+       1},
   };
   const std::string recordEnd = "\n<" + std::string(56, '-');
   panel_.Write(kTraceFile, "old content");
@@ -188,8 +188,9 @@ TEST_F(ExportsTest, EveryConversionWritesOneTraceRecord) {
 // caller's text is released, the full conversion answers and the tables
 // are emptied afterwards.
 TEST_F(ExportsTest, ReferenceFallbackOnlyWhileTracing) {
-  panel_.Write("run/ref.dat", "iEntry = 4\n;NCG#OTHER#\\d\\f.com#O#*NCG;*RO*;*HD*\n"
-                              ";##*NCG;*RO*;*HD*\nOTHER()\n;#END#*NCG;*RO*;*HD*\n\n");
+  panel_.Write("run/ref.dat",
+               "iEntry = 4\n;NCG#OTHER#\\d\\f.com#O#*NCG;*RO*;*HD*\n"
+               ";##*NCG;*RO*;*HD*\nOTHER()\n;#END#*NCG;*RO*;*HD*\n\n");
   panel_.Write("user/wizard.ini", "[KOV_CycleWizard]\nINI_1=cycles.ini\n");
   panel_.Write("user/cycles.ini", "[OTHER]\nMname=X\n");
   int32_t iEntry = 9;
@@ -228,8 +229,7 @@ TEST_F(ExportsTest, ListWithoutFileNamesIsNotFound) {
   int32_t iEntry = 9;
   int32_t lineCount = 0;
   char* result = nullptr;
-  EXPECT_EQ(SetCycleForWizard(nullptr, "CYC12(1)", &result, &iEntry, &lineCount),
-            STATUS_NOT_FOUND);
+  EXPECT_EQ(SetCycleForWizard(nullptr, "CYC12(1)", &result, &iEntry, &lineCount), STATUS_NOT_FOUND);
   EXPECT_EQ(result, nullptr);
   EXPECT_EQ(iEntry, 4);
   TorvixBstr wide = nullptr;
@@ -251,8 +251,7 @@ TEST_F(ExportsTest, CycleInNoListedFileGivesLastLookupStatus) {
   EXPECT_EQ(iEntry, 4);
   panel_.Write("user/wizard.ini", "[KOV_CycleWizard]\nINI_2=missing.ini\nINI_1=a.ini\n");
   CleanupAllDllMemory();
-  EXPECT_EQ(SetCycleForWizard(nullptr, "CYC12(1)", &result, &iEntry, &lineCount),
-            STATUS_NOT_FOUND);
+  EXPECT_EQ(SetCycleForWizard(nullptr, "CYC12(1)", &result, &iEntry, &lineCount), STATUS_NOT_FOUND);
   EXPECT_EQ(result, nullptr);
 }
 

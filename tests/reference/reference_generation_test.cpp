@@ -53,8 +53,10 @@ TEST_F(ReferenceGenerationTest, RecordFormat) {
   };
   const std::string longLine(300, 'x');
   const Case cases[] = {
-      {"block of a converted cycle", ";NCG#M#\\d\\f#O#*NCG;*RO*;*HD*\n;##*NCG;*RO*;*HD*\nCYC12()\n"
-       ";#END#*NCG;*RO*;*HD*\n", 5,
+      {"block of a converted cycle",
+       ";NCG#M#\\d\\f#O#*NCG;*RO*;*HD*\n;##*NCG;*RO*;*HD*\nCYC12()\n"
+       ";#END#*NCG;*RO*;*HD*\n",
+       5,
        "iEntry = 5\n;NCG#M#\\d\\f#O#*NCG;*RO*;*HD*\n;##*NCG;*RO*;*HD*\nCYC12()\n"
        ";#END#*NCG;*RO*;*HD*\n\n"},
       {"failed cycle: its name", "CYC12()", 0, "iEntry = 0\nCYC12()\n\n"},
@@ -97,8 +99,8 @@ TEST_F(ReferenceGenerationTest, RecordWriteFailures) {
 // listed in any case is not added again; its first spelling stays.
 TEST_F(ReferenceGenerationTest, NameListKeepsFirstOfEqualNames) {
   const std::string longName(70, 'L');
-  const char* const added[] = {"  CYC12()  ", "cyc12()", "CYC13()", "", "   ", ";X()", "Cyc13()",
-                               "UT3()"};
+  const char* const added[] = {"  CYC12()  ", "cyc12()", "CYC13()", "",
+                               "   ",         ";X()",    "Cyc13()", "UT3()"};
   for (const char* name : added) EXPECT_EQ(Add(name), STATUS_OK) << name;
   // Long names: equal ones once, ones that differ only late both.
   EXPECT_EQ(Add(longName + "A()"), STATUS_OK);
@@ -145,6 +147,7 @@ TEST_F(ReferenceGenerationTest, NameThatCannotBeAddedLeavesListIntact) {
 
 // A small panel: two listed description files (a.ini in user and oem,
 // b.ini in user), one listed file that exists nowhere, and one mask file.
+// The mask of CYC14 is named in mixed case.
 void WritePanel(PanelFixture& panel) {
   panel.Write("user/wizard.ini", "[KOV_CycleWizard]\nINI_1=a.ini\nINI_2=b.ini\n");
   panel.Write("oem/wizard.ini", "[KOV_CycleWizard]\nINI_1=A.INI\nINI_2=nowhere.ini\n");
@@ -154,7 +157,7 @@ void WritePanel(PanelFixture& panel) {
               "[BAD]\nDir=cma\n");
   panel.Write("oem/a.ini",
               "[cyc12]\nMname=OTHER\n"
-              "[CYC14]\nMname=MASK14\nDir=cma\nDname=cycles.com\nOutput=OUT14\nAnzp=1\n");
+              "[CYC14]\nMname=Mask14\nDir=cma\nDname=cycles.com\nOutput=OUT14\nAnzp=1\n");
   panel.Write("user/b.ini",
               "  [CYC13] ; comment\n[CYC12\nMname=X\n"
               "[CYC13]\nMname=MASK13\nDir=cma\nDname=cycles.com\nOutput=OUT13\nVersion=2\n"
@@ -163,7 +166,7 @@ void WritePanel(PanelFixture& panel) {
               "//M(MASK12/Bohren/)\nDEF P1=(1,2), P2\nDEF P3\nX\n"
               "OUTPUT(OUT12)\nCYC12(P1,P2,P3)\nEND_OUTPUT\n"
               "//M(MASK13)\nDEF Q1\nX\nOUTPUT(OUT13,2)\nCYC13(Q1)\nEND_OUTPUT\n"
-              "//M(MASK14)\nDEF R1\nX\nOUTPUT(OUT14)\nCYC14(R1)\nEND_OUTPUT\n");
+              "//M(Mask14)\nDEF R1\nX\nOUTPUT(OUT14)\nCYC14(R1)\nEND_OUTPUT\n");
 }
 
 // The reference file of WritePanel: records in the order of the list, the
@@ -182,7 +185,7 @@ const char kPanelReference[] =
     "BAD()\n"
     "\n"
     "iEntry = 4\n"
-    ";NCG#MASK14#\\cma\\cycles.com#OUT14#*NCG;*RO*;*HD*\n"
+    ";NCG#Mask14#\\cma\\cycles.com#OUT14#*NCG;*RO*;*HD*\n"
     ";##*NCG;*RO*;*HD*\n"
     "CYC14()\n"
     ";#END#*NCG;*RO*;*HD*\n"
@@ -303,6 +306,55 @@ TEST_F(ReferenceGenerationTest, EveryFailedAllocation) {
       EXPECT_EQ(status, STATUS_NO_MEMORY);
       EXPECT_EQ(panel_.Read("run/ref.dat"), "old reference file");
     }
+  }
+}
+
+// Round trip: each line converted from the generated reference file gives
+// what the full conversion gives, except where the conversions are meant
+// to differ.
+TEST_F(ReferenceGenerationTest, ReferenceFileAgreesWithFullConversion) {
+  WritePanel(panel_);
+  ASSERT_EQ(GenRefDatForWizard("ref.dat"), STATUS_OK);
+  struct Case {
+    const char* line;
+    StatusCode fullStatus;  // the reference conversion always succeeds
+    const char* why;        // why the two differ, when they do
+  };
+  const Case cases[] = {
+      {"CYC12()", STATUS_OK, nullptr},
+      {"N10 CYC12(1,2)", STATUS_OK, nullptr},
+      {"N10 CYC12(1,2,)", STATUS_OK, nullptr},
+      {"CYC12(1,,3)", STATUS_OK, nullptr},
+      {"N10 CYC12(1,2,3,4,5)", STATUS_OK, nullptr},
+      {"CYC12(1)X10", STATUS_OK, nullptr},
+      {"/N30 CYC13(7)", STATUS_OK, nullptr},
+      {"CYC14()", STATUS_OK, nullptr},
+      // The value call upper-cases the mask-file lines, so a mask named in
+      // mixed case is never found with values; the stored block has it.
+      {"CYC14(1)", STATUS_MASK_NOT_FOUND, "mixed-case Mname"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    int32_t refEntry = 0;
+    int32_t refLines = 0;
+    char* fromReference = nullptr;
+    ASSERT_EQ(SetCycleForWizard("ref.dat", c.line, &fromReference, &refEntry, &refLines),
+              STATUS_OK);
+    int32_t fullEntry = 0;
+    int32_t fullLines = 0;
+    char* full = nullptr;
+    ASSERT_EQ(SetCycleForWizard(nullptr, c.line, &full, &fullEntry, &fullLines), c.fullStatus);
+    if (c.why == nullptr) {
+      ASSERT_NE(full, nullptr);
+      EXPECT_STREQ(fromReference, full);
+      EXPECT_EQ(refEntry, fullEntry);
+      EXPECT_EQ(refLines, fullLines);
+    } else {
+      EXPECT_EQ(full, nullptr) << c.why;
+      EXPECT_NE(std::string(fromReference).find("\nCYC14(1)\n"), std::string::npos);
+    }
+    MemCycleForWizardFree(&fromReference);
+    MemCycleForWizardFree(&full);
   }
 }
 

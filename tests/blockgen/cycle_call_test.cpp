@@ -1,0 +1,480 @@
+// The cycle call line built from the OUTPUT block of a mask-definition
+// file, the mask-file cache, the statuses and the trace entries.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "blockgen/cycle_call.h"
+#include "blockgen_support.h"
+#include "interface/state.h"
+#include "support/test_support.h"
+#include "text/memory.h"
+#include "trace/trace.h"
+
+namespace torvix {
+namespace {
+
+using testing::Block;
+using testing::LibraryTest;
+using testing::MaskFile;
+using testing::PanelFixture;
+using testing::TempDir;
+using testing::TestDescription;
+
+enum class Variant { kEmpty, kValue };
+
+class CycleCallTest : public LibraryTest {
+ protected:
+  // Writes the mask-definition file masks/cyc.com below the data root.
+  void WriteMask(const std::string& content) { data_.Write("masks/cyc.com", content); }
+
+  // Builds the call line; *line receives it whatever the status.
+  StatusCode Call(Variant variant, const std::string& callText, CycleDescription* description,
+                  std::string* line) {
+    char buffer[kCallLineCapacity + 8];
+    std::memset(buffer, 'x', sizeof buffer);
+    buffer[kCallLineCapacity - 1] = '\0';
+    const std::string& root = data_.path();
+    StatusCode status =
+        variant == Variant::kEmpty
+            ? BuildEmptyCycleCall(root.c_str(), buffer, callText.c_str(), description)
+            : BuildValueCycleCall(root.c_str(), buffer, callText.c_str(), description);
+    // Nothing is written beyond the call line's capacity.
+    EXPECT_EQ(buffer[kCallLineCapacity], 'x');
+    *line = buffer;
+    return status;
+  }
+
+  // The usual description: MASK1 in masks\cyc.com, OUT1, Version 2, Anzp 4.
+  TestDescription description_{"MASK1", "masks", "cyc.com", "OUT1", 2, 4};
+  TempDir data_;
+};
+
+TEST_F(CycleCallTest, EmptyCallWritesEveryTemplateParameterEmpty) {
+  struct Row {
+    const char* name;
+    const char* templateLine;
+    const char* callText;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"ordinary pieces", "CYC12(P1,P2,P3)", "N10 CYC12()", "N10 CYC12(,,)"},
+      {"a string piece in the middle", "CYC12(P1,\"A\"\"B\",P3)", "N10 CYC12()",
+       "N10 CYC12(,\"\",)"},
+      {"a string piece at the end", "CYC12(P1,P2,\"\"\"S\")", "N10 CYC12()",
+       "N10 CYC12(,,\"\")"},
+      {"two quotes do not make a string piece", "CYC12(P1,\"A\",P3)", "N10 CYC12()",
+       "N10 CYC12(,,)"},
+      {"a single parameter", "CYC12(P1)", "CYC12()", "CYC12()"},
+      {"MCALL stays in front", "MCALL CYC12(P1,P2,P3)", "N10 MCALL CYC12()",
+       "N10 MCALL CYC12(,,)"},
+      {"a leading N of the name is dropped in the search", "NPROG(A,B)", "NPROG()",
+       "NPROG(,)"},
+      {"a tab before the name separates like a blank", "CYC12(P1,P2,P3)", "N10 X5\tCYC12()",
+       "N10 X5\tCYC12(,,)"},
+      {"skip mark and block number go", "CYC12(P1,P2,P3)", "/N30CYC12()", "/N30CYC12(,,)"},
+      {"a label goes", "CYC12(P1,P2,P3)", ":40 CYC12()", ":40 CYC12(,,)"},
+      {"blanks and the comment leave the template", "  cyc12( P1 , P2 ) ; (P3,P4)",
+       "N10 CYC12()", "N10 CYC12(,)"},
+      {"text in front of the name in the template line", "N100 CYC12(P1,P2,P3) M30",
+       "CYC12()", "CYC12(,,)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteMask(MaskFile(Block(row.templateLine)));
+    std::string line;
+    EXPECT_EQ(Call(Variant::kEmpty, row.callText, description_.get(), &line), STATUS_OK);
+    EXPECT_EQ(line, row.expected);
+  }
+}
+
+TEST_F(CycleCallTest, ValueCallIsCutOrFilledToTheTemplate) {
+  struct Row {
+    const char* name;
+    const char* templateLine;
+    const char* callText;
+    const char* expected;
+  };
+  const char plain[] = "CYC12(P1,P2,P3,P4)";
+  const char thirdString[] = "CYC12(P1,P2,\"\"\"S\",P4)";
+  const Row rows[] = {
+      {"fewer values are filled up", plain, "CYC12(1,2)", "CYC12(1,2,,)"},
+      {"an empty last value is kept", plain, "CYC12(1,2,)", "CYC12(1,2,,)"},
+      {"an empty last value takes the string's empty value", thirdString, "CYC12(1,2,)",
+       "CYC12(1,2,\"\",)"},
+      {"a present last value fills the string piece", thirdString, "CYC12(1,2,3)",
+       "CYC12(1,2,3,)"},
+      {"one value", plain, "N10 CYC12(5)", "N10 CYC12(5,,,)"},
+      {"an empty value list through the value variant", plain, "CYC12()", "CYC12(,,,)"},
+      {"surplus values are cut", plain, "CYC12(1,2,3,4,5)", "CYC12(1,2,3,4)"},
+      {"as many values stay unchanged", plain, "CYC12(1,2,3,4)", "CYC12(1,2,3,4)"},
+      {"text after the ')' goes", plain, "CYC12(1,2,3,4)X10", "CYC12(1,2,3,4)"},
+      {"an unclosed value list", plain, "CYC12(1", "CYC12(1,,,)"},
+      {"string values are kept as given", thirdString, "CYC12(1,2,\"AB\")",
+       "CYC12(1,2,\"AB\",)"},
+      {"a tab before the name separates like a blank", plain, "N10 X5\tCYC12(1)",
+       "N10 X5\tCYC12(1,,,)"},
+      {"MCALL stays in front", plain, "N20 MCALL CYC12(1,2,3,4)", "N20 MCALL CYC12(1,2,3,4)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteMask(MaskFile(Block(row.templateLine)));
+    std::string line;
+    EXPECT_EQ(Call(Variant::kValue, row.callText, description_.get(), &line), STATUS_OK);
+    EXPECT_EQ(line, row.expected);
+  }
+}
+
+TEST_F(CycleCallTest, TwoTemplateLinesInOneBlock) {
+  WriteMask(MaskFile(Block("CYC12(A,B)\r\nCYC12(C,\"\"\"D\")")));
+  std::string line;
+  // The empty call appends the second line's pieces right behind the first's.
+  EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,,\"\")");
+  // The value call takes the second line only when the first appended values,
+  // with the template commas summed over both lines.
+  EXPECT_EQ(Call(Variant::kValue, "CYC12(1)", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(1,,\"\")");
+  EXPECT_EQ(Call(Variant::kValue, "CYC12(1,2)", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(1,2)");
+  EXPECT_EQ(Call(Variant::kValue, "CYC12(1,2,3,4)", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(1,2)");
+}
+
+TEST_F(CycleCallTest, HeaderChoiceByVersion) {
+  struct Row {
+    const char* name;
+    const char* header;
+    int version;
+    StatusCode status;
+  };
+  const Row rows[] = {
+      {"Version 0 takes OUTPUT(name)", "OUTPUT(OUT1)", 0, STATUS_OK},
+      {"Version 0 takes OUTPUT(name,0) as well", "OUTPUT(OUT1,0)", 0, STATUS_OK},
+      {"Version 2 takes OUTPUT(name,2)", "OUTPUT(OUT1,2)", 2, STATUS_OK},
+      {"Version 2 does not take OUTPUT(name)", "OUTPUT(OUT1)", 2,
+       STATUS_OUTPUT_BLOCK_NOT_FOUND},
+      {"Version 2 does not take OUTPUT(name,0)", "OUTPUT(OUT1,0)", 2,
+       STATUS_OUTPUT_BLOCK_NOT_FOUND},
+      {"Version 3 does not take OUTPUT(name,2)", "OUTPUT(OUT1,2)", 3,
+       STATUS_OUTPUT_BLOCK_NOT_FOUND},
+      {"blanks in the file's header are not ignored", "OUTPUT( OUT1 )", 0,
+       STATUS_OUTPUT_BLOCK_NOT_FOUND},
+      {"the header is a substring of the line", "  ; x\r\nA OUTPUT(OUT1,2) B", 2, STATUS_OK},
+      {"another output name", "OUTPUT(OUT2,2)", 2, STATUS_OUTPUT_BLOCK_NOT_FOUND},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteMask(MaskFile(Block("CYC12(P1,P2)", row.header)));
+    TestDescription description("MASK1", "masks", "cyc.com", "OUT1", row.version, 4);
+    std::string line;
+    EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description.get(), &line), row.status);
+    EXPECT_EQ(Call(Variant::kValue, "CYC12(1)", description.get(), &line), row.status);
+    if (row.status == STATUS_OK) {
+      EXPECT_EQ(line, "CYC12(1,)");
+    }
+  }
+}
+
+TEST_F(CycleCallTest, AHeaderRightBehindTheDefLinesIsUsedUp) {
+  const std::string defs =
+      "//M(MASK1)\r\nDEF P1, P2\r\nDEF P3, P4\r\n";
+  std::string line;
+  WriteMask(defs + Block("CYC12(P1,P2)"));
+  EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line),
+            STATUS_OUTPUT_BLOCK_NOT_FOUND);
+
+  WriteMask(defs + Block("CYC12(P1,P2)") + Block("CYC12(Q1,Q2,Q3)"));
+  EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,,)");
+}
+
+TEST_F(CycleCallTest, ALaterBlockWithTheSameHeaderHoldsTheTemplate) {
+  WriteMask(MaskFile(Block("CYC99(A,B)") + Block("CYC12(A,B,C)")));
+  std::string line;
+  EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,,)");
+  EXPECT_EQ(Call(Variant::kValue, "CYC12(7)", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(7,,)");
+  // Lower-case block lines and end line are accepted.
+  WriteMask(MaskFile("OUTPUT(OUT1,2)\ncyc99(a)\nend_output\nOUTPUT(OUT1,2)\ncyc12(a,b)\n"));
+  EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,)");
+}
+
+TEST_F(CycleCallTest, MixedCaseNamesConvertOnlyWithAnEmptyCall) {
+  TestDescription description("Mask1", "masks", "cyc.com", "Out1", 2, 2);
+  WriteMask("//M(Mask1)\nDEF A,B\n//END\nOUTPUT(Out1,2)\nCYC12(A,B)\nEND_OUTPUT\n");
+  std::string line;
+  EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,)");
+  EXPECT_EQ(Call(Variant::kValue, "CYC12(1)", description.get(), &line), STATUS_MASK_NOT_FOUND);
+}
+
+TEST_F(CycleCallTest, FailureStatuses) {
+  struct Row {
+    const char* name;
+    std::string mask;  // empty: no file
+    Variant variant;
+    const char* callText;
+    StatusCode status;
+  };
+  const std::string good = MaskFile(Block("CYC12(A,B)"));
+  const Row rows[] = {
+      {"no mask file", "", Variant::kEmpty, "CYC12()", STATUS_MASK_NOT_FOUND},
+      {"no mask file, value call", "", Variant::kValue, "CYC12(1)", STATUS_MASK_NOT_FOUND},
+      {"mask not in the file", "//M(OTHER)\nDEF A,B,C,D\n//END\n" + Block("CYC12(A)"),
+       Variant::kEmpty, "CYC12()", STATUS_MASK_NOT_FOUND},
+      {"marker without DEF lines", "//M(MASK1)\n//END\n" + Block("CYC12(A)"), Variant::kEmpty,
+       "CYC12()", STATUS_MASK_NOT_FOUND},
+      {"a file of blank lines", "\n \r\n\t\n", Variant::kValue, "CYC12(1)",
+       STATUS_MASK_NOT_FOUND},
+      {"empty call needs ()", good, Variant::kEmpty, "CYC12(1)", STATUS_MASK_NOT_FOUND},
+      {"value call needs (", good, Variant::kValue, "CYC12", STATUS_MASK_NOT_FOUND},
+      {"DEF count differs from Anzp", "//M(MASK1)\nDEF A,B,C\n//END\n" + Block("CYC12(A)"),
+       Variant::kEmpty, "CYC12()", STATUS_DEF_COUNT_MISMATCH},
+      {"a version beyond Version is not counted",
+       "//M(MASK1)\nDEF A,B,C,D(3)\nDEF E\n//END\n" + Block("CYC12(A)"), Variant::kValue,
+       "CYC12(1)", STATUS_OK},
+      {"unclosed version parenthesis", "//M(MASK1)\nDEF A,B,C,D(2\n//END\n" + Block("CYC12(A)"),
+       Variant::kEmpty, "CYC12()", STATUS_DEF_COUNT_MISMATCH},
+      {"no header after the DEF lines", MaskFile("OUTPUT(OUT2,2)\nCYC12(A)\nEND_OUTPUT\n"),
+       Variant::kEmpty, "CYC12()", STATUS_OUTPUT_BLOCK_NOT_FOUND},
+      {"no call line in the block", MaskFile(Block("CYC99(A)")), Variant::kValue, "CYC12(1)",
+       STATUS_CALL_LINE_NOT_FOUND},
+      {"a call name that is only a prefix of the template's", MaskFile(Block("CYC123(A)")),
+       Variant::kEmpty, "CYC12()", STATUS_CALL_LINE_NOT_FOUND},
+      {"the file ends inside the block after the template", MaskFile("OUTPUT(OUT1,2)\nCYC12(A,B)"),
+       Variant::kEmpty, "CYC12()", STATUS_OK},
+      {"the file ends inside the block before the template", MaskFile("OUTPUT(OUT1,2)\nX\n"),
+       Variant::kEmpty, "CYC12()", STATUS_CALL_LINE_NOT_FOUND},
+      {"a NUL byte ends the text", MaskFile(std::string("OUTPUT(OUT1,2)\n\0CYC12(A)\n", 26)),
+       Variant::kEmpty, "CYC12()", STATUS_CALL_LINE_NOT_FOUND},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    data_.Remove("masks/cyc.com");
+    if (!row.mask.empty()) WriteMask(row.mask);
+    std::string line;
+    EXPECT_EQ(Call(row.variant, row.callText, description_.get(), &line), row.status);
+  }
+}
+
+TEST_F(CycleCallTest, OverLongInputIsRefused) {
+  std::string line;
+  // A call text over 511 characters.
+  WriteMask(MaskFile(Block("CYC12(A)")));
+  std::string longCall = "CYC12(" + std::string(505, '1') + ")";
+  EXPECT_EQ(Call(Variant::kValue, longCall, description_.get(), &line), STATUS_TEXT_TOO_LONG);
+  EXPECT_EQ(Call(Variant::kEmpty, std::string(507, 'X') + " CYC12()", description_.get(), &line),
+            STATUS_TEXT_TOO_LONG);
+
+  // Template pieces that would carry the call line beyond 511 characters,
+  // and the largest call line that fits (511 characters with the ')').
+  WriteMask(MaskFile(Block("CYC12(" + std::string(300, ',') + ")")));
+  EXPECT_EQ(Call(Variant::kEmpty, std::string(205, 'X') + " CYC12()", description_.get(), &line),
+            STATUS_TEXT_TOO_LONG);
+  EXPECT_EQ(Call(Variant::kEmpty, std::string(203, 'X') + " CYC12()", description_.get(), &line),
+            STATUS_OK);
+  EXPECT_EQ(line.size(), 511u);
+  EXPECT_EQ(Call(Variant::kValue, std::string(204, 'X') + " CYC12(1)", description_.get(), &line),
+            STATUS_TEXT_TOO_LONG);
+
+  // A mask-file path over 255 characters cannot name the file.
+  TestDescription deep("MASK1", std::string(120, 'd'), std::string(127, 'f'), "OUT1", 2, 4);
+  EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", deep.get(), &line), STATUS_MASK_NOT_FOUND);
+
+  // A template line over 511 characters is read from its first 511 only.
+  WriteMask(MaskFile(Block("CYC12(A,B" + std::string(600, ' ') + ",C)")));
+  EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,)");
+}
+
+TEST_F(CycleCallTest, MissingMemoryGives837AndReleasesEverything) {
+  WriteMask(MaskFile(Block("CYC12(A,B)")));
+  std::string line;
+  ASSERT_EQ(Call(Variant::kValue, "CYC12(1)", description_.get(), &line), STATUS_OK);
+  long allocations = AllocationFailureSeam::Count();
+  for (Variant variant : {Variant::kEmpty, Variant::kValue}) {
+    for (long k = 1; k <= allocations; ++k) {
+      SCOPED_TRACE(k);
+      AllocationFailureSeam::FailAt(k);
+      StatusCode status = Call(variant, variant == Variant::kEmpty ? "CYC12()" : "CYC12(1)",
+                               description_.get(), &line);
+      AllocationFailureSeam::Reset();
+      // Without memory for the file text the file cannot be read: 800.
+      EXPECT_TRUE(status == STATUS_NO_MEMORY || status == STATUS_MASK_NOT_FOUND) << status;
+      EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), 0);
+    }
+  }
+}
+
+TEST_F(CycleCallTest, ReferenceGenerationReadsAMaskFileOnce) {
+  RefGenActive = 1;
+  WriteMask(MaskFile(Block("CYC12(A,B)")));
+  data_.Write("masks/other.com", MaskFile(Block("CYC12(A,B,C,D)")));
+  std::string line;
+  ASSERT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(MaskFileCache.count, 1);
+
+  // The next cycle of the same file takes the cached text, even with the
+  // file changed or gone.
+  WriteMask(MaskFile(Block("CYC12(A,B,C)")));
+  ASSERT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,)");
+  data_.Remove("masks/cyc.com");
+  ASSERT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,)");
+  // A failed conversion keeps the entry.
+  EXPECT_EQ(Call(Variant::kEmpty, "CYC13()", description_.get(), &line),
+            STATUS_CALL_LINE_NOT_FOUND);
+  EXPECT_EQ(MaskFileCache.count, 1);
+
+  // The value variant always reads the file.
+  EXPECT_EQ(Call(Variant::kValue, "CYC12(1)", description_.get(), &line), STATUS_MASK_NOT_FOUND);
+
+  // Another path replaces the entry.
+  TestDescription other("MASK1", "masks", "other.com", "OUT1", 2, 4);
+  ASSERT_EQ(Call(Variant::kEmpty, "CYC12()", other.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,,,)");
+  EXPECT_EQ(MaskFileCache.count, 1);
+  WriteMask(MaskFile(Block("CYC12(A,B,C)")));
+  ASSERT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,,)");
+
+  ReleaseMaskFileCache();
+  EXPECT_EQ(MaskFileCache.count, 0);
+  EXPECT_EQ(MaskFileCache.entries, nullptr);
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), 0);
+}
+
+TEST_F(CycleCallTest, WithoutReferenceGenerationNothingIsCached) {
+  WriteMask(MaskFile(Block("CYC12(A,B)")));
+  std::string line;
+  ASSERT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(MaskFileCache.count, 0);
+  WriteMask(MaskFile(Block("CYC12(A,B,C)")));
+  ASSERT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,,)");
+}
+
+TEST_F(CycleCallTest, AFailedCacheEntryIsNeverUsed) {
+  // The path copy fails: 837, and the table holds one empty entry.
+  char* text = static_cast<char*>(AllocZeroed(4, 1));
+  AllocationFailureSeam::FailAt(2);
+  EXPECT_EQ(CacheMaskFile(0, "x", text), STATUS_NO_MEMORY);
+  AllocationFailureSeam::Reset();
+  FreeMem(text);
+  ASSERT_EQ(MaskFileCache.count, 1);
+  EXPECT_EQ(MaskFileCache.entries[0].path, nullptr);
+
+  // The next conversion of reference generation replaces it.
+  RefGenActive = 1;
+  WriteMask(MaskFile(Block("CYC12(A,B)")));
+  std::string line;
+  ASSERT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  EXPECT_EQ(line, "CYC12(,)");
+  ASSERT_EQ(MaskFileCache.count, 1);
+  EXPECT_NE(MaskFileCache.entries[0].path, nullptr);
+
+  // No memory for the entry of a new file: 837, and the text is released.
+  ReleaseMaskFileCache();
+  ASSERT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+  long allocations = AllocationFailureSeam::Count();
+  ReleaseMaskFileCache();
+  AllocationFailureSeam::FailAt(allocations);
+  EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_NO_MEMORY);
+  AllocationFailureSeam::Reset();
+  ReleaseMaskFileCache();
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), 0);
+}
+
+// The trace entries of the call line, written to ..\dh\clip.clp\ums_err.com
+// with an empty data root (the mask file then lies below ..\dh as well).
+class CycleCallTraceTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    panel_.Write("dh/clip.clp/ums_err.com", "");
+    ASSERT_EQ(StartTrace(), 1);
+  }
+
+  std::string TraceAfter(Variant variant, const char* callText, CycleDescription* description,
+                         StatusCode expected) {
+    panel_.Write("dh/clip.clp/ums_err.com", "");
+    char line[kCallLineCapacity] = {};
+    StatusCode status = variant == Variant::kEmpty
+                            ? BuildEmptyCycleCall("", line, callText, description)
+                            : BuildValueCycleCall("", line, callText, description);
+    EXPECT_EQ(status, expected);
+    return panel_.Read("dh/clip.clp/ums_err.com");
+  }
+
+  PanelFixture panel_;
+};
+
+TEST_F(CycleCallTraceTest, EachOutcomeWritesItsEntry) {
+  struct Row {
+    const char* name;
+    std::string mask;
+    int version;
+    int anzp;
+    const char* callText;
+    StatusCode status;
+    const char* expected;
+  };
+  const std::string path = "..\\dh\\masks\\cyc.com";
+  const Row rows[] = {
+      {"success", MaskFile(Block("CYC12(A,B)")), 2, 4, "CYC12()", STATUS_OK,
+       "CYC12(,) gefunden in Datei ..\\dh\\masks\\cyc.com\n"},
+      {"no header, Version 2", MaskFile(Block("CYC12(A)", "OUTPUT(OUT1)")), 2, 4, "CYC12()",
+       STATUS_OUTPUT_BLOCK_NOT_FOUND,
+       "OUTPUT(OUT1,2) in Datei ..\\dh\\masks\\cyc.com nicht gefunden\n"},
+      {"no header, Version 0", MaskFile(Block("CYC12(A)")), 0, 4, "CYC12()",
+       STATUS_OUTPUT_BLOCK_NOT_FOUND,
+       "OUTPUT(OUT1) oder OUTPUT(OUT1,0) in Datei ..\\dh\\masks\\cyc.com nicht gefunden\n"},
+      {"no call line", MaskFile(Block("CYC99(A)")), 2, 4, "N10 CYC12(1)",
+       STATUS_CALL_LINE_NOT_FOUND, "CYC12( nicht gefunden in Datei ..\\dh\\masks\\cyc.com\n"},
+      {"DEF count differs", MaskFile(Block("CYC12(A)")), 2, 3, "CYC12()",
+       STATUS_DEF_COUNT_MISMATCH,
+       "====> ERROR: Anzahl DEF Variablen in ..\\dh\\masks\\cyc.com = 4\n"
+       "====> ERROR: Anzahl Param Variablen in *.ini Anzp = 3\n"},
+      {"mask file missing", "", 2, 4, "CYC12()", STATUS_MASK_NOT_FOUND,
+       "====> ERROR: Maskendefinition MASK1 in ..\\dh\\masks\\cyc.com nicht gefunden\n"},
+      {"precondition broken: no path yet", MaskFile(Block("CYC12(A)")), 2, 4, "CYC12(1)",
+       STATUS_MASK_NOT_FOUND, "====> ERROR: Maskendefinition MASK1 in  nicht gefunden\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    panel_.dir().Remove("dh/masks/cyc.com");
+    if (!row.mask.empty()) panel_.Write("dh/masks/cyc.com", row.mask);
+    TestDescription description("MASK1", "masks", "cyc.com", "OUT1", row.version, row.anzp);
+    EXPECT_EQ(TraceAfter(Variant::kEmpty, row.callText, description.get(), row.status),
+              row.expected);
+  }
+}
+
+TEST_F(CycleCallTraceTest, NoMemoryAndLongMessages) {
+  TestDescription description("MASK1", "masks", "cyc.com", "OUT1", 2, 4);
+  AllocationFailureSeam::FailAt(1);
+  char line[kCallLineCapacity] = {};
+  EXPECT_EQ(BuildValueCycleCall("", line, "CYC12(1)", &*description.get()), STATUS_NO_MEMORY);
+  AllocationFailureSeam::Reset();
+  EXPECT_NE(panel_.Read("dh/clip.clp/ums_err.com")
+                .find("\n\n====> Speicherplatzproblem MemAlloc Fehlgeschlagen\n\n"),
+            std::string::npos);
+
+  // A message over 511 characters is cut to 511.
+  panel_.dir().Remove("dh/masks/cyc.com");
+  TestDescription longName(std::string(127, 'M'), std::string(127, 'd'), std::string(117, 'f'),
+                           std::string(127, 'O'), 2, 4);
+  std::string trace = TraceAfter(Variant::kEmpty, "CYC12()", longName.get(),
+                                 STATUS_MASK_NOT_FOUND);
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.size(), 511u + 1u);
+  EXPECT_EQ(trace.rfind("====> ERROR: Maskendefinition " + std::string(127, 'M') + " in ..\\dh\\", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace torvix

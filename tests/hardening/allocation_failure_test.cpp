@@ -1,0 +1,127 @@
+// Every allocation of four runs fails once, in turn: a full conversion, a
+// conversion from the reference file, a wide conversion and a reference
+// file generation, each with the trace log off and on.  For every k the
+// run must end with 837 or with its ordinary outcome (a failed trace
+// allocation changes nothing), hand out no result on failure, leave no
+// library memory behind once the tables are released, and leave the
+// tables so that the next ordinary call gives the ordinary outcome.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hardening_support.h"
+#include "text/memory.h"
+
+namespace torvix::testing {
+namespace {
+
+// Content of the reference file before a generation run; a failed run must
+// leave it as it is.
+const char* const kPreviousReference = "iEntry = 4\nOLD()\n\n";
+
+// Far more allocations than any of the runs makes; reaching it means the
+// run never completed untouched.
+constexpr long kAllocationLimit = 50000;
+
+enum class Run { kFullConversion, kReferenceConversion, kWideConversion, kGeneration };
+
+struct Scenario {
+  const char* name;
+  Run run;
+  bool trace;
+};
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+class AllocationFailure : public LibraryTest, public ::testing::WithParamInterface<Scenario> {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    WritePanel(panel_, StandardPanelFiles());
+    if (GetParam().trace) CreateTraceFile(panel_);
+  }
+
+  // Runs the scenario's call once.
+  Outcome RunOnce() {
+    switch (GetParam().run) {
+      case Run::kFullConversion:
+        return SetCycle(nullptr, kLine);
+      case Run::kReferenceConversion:
+        panel_.Write("run/ref.dat", kReferenceFile);
+        return SetCycle(kReferencePath, kLine);
+      case Run::kWideConversion:
+        return VbCycle(kLine);
+      case Run::kGeneration:
+        return GenerateReference(panel_, kPreviousReference);
+    }
+    return Outcome{};
+  }
+
+  // The outcome of the call when no allocation fails.
+  Outcome Ordinary() const {
+    if (GetParam().run == Run::kGeneration) {
+      Outcome written;
+      written.hasText = true;
+      written.text = kReferenceFile;
+      return written;
+    }
+    return Converted(kLineBlock, 5, 5);
+  }
+
+  // The outcome a failed call may have: 837, and no result handed out (for
+  // the generation: the previous reference file untouched).
+  bool IsCleanFailure(const Outcome& got) const {
+    if (got.status != STATUS_NO_MEMORY) return false;
+    if (GetParam().run == Run::kGeneration) return got.text == kPreviousReference;
+    return !got.hasText;
+  }
+
+  PanelFixture panel_;
+};
+
+TEST_P(AllocationFailure, EveryAllocationFailsCleanly) {
+  const Outcome ordinary = Ordinary();
+  ASSERT_EQ(RunOnce(), ordinary) << "the run without failures";
+  CleanupAllDllMemory();
+
+  long k = 1;
+  for (; k <= kAllocationLimit; ++k) {
+    SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
+    // Every run starts from empty tables, so that the building of the
+    // tables is covered as well.
+    CleanupAllDllMemory();
+    const long before = AllocationFailureSeam::LiveBlocks();
+
+    AllocationFailureSeam::FailAt(k);
+    const Outcome got = RunOnce();
+    const bool injected = AllocationFailureSeam::Count() >= k;
+    AllocationFailureSeam::Reset();
+    if (!injected) {
+      EXPECT_EQ(got, ordinary) << "the run made fewer than k allocations";
+      break;
+    }
+    EXPECT_TRUE(got == ordinary || IsCleanFailure(got)) << got;
+
+    // The tables as the failed run left them serve the next call.
+    EXPECT_EQ(RunOnce(), ordinary) << "the call after the failed one";
+    CleanupAllDllMemory();
+    EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), before) << "library memory left behind";
+    if (HasFailure()) break;  // the first failing allocation is enough
+  }
+  EXPECT_GT(k, 1) << "the run made no allocation at all";
+  EXPECT_LE(k, kAllocationLimit) << "the run never completed untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, AllocationFailure,
+    ::testing::Values(Scenario{"FullConversion", Run::kFullConversion, false},
+                      Scenario{"FullConversionTraced", Run::kFullConversion, true},
+                      Scenario{"ReferenceConversion", Run::kReferenceConversion, false},
+                      Scenario{"ReferenceConversionTraced", Run::kReferenceConversion, true},
+                      Scenario{"WideConversion", Run::kWideConversion, false},
+                      Scenario{"WideConversionTraced", Run::kWideConversion, true},
+                      Scenario{"Generation", Run::kGeneration, false},
+                      Scenario{"GenerationTraced", Run::kGeneration, true}),
+    [](const ::testing::TestParamInfo<Scenario>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace torvix::testing

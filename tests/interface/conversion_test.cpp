@@ -1,0 +1,186 @@
+// Conversions through both exports on a small panel: the full path, the
+// reuse of the tables, the fallback from a reference file and failing
+// allocations.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interface/state.h"
+#include "platform/platform.h"
+#include "support/test_support.h"
+#include "text/memory.h"
+#include "torvix.h"
+
+namespace torvix {
+namespace {
+
+using testing::LibraryTest;
+using testing::PanelFixture;
+
+const char kTraceFile[] = "dh/clip.clp/ums_err.com";
+
+// The block of N10 CYC12(1,2) on the panel below.
+const char kCyc12Block[] =
+    ";NCG#MASK12#\\cma\\cycles.com#OUT12#*NCG;*RO*;*HD*\n"
+    ";####*NCG;*RO*;*HD*\n"
+    "Bohren zentrisch\n"
+    "N10 CYC12(1,2,)\n"
+    ";#END#*NCG;*RO*;*HD*\n";
+
+// Returns a UTF-16 copy of an ASCII text, zero-terminated.
+std::vector<TorvixWideChar> Wide(const std::string& text) {
+  std::vector<TorvixWideChar> wide(text.begin(), text.end());
+  wide.push_back(0);
+  return wide;
+}
+
+// Returns the length of an OLE Automation string in units, read from the
+// 32-bit byte length in front of its first unit (the same layout in both
+// builds).
+unsigned int WideLength(TorvixBstr text) {
+  uint32_t bytes = 0;
+  std::memcpy(&bytes, reinterpret_cast<const char*>(text) - sizeof bytes, sizeof bytes);
+  return bytes / static_cast<uint32_t>(sizeof(TorvixWideChar));
+}
+
+// Returns the 8-bit text of an ASCII wide string.
+std::string Narrow(TorvixBstr text) {
+  std::string narrow;
+  for (unsigned int i = 0; i < WideLength(text); ++i) narrow.push_back(static_cast<char>(text[i]));
+  return narrow;
+}
+
+class ConversionTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    panel_.Write("user/wizard.ini", "[KOV_CycleWizard]\nINI_1=a.ini\n");
+    panel_.Write("user/a.ini",
+                 "[CYC12]\nString=Bohren zentrisch\nMname=MASK12\nDir=cma\nDname=cycles.com\n"
+                 "Output=OUT12\nAnzp=3\nCode_typ=1\n");
+    panel_.Write("dh/cma/cycles.com",
+                 "//M(MASK12/Bohren/)\nDEF P1=(1,2), P2\nDEF P3\nX\n"
+                 "OUTPUT(OUT12)\nCYC12(P1,P2,P3)\nEND_OUTPUT\n");
+  }
+  PanelFixture panel_;
+};
+
+TEST_F(ConversionTest, FullConversionThroughBothExports) {
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
+  char* result = nullptr;
+  ASSERT_EQ(SetCycleForWizard(nullptr, "n10 cyc12( 1, 2 ) ;depth", &result, &iEntry, &lineCount),
+            STATUS_OK);
+  ASSERT_NE(result, nullptr);
+  EXPECT_STREQ(result, kCyc12Block);
+  EXPECT_EQ(iEntry, 5);
+  EXPECT_EQ(lineCount, 5);
+  MemCycleForWizardFree(&result);
+
+  iEntry = 0;
+  lineCount = 0;
+  TorvixBstr wide = nullptr;
+  std::vector<TorvixWideChar> line = Wide("N10 CYC12(1,2)");
+  ASSERT_EQ(VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount), STATUS_OK);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(WideLength(wide), std::string(kCyc12Block).size());
+  EXPECT_EQ(Narrow(wide), kCyc12Block);
+  EXPECT_EQ(iEntry, 5);
+  EXPECT_EQ(lineCount, 5);
+  platform::FreeWideString(wide);
+}
+
+// Repeated SetCycleForWizard calls read wizard.ini and the description
+// files once; CleanupAllDllMemory makes the next call read them again.
+TEST_F(ConversionTest, SetCycleForWizardKeepsItsTables) {
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
+  char* result = nullptr;
+  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), STATUS_OK);
+  MemCycleForWizardFree(&result);
+  panel_.dir().Remove("user/wizard.ini");
+  panel_.dir().Remove("user/a.ini");
+  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), STATUS_OK);
+  EXPECT_STREQ(result, kCyc12Block);
+  MemCycleForWizardFree(&result);
+  CleanupAllDllMemory();
+  EXPECT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
+            STATUS_NOT_FOUND);
+  EXPECT_EQ(result, nullptr);
+}
+
+// While tracing, a cycle missing from the reference file is converted the
+// full way; its block and status come back and the tables are emptied.
+TEST_F(ConversionTest, FallbackAnswersWithTheFullConversion) {
+  panel_.Write("run/ref.dat", "iEntry = 0\nOTHER()\n\n");
+  panel_.Write(kTraceFile, "");
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
+  char* result = nullptr;
+  ASSERT_EQ(SetCycleForWizard("ref.dat", "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
+            STATUS_OK);
+  EXPECT_STREQ(result, kCyc12Block);
+  EXPECT_EQ(iEntry, 5);
+  EXPECT_EQ(IniFileList.count, 0);
+  EXPECT_EQ(DescriptionFileCache.count, 0);
+  EXPECT_EQ(FileListReady, 0);
+  MemCycleForWizardFree(&result);
+}
+
+// The wide result that cannot be allocated is reported as 837, and no
+// string is handed out (the last allocation of the call is that string).
+TEST_F(ConversionTest, WideResultWithoutMemory) {
+  long before = AllocationFailureSeam::LiveBlocks();
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
+  std::vector<TorvixWideChar> line = Wide("N10 CYC12(1,2)");
+  TorvixBstr wide = nullptr;
+  AllocationFailureSeam::Reset();
+  ASSERT_EQ(VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount), STATUS_OK);
+  long allocations = AllocationFailureSeam::Count();
+  platform::FreeWideString(wide);
+  wide = nullptr;
+  AllocationFailureSeam::FailAt(allocations);
+  EXPECT_EQ(VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount), STATUS_NO_MEMORY);
+  AllocationFailureSeam::Reset();
+  EXPECT_EQ(wide, nullptr);
+  CleanupAllDllMemory();
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), before);
+}
+
+// Any single allocation of a conversion can fail: the status is 837 (or
+// the conversion still succeeds when a trace buffer failed), no text is
+// handed out on failure and nothing stays allocated.
+TEST_F(ConversionTest, EveryFailedAllocationOfAConversion) {
+  panel_.Write(kTraceFile, "");
+  long before = AllocationFailureSeam::LiveBlocks();
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
+  std::vector<TorvixWideChar> line = Wide("N10 CYC12(1,2)");
+  TorvixBstr wide = nullptr;
+  AllocationFailureSeam::Reset();
+  ASSERT_EQ(VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount), STATUS_OK);
+  long allocations = AllocationFailureSeam::Count();
+  platform::FreeWideString(wide);
+  for (long k = 1; k <= allocations; ++k) {
+    SCOPED_TRACE(k);
+    wide = nullptr;
+    AllocationFailureSeam::FailAt(k);
+    StatusCode status = VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount);
+    AllocationFailureSeam::Reset();
+    if (status == STATUS_OK) {
+      EXPECT_NE(wide, nullptr);
+      platform::FreeWideString(wide);
+    } else {
+      EXPECT_EQ(wide, nullptr);
+    }
+    CleanupAllDllMemory();
+    EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), before);
+  }
+}
+
+}  // namespace
+}  // namespace torvix
