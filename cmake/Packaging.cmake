@@ -49,4 +49,6 @@ else()
   set(CPACK_PACKAGE_FILE_NAME torvix-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# The packages hold stripped binaries; the build folders keep the debug ones.
+set(CPACK_STRIP_FILES ON)
 include(CPack)

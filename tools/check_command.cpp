@@ -29,9 +29,9 @@ constexpr const char* kDefCountText = "Anzahl DEF Variablen in ";
 struct CheckRow {
   std::string cycle;
   StatusCode status = STATUS_OK;
-  std::string descriptionFile;  // "-" when no listed file describes the cycle
-  std::string maskFile;         // "-" when the description names none
-  std::string fix;              // empty for a cycle that converts
+  std::string descriptionFile;         // "-" when no listed file describes the cycle
+  std::string maskFile;                // "-" when the description names none
+  std::string fix;                     // empty for a cycle that converts
   std::vector<std::string> diagnosis;  // the library's trace lines about the failure
 };
 
@@ -108,15 +108,15 @@ std::string FixFor(const CheckRow& row, const CycleSection& cycle, const std::st
       std::string content;
       if (!ReadFileText(row.maskFile, &content) || content.empty()) {
         return "the mask-definition file " + row.maskFile +
-               " is missing or empty: check kovhome in dh.ini and Dir, Dname of [" +
-               cycle.name + "]";
+               " is missing or empty: check kovhome in dh.ini and Dir, Dname of [" + cycle.name +
+               "]";
       }
       return "no line //M(" + mname + " followed by DEF lines in " + row.maskFile;
     }
     case STATUS_DEF_COUNT_MISMATCH: {
       const std::string count = DiagnosedDefCount(row.diagnosis);
-      return "Anzp = " + anzp + " in " + row.descriptionFile + ", but mask " + mname +
-             " in " + row.maskFile + " declares " +
+      return "Anzp = " + anzp + " in " + row.descriptionFile + ", but mask " + mname + " in " +
+             row.maskFile + " declares " +
              (count.empty() ? std::string("another number of") : count) +
              " DEF variables for Version " + (version.empty() ? "0" : version) +
              ": correct Anzp or the DEF lines (or close a version parenthesis)";
@@ -126,8 +126,8 @@ std::string FixFor(const CheckRow& row, const CycleSection& cycle, const std::st
              (version.empty() || std::atoi(version.c_str()) == 0 ? "" : "," + version) +
              ") after the DEF lines of mask " + mname + " in " + row.maskFile;
     case STATUS_CALL_LINE_NOT_FOUND:
-      return "the block OUTPUT(" + output + ") in " + row.maskFile + " needs a line " +
-             lookupName + "(...)";
+      return "the block OUTPUT(" + output + ") in " + row.maskFile + " needs a line " + lookupName +
+             "(...)";
     default:
       break;
   }
@@ -137,8 +137,8 @@ std::string FixFor(const CheckRow& row, const CycleSection& cycle, const std::st
 // Prints the rows as a table with aligned columns; a failure's fix follows
 // its row.
 void PrintTable(const std::vector<CheckRow>& rows) {
-  const std::vector<std::string> headings = {"CYCLE", "STATUS", "STATUS NAME",
-                                             "DESCRIPTION FILE", "MASK FILE"};
+  const std::vector<std::string> headings = {"CYCLE", "STATUS", "STATUS NAME", "DESCRIPTION FILE",
+                                             "MASK FILE"};
   std::vector<std::size_t> widths;
   for (const std::string& heading : headings) widths.push_back(heading.size());
   auto cells = [](const CheckRow& row) {
@@ -148,7 +148,8 @@ void PrintTable(const std::vector<CheckRow>& rows) {
   };
   for (const CheckRow& row : rows) {
     const std::vector<std::string> values = cells(row);
-    for (std::size_t i = 0; i < values.size(); ++i) widths[i] = std::max(widths[i], values[i].size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+      widths[i] = std::max(widths[i], values[i].size());
   }
   auto printLine = [&widths](const std::vector<std::string>& values) {
     std::string line;
@@ -200,14 +201,17 @@ int RunCheck(TraceSession& trace) {
 
     // The warnings: names the library's rules change.
     if (!cycle.name.empty() && (cycle.name[0] == 'N' || cycle.name[0] == 'n')) {
-      warnings.push_back("section [" + cycle.name + "] begins with N: the library drops that "
-                         "letter (and digits after it) and looks for [" + lookupName + "]");
+      warnings.push_back("section [" + cycle.name +
+                         "] begins with N: the library drops that "
+                         "letter (and digits after it) and looks for [" +
+                         lookupName + "]");
     }
     for (const char* key : {"Mname", "Output"}) {
       const std::string value = DescriptionValue(text, lookupName, key);
       if (HasLowerCase(value)) {
         warnings.push_back(std::string(key) + " = " + value + " of [" + cycle.name + "] in " +
-                           cycle.sourceFile + " is not upper case: conversions with values "
+                           cycle.sourceFile +
+                           " is not upper case: conversions with values "
                            "upper-case the mask file and never find it; write it in upper "
                            "case in both files");
       }
@@ -216,13 +220,15 @@ int RunCheck(TraceSession& trace) {
   CleanupAllDllMemory();
   for (const ListedFile& file : config.files) {
     if (file.folders.empty()) {
-      warnings.push_back(file.listedIn + " lists " + file.name + ", but no folder (user, oem, "
+      warnings.push_back(file.listedIn + " lists " + file.name +
+                         ", but no folder (user, oem, "
                          "add_on, veltra, kov2) holds it, or only empty");
     }
   }
 
   PrintTable(rows);
-  std::cout << "\n" << rows.size() << " cycles: " << rows.size() - static_cast<std::size_t>(failures)
+  std::cout << "\n"
+            << rows.size() << " cycles: " << rows.size() - static_cast<std::size_t>(failures)
             << " convert, " << failures << " fail\n";
   if (rows.empty()) std::cout << "no description file that wizard.ini lists holds a cycle\n";
   if (!warnings.empty()) {

@@ -20,8 +20,8 @@ struct ConvertOptions {
   std::string refFile;             // absolute; used when useRef is set
   bool useRef = false;
   bool wide = false;
-  std::string program;             // absolute; converts a whole program when set
-  std::string output;              // absolute; standard output when empty
+  std::string program;  // absolute; converts a whole program when set
+  std::string output;   // absolute; standard output when empty
 };
 
 int RunConvert(const ConvertOptions& options, TraceSession& trace);

@@ -22,9 +22,9 @@ Conversion ConvertLine(const std::string& line, const std::string* refFile, bool
     return conversion;
   }
   char* result = nullptr;
-  conversion.status = SetCycleForWizard(refFile != nullptr ? refFile->c_str() : nullptr,
-                                        line.c_str(), &result, &conversion.iEntry,
-                                        &conversion.lineCount);
+  conversion.status =
+      SetCycleForWizard(refFile != nullptr ? refFile->c_str() : nullptr, line.c_str(), &result,
+                        &conversion.iEntry, &conversion.lineCount);
   if (conversion.status == STATUS_OK) {
     if (result == nullptr || *result == '\0') {
       conversion.status = STATUS_NO_MEMORY;

@@ -3,7 +3,6 @@
 // configuration, calling the library through its exports like any panel
 // program.
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -47,7 +46,8 @@ int main(int argc, char** argv) {
       "Convert cycle calls into cycle-support blocks and print them. Without LINE the "
       "lines are read from standard input (empty ones skipped). A failure prints the status, "
       "its name, meaning and fix to standard error and makes the exit status 1.");
-  convertCommand->add_option("LINE", convert.lines, "NC program lines, e.g. \"N10 DRL21(5,0,2,-8)\"")
+  convertCommand
+      ->add_option("LINE", convert.lines, "NC program lines, e.g. \"N10 DRL21(5,0,2,-8)\"")
       ->type_name("");
   CLI::Option* refOption = convertCommand->add_option(
       "--ref", convert.refFile, "Take the blocks from this reference file (see genref)");
@@ -62,9 +62,8 @@ int main(int argc, char** argv) {
       "inside existing blocks and lines that do not convert are copied unchanged; a summary "
       "goes to standard error");
   fileOption->type_name("PROGRAM");
-  CLI::Option* outputOption =
-      convertCommand->add_option("-o,--output", convert.output,
-                                 "Write the converted program here instead of standard output");
+  CLI::Option* outputOption = convertCommand->add_option(
+      "-o,--output", convert.output, "Write the converted program here instead of standard output");
   outputOption->type_name("OUT");
   wideOption->excludes(refOption);
   outputOption->needs(fileOption);

@@ -157,7 +157,8 @@ void ScanSections(const std::string& text, PanelConfig* config) {
     for (const CycleSection& cycle : config->cycles) {
       present = present || EqualNoCase(cycle.line, call);
     }
-    if (!present) config->cycles.push_back({Trim(call.substr(0, call.size() - 2)), call, "", -1, -1});
+    if (!present)
+      config->cycles.push_back({Trim(call.substr(0, call.size() - 2)), call, "", -1, -1});
   }
 }
 
@@ -201,8 +202,8 @@ bool ReadFileText(const std::string& path, std::string* text) {
   return true;
 }
 
-IniLookup FindIniValue(const std::string& text, const std::string& section,
-                       const std::string& key, std::string* value) {
+IniLookup FindIniValue(const std::string& text, const std::string& section, const std::string& key,
+                       std::string* value) {
   const std::vector<std::string> lines = SplitLines(text, kIniLineLimit);
   bool found = false;
   std::size_t i = SectionStart(lines, Upper(section), &found);

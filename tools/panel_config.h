@@ -27,15 +27,15 @@ enum class IniLookup { kFound, kNoSection, kNoValue };
 // Looks key up in the first section of text named section: section and key
 // names compare without case, the first key line decides, a value loses its
 // blanks around it and its surrounding double quotes.
-IniLookup FindIniValue(const std::string& text, const std::string& section,
-                       const std::string& key, std::string* value);
+IniLookup FindIniValue(const std::string& text, const std::string& section, const std::string& key,
+                       std::string* value);
 
 // One description file named in a wizard.ini.
 struct ListedFile {
-  std::string name;                 // as written in wizard.ini
-  std::string listedIn;             // e.g. "user\wizard.ini"
-  std::vector<int> folders;         // search positions that hold a non-empty copy
-  std::vector<std::string> texts;   // the copies' texts, parallel to folders
+  std::string name;                // as written in wizard.ini
+  std::string listedIn;            // e.g. "user\wizard.ini"
+  std::vector<int> folders;        // search positions that hold a non-empty copy
+  std::vector<std::string> texts;  // the copies' texts, parallel to folders
 };
 
 // One cycle section, in the order reference generation meets them.
@@ -48,10 +48,10 @@ struct CycleSection {
 };
 
 struct PanelConfig {
-  int wizardFiles = 0;             // wizard.ini files that could be read
-  std::vector<ListedFile> files;   // description files, each name once
+  int wizardFiles = 0;            // wizard.ini files that could be read
+  std::vector<ListedFile> files;  // description files, each name once
   std::vector<CycleSection> cycles;
-  std::string dataRoot;            // kovhome of dh.ini, empty when none names it
+  std::string dataRoot;  // kovhome of dh.ini, empty when none names it
 };
 
 // Reads the configuration as seen from the current working folder.

@@ -80,8 +80,8 @@ const StatusText& DescribeStatus(StatusCode code) {
 
 std::string StatusReport(StatusCode code) {
   const StatusText& entry = DescribeStatus(code);
-  return std::to_string(code) + " " + entry.name + ": " + entry.meaning + "\n  fix: " +
-         entry.fix + "\n";
+  return std::to_string(code) + " " + entry.name + ": " + entry.meaning + "\n  fix: " + entry.fix +
+         "\n";
 }
 
 }  // namespace torvix::tool

@@ -2,11 +2,14 @@
 #include "tool_platform.h"
 
 // windows.h would otherwise define STATUS_* macros of its own, clashing with
-// the library's status names.
+// the library's status names; it comes before the other Windows headers.
+// clang-format off
 #define WIN32_NO_STATUS
+#include <windows.h>
+// clang-format on
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #include <oleauto.h>
 #include <wchar.h>
 

@@ -44,9 +44,9 @@ bool WriteHeaderLine(Block* block, const CycleDescription* description) {
                             description->Mname, description->Dir, description->Dname,
                             description->Output, description->Version, kBlockMark);
   else
-    written = std::snprintf(block->text, kBlockCapacity, ";NCG#%s#\\%s\\%s#%s#%s\n",
-                            description->Mname, description->Dir, description->Dname,
-                            description->Output, kBlockMark);
+    written =
+        std::snprintf(block->text, kBlockCapacity, ";NCG#%s#\\%s\\%s#%s#%s\n", description->Mname,
+                      description->Dir, description->Dname, description->Output, kBlockMark);
   if (written < 0 || static_cast<size_t>(written) > kBlockCapacity - 1) {
     block->text[0] = '\0';
     return false;

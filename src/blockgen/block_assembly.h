@@ -14,9 +14,8 @@ constexpr size_t kBlockCapacity = 2048;
 
 // Builds the block for callText from the description; on 0 *result holds a
 // new heap text (block length + 10 bytes) and *lineCount its line count.
-StatusCode BuildCycleBlock(const char* dataRoot, const char* callText,
-                           char** result, const CycleDescription* description,
-                           int* lineCount);
+StatusCode BuildCycleBlock(const char* dataRoot, const char* callText, char** result,
+                           const CycleDescription* description, int* lineCount);
 
 }  // namespace torvix
 

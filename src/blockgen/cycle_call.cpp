@@ -82,8 +82,7 @@ bool IsStringPiece(const char* begin, const char* end) {
 // comma; STATUS_TEXT_TOO_LONG when the call line would not hold them.
 StatusCode AppendEmptyValues(char* callLine, const char* parameters) {
   const char* piece = parameters;
-  for (const char* comma = FindChar(piece, ','); comma != nullptr;
-       comma = FindChar(piece, ',')) {
+  for (const char* comma = FindChar(piece, ','); comma != nullptr; comma = FindChar(piece, ',')) {
     if (!AppendToCallLine(callLine, IsStringPiece(piece, comma) ? kEmptyStringAndComma : ","))
       return STATUS_TEXT_TOO_LONG;
     piece = comma + 1;
@@ -259,11 +258,11 @@ StatusCode StartCallLine(CallVariant variant, CallWork* work, char* callLine,
 StatusCode BuildMaskPath(char* path, const char* dataRoot, const CycleDescription* description) {
   int written;
   if (dataRoot[0] != '\0')
-    written = std::snprintf(path, kMaskPathCapacity, "%s%s%s%s%s", dataRoot, "\\",
-                            description->Dir, "\\", description->Dname);
+    written = std::snprintf(path, kMaskPathCapacity, "%s%s%s%s%s", dataRoot, "\\", description->Dir,
+                            "\\", description->Dname);
   else
-    written = std::snprintf(path, kMaskPathCapacity, "..%sdh%s%s%s%s", "\\", "\\",
-                            description->Dir, "\\", description->Dname);
+    written = std::snprintf(path, kMaskPathCapacity, "..%sdh%s%s%s%s", "\\", "\\", description->Dir,
+                            "\\", description->Dname);
   if (written < 0 || static_cast<size_t>(written) > kMaskPathCapacity - 1)
     return STATUS_MASK_NOT_FOUND;
   return STATUS_OK;
@@ -325,9 +324,8 @@ bool IsHeaderLine(const CallWork* work, const char* line, int version) {
 }
 
 // Returns the status of one call, all steps but the trace.
-StatusCode RunCycleCall(CallVariant variant, CallWork* work, const char* dataRoot,
-                        char* callLine, const char* callText,
-                        const CycleDescription* description) {
+StatusCode RunCycleCall(CallVariant variant, CallWork* work, const char* dataRoot, char* callLine,
+                        const char* callText, const CycleDescription* description) {
   // 1. Scratch buffers, in this order.
   if (work->header.Alloc(kHeaderCapacity) != STATUS_OK ||
       work->alternative.Alloc(kHeaderCapacity) != STATUS_OK ||

@@ -14,12 +14,10 @@ namespace torvix {
 constexpr size_t kCallLineCapacity = 512;
 
 // Call with an empty parameter list: every template parameter empty.
-StatusCode BuildEmptyCycleCall(const char* dataRoot, char* callLine,
-                               const char* callText,
+StatusCode BuildEmptyCycleCall(const char* dataRoot, char* callLine, const char* callText,
                                const CycleDescription* description);
 // Call with values: cut or filled up to the template's parameter count.
-StatusCode BuildValueCycleCall(const char* dataRoot, char* callLine,
-                               const char* callText,
+StatusCode BuildValueCycleCall(const char* dataRoot, char* callLine, const char* callText,
                                const CycleDescription* description);
 // Appends one entry holding tag, a copy of path and text itself (owned by
 // the cache from then on); 0 or 837.

@@ -10,8 +10,7 @@ namespace torvix {
 // When line holds the mask marker "//M(" + Mname, counts the declarations
 // of the DEF lines that follow it (read through *readPosition) for the
 // description's Version.  Returns true once a DEF line was taken up.
-bool CountDefVariables(StatusCode* status, const char* line,
-                       const char** readPosition,
+bool CountDefVariables(StatusCode* status, const char* line, const char** readPosition,
                        const CycleDescription* description, int* count);
 
 }  // namespace torvix

@@ -1,10 +1,289 @@
-// Placeholder until this subsystem lands.
+// Lookup of one cycle's description.  Every listed description file is read
+// once from every search directory into DescriptionFileCache; lookups then
+// scan only the held texts, the copies of a file in search order.
 #include "config/description_lookup.h"
 
+#include <cstdio>
+
+#include "config/ini_file_list.h"
+#include "config/ini_reader.h"
+#include "config/search_order.h"
+#include "interface/state.h"
+#include "text/file_io.h"
+#include "text/memory.h"
+#include "text/text_ops.h"
+#include "trace/trace.h"
+
 namespace torvix {
-StatusCode FindCycleDescription(const char*, const char*, CycleDescription*) { return STATUS_NOT_FOUND; }
-StatusCode ReadCycleDescription(const char*, const char*, const char*, CycleDescription*) { return STATUS_NOT_FOUND; }
-StatusCode FillDescriptionFileCache() { return STATUS_OK; }
-StatusCode CacheDescriptionFile(int, const char*, char*) { return STATUS_NO_MEMORY; }
-void ReleaseDescriptionFileCache() {}
+
+namespace {
+
+// Capacity at which every key is read: a value has at most 255 characters.
+constexpr size_t kValueCapacity = 256;
+// Capacity of the work buffer that holds the file-name part of a cached path.
+constexpr size_t kNamePartCapacity = 256;
+// Capacity of one formatted trace line of a field.
+constexpr size_t kFieldLineCapacity = 256;
+
+const char kFoundHead[] = "\n=======> Passende Daten gefunden in Datei";
+const char kFoundSource[] = " Beschreibung aus --------------> ";
+const char kNotFoundText[] = " Cycle nicht gefunden ";
+const char kFaultyText[] = " Cycle Beschreibung Fehlerhaft ";
+const char kNoMemoryText[] = "\n\n====> Speicherplatzproblem MemAlloc Fehlgeschlagen\n\n";
+
+// Returns the file-name part of a path: the text after its last backslash,
+// or after its last slash when it has none, or the whole path.
+const char* NamePartOf(const char* path) {
+  const char* cut = FindLastChar(path, '\\');
+  if (cut == nullptr) cut = FindLastChar(path, '/');
+  return cut != nullptr ? cut + 1 : path;
+}
+
+// Returns true when the value of key in the cycle's section was found and
+// stored in value; *status is what the lookup left.
+bool Lookup(StatusCode* status, const char* cycleName, const char* key, char* value,
+            const char* path, const char* text) {
+  return ReadIniValue(status, cycleName, key, value, static_cast<int>(kValueCapacity), path,
+                      text) != 0;
+}
+
+// Returns true when value fits a field of the given capacity; it is then
+// copied there.  A longer value is refused, not cut: a cut mask name,
+// directory, file name or OUTPUT name would name something else.
+bool StoreText(char* field, size_t capacity, const char* value) {
+  if (TextLength(value) > capacity - 1) return false;
+  CopyText(field, value);
+  return true;
+}
+
+// Writes one field line formatted into a fixed buffer.  Cut: snprintf keeps
+// the first 255 characters of a longer line (a String of more than 244
+// characters); the entry is written all the same.
+void TraceTextField(const char* format, const char* value) {
+  char line[kFieldLineCapacity];
+  std::snprintf(line, sizeof line, format, value);
+  TraceEntry(line);
+}
+
+// Writes one integer field line.
+void TraceNumberField(const char* format, int value) {
+  char line[kFieldLineCapacity];
+  std::snprintf(line, sizeof line, format, value);
+  TraceEntry(line);
+}
+
+// Writes the trace entries that belong to the result of a description read.
+void TraceDescription(StatusCode result, const char* path, const char* cycleName,
+                      const CycleDescription* record) {
+  switch (result) {
+    case STATUS_OK:
+      TraceEntry(kFoundHead, path);
+      TraceEntry(cycleName, kFoundSource, path);
+      TraceTextField("String   = %s", record->String);
+      TraceTextField("Mname    = %s", record->Mname);
+      TraceTextField("Dir      = %s", record->Dir);
+      TraceTextField("Dname    = %s", record->Dname);
+      TraceTextField("Output   = %s", record->Output);
+      TraceNumberField("Version  = %d", record->Version);
+      TraceNumberField("Anzp     = %d", record->Anzp);
+      TraceNumberField("Code_typ = %d", record->Code_typ);
+      break;
+    case STATUS_NO_MEMORY:
+      TraceEntry(kNoMemoryText);
+      break;
+    case STATUS_NOT_FOUND:
+      TraceEntry(path, kNotFoundText, cycleName);
+      break;
+    case STATUS_DESCRIPTION_FAULTY:
+      TraceEntry(path, kFaultyText, cycleName);
+      break;
+    default:
+      break;
+  }
+}
+
+// Returns the result of reading the eight keys into record (0, 2001, 2002
+// or 837); value is the 256-byte work buffer.
+StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
+                      CycleDescription* record, char* value) {
+  // A lookup that cannot run (an empty cycle name) leaves the status as it
+  // is: the section then counts as not found.
+  StatusCode status = STATUS_NOT_FOUND;
+
+  // 3. String, optional.  A lookup that failed for lack of memory says
+  //    nothing about the key, so it ends the read (here and below) instead
+  //    of passing for an absent optional key or a faulty description.
+  if (Lookup(&status, cycleName, "String", value, path, text))
+    StoreText(record->String, kStringCapacity, value);  // 255 characters always fit
+  if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+
+  // 4. Mname decides whether the text describes the cycle at all.
+  if (!Lookup(&status, cycleName, "Mname", value, path, text)) return status;
+  if (!StoreText(record->Mname, kMnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
+
+  // 5. Dir, Dname, Output: required; a value longer than its field is
+  //    refused like a missing one.
+  if (!Lookup(&status, cycleName, "Dir", value, path, text))
+    return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
+  if (!StoreText(record->Dir, kDirCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
+  if (!Lookup(&status, cycleName, "Dname", value, path, text))
+    return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
+  if (!StoreText(record->Dname, kDnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
+  if (!Lookup(&status, cycleName, "Output", value, path, text))
+    return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
+  if (!StoreText(record->Output, kOutputCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
+
+  // 6.-7. Version and Code_typ, optional; a value without leading digits
+  //       gives 0, one beyond 32 bits saturates.
+  if (Lookup(&status, cycleName, "Version", value, path, text))
+    record->Version = DecimalValue(value);
+  if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+  if (Lookup(&status, cycleName, "Code_typ", value, path, text))
+    record->Code_typ = DecimalValue(value);
+  if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+
+  // 8. Anzp, required; its presence completes the description.
+  if (!Lookup(&status, cycleName, "Anzp", value, path, text))
+    return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
+  record->Anzp = DecimalValue(value);
+  return STATUS_OK;
+}
+
+// Releases the cache entries from position first on; the entries before it
+// stay.
+void ReleaseEntriesFrom(int first) {
+  for (int i = first; i < DescriptionFileCache.count; ++i) {
+    FreeMem(DescriptionFileCache.entries[i].path);
+    FreeMem(DescriptionFileCache.entries[i].text);
+  }
+  if (first == 0) {
+    FreeMem(DescriptionFileCache.entries);
+    DescriptionFileCache.entries = nullptr;
+  }
+  DescriptionFileCache.count = first;
+}
+
+// Returns 0 when every copy of the listed file name was cached, else 837
+// (entries added so far stay; the caller drops them).  path is a work
+// buffer of kSearchPathCapacity.
+StatusCode CacheAllCopies(const char* name, char* path) {
+  for (int position = 0; position < kSearchDirectoryCount; ++position) {
+    SearchPath(position, name, path);
+    StatusCode readStatus = STATUS_OK;
+    BufferSlot text;
+    *text.slot() = ReadWholeFile(&readStatus, path);
+    if (text.get() == nullptr) {
+      // A copy that cannot be held for lack of memory would be missing from
+      // the cache for good, letting a lower-ranked copy stand in for it.
+      if (readStatus == STATUS_FILE_BUFFER_FAILED) return STATUS_NO_MEMORY;
+      continue;  // missing or of length 0: no copy here
+    }
+    // An empty text (the read failed) is cached like any other.
+    if (CacheDescriptionFile(position, path, text.get()) != STATUS_OK) return STATUS_NO_MEMORY;
+    text.Release();  // the cache owns it now
+  }
+  return STATUS_OK;
+}
+
+}  // namespace
+
+StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
+                                CycleDescription* record) {
+  if (cycleName == nullptr || fileName == nullptr || record == nullptr) return STATUS_BAD_ARGUMENT;
+
+  // 1. An empty cache is filled from every listed file first.
+  if (DescriptionFileCache.count == 0) {
+    StatusCode status = FillDescriptionFileCache();
+    if (status != STATUS_OK) return status;
+  }
+
+  // 2. The work buffer for the file-name part of a cached path.
+  BufferSlot namePart;
+  if (namePart.Alloc(kNamePartCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
+
+  // 3. The copies of the listed file, in cache order (search order).  The
+  //    first copy with the cycle's section decides.
+  StatusCode status = STATUS_FILE_NOT_FOUND;
+  for (int i = 0; i < DescriptionFileCache.count; ++i) {
+    const DescriptionCacheEntry& entry = DescriptionFileCache.entries[i];
+    // Cut: a name part of more than 255 characters keeps its first 255; it
+    // cannot equal a listed name, which has at most 63.
+    CopyTextN(namePart.get(), NamePartOf(entry.path), kNamePartCapacity - 1);
+    namePart.get()[kNamePartCapacity - 1] = '\0';
+    if (CompareNoCase(namePart.get(), fileName) != 0) continue;
+    status = ReadCycleDescription(entry.text, entry.path, cycleName, record);
+    if (status == STATUS_OK || status == STATUS_DESCRIPTION_FAULTY) return status;
+    // A copy that could not be read for lack of memory ends the search: a
+    // lower-ranked copy must not stand in for it.
+    if (status == STATUS_NO_MEMORY) return status;
+  }
+
+  // 4. The status of the last copy read, or -1 when no copy is cached.
+  return status;
+}
+
+StatusCode ReadCycleDescription(const char* text, const char* path, const char* cycleName,
+                                CycleDescription* record) {
+  if (path == nullptr || cycleName == nullptr || record == nullptr || record->String == nullptr ||
+      record->Mname == nullptr || record->Dir == nullptr || record->Dname == nullptr ||
+      record->Output == nullptr)
+    return STATUS_BAD_ARGUMENT;
+
+  // 1. The value buffer; 2.-9. the eight keys.
+  StatusCode result = STATUS_NO_MEMORY;
+  BufferSlot value;
+  if (value.Alloc(kValueCapacity) == STATUS_OK)
+    result = ReadFields(text, path, cycleName, record, value.get());
+
+  // 10. The trace entries of the result.
+  if (TraceEnabled) TraceDescription(result, path, cycleName, record);
+  return result;
+}
+
+StatusCode FillDescriptionFileCache() {
+  // 1. The name buffer and the path buffer.
+  BufferSlot name, path;
+  if (name.Alloc(kIniFileNameCapacity) != STATUS_OK ||
+      path.Alloc(kSearchPathCapacity) != STATUS_OK)
+    return STATUS_NO_MEMORY;
+
+  // 2. Every listed file from every search directory.  A fill that fails
+  //    for lack of memory takes back what it added: a partly filled cache
+  //    is never filled again and would hide the copies it lacks.
+  const int before = DescriptionFileCache.count;
+  for (int index = 0; index < IniFileList.count; ++index) {
+    int length = static_cast<int>(kIniFileNameCapacity);
+    if (GetIniFileName(index, name.get(), &length) == 0) continue;  // empty names are skipped
+    if (CacheAllCopies(name.get(), path.get()) != STATUS_OK) {
+      ReleaseEntriesFrom(before);
+      return STATUS_NO_MEMORY;
+    }
+  }
+
+  // 3.
+  return STATUS_OK;
+}
+
+StatusCode CacheDescriptionFile(int directory, const char* path, char* text) {
+  if (path == nullptr || text == nullptr) return STATUS_BAD_ARGUMENT;
+  // The copy of the path, then the enlarged array; a failure leaves the
+  // cache as it was and the text with the caller.
+  BufferSlot pathCopy;
+  if (pathCopy.Alloc(TextLength(path) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
+  CopyText(pathCopy.get(), path);
+  void* grown = ResizeMem(DescriptionFileCache.entries,
+                          static_cast<size_t>(DescriptionFileCache.count) + 1,
+                          sizeof(DescriptionCacheEntry));
+  if (grown == nullptr) return STATUS_NO_MEMORY;
+  DescriptionFileCache.entries = static_cast<DescriptionCacheEntry*>(grown);
+  DescriptionCacheEntry& entry = DescriptionFileCache.entries[DescriptionFileCache.count];
+  entry.directory = directory;
+  entry.path = pathCopy.Release();
+  entry.text = text;
+  ++DescriptionFileCache.count;
+  return STATUS_OK;
+}
+
+void ReleaseDescriptionFileCache() { ReleaseEntriesFrom(0); }
+
 }  // namespace torvix

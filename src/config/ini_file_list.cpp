@@ -1,10 +1,211 @@
-// Placeholder until this subsystem lands.
+// The list of description files named in the wizard.ini files of the five
+// search directories.  Every name is kept once, in the order in which it was
+// met, until CleanupAllDllMemory releases the list.
 #include "config/ini_file_list.h"
 
+#include "config/ini_reader.h"
+#include "config/search_order.h"
+#include "interface/state.h"
+#include "text/file_io.h"
+#include "text/line_reader.h"
+#include "text/memory.h"
+#include "text/text_ops.h"
+#include "trace/trace.h"
+
 namespace torvix {
-StatusCode BuildIniFileList() { return STATUS_NOT_FOUND; }
-StatusCode ReadWizardIni(const char*) { return STATUS_NOT_FOUND; }
-StatusCode AddIniFileName(const char*) { return STATUS_NO_MEMORY; }
-int GetIniFileName(int, char*, int* length) { *length = 0; return 0; }
-void ReleaseIniFileList() {}
+
+namespace {
+
+// The section of wizard.ini that lists the description files.
+const char kWizardSection[] = "KOV_CycleWizard";
+// The file read in each search directory.
+const char kWizardFileName[] = "wizard.ini";
+// Capacity of one body line: the body holds lines of at most 255 characters.
+constexpr size_t kWizardLineCapacity = 256;
+// Capacity of a key text (and of the buffer that holds "wizard.ini").
+constexpr size_t kKeyCapacity = 64;
+
+const char kFoundText[] = " Datei -> gefunden ";
+const char kNotFoundText[] = " Datei -> nicht gefunden";
+const char kNoSectionText[] = " Section [KOV_CycleWizard] nicht gefunden";
+const char kNoMemoryText[] = "\n\n====> Speicherplatzproblem MemAlloc Fehlgeschlagen\n\n";
+
+// Returns true when the key (trimmed) names a description file: it holds
+// "INI_" and everything after its first underscore is one or more digits.
+bool KeyQualifies(const char* key) {
+  if (FindText(key, "INI_") == nullptr) return false;
+  const char* digits = FindChar(key, '_') + 1;  // there is one: "INI_" holds it
+  if (*digits == '\0') return false;
+  for (const char* p = digits; *p != '\0'; ++p)
+    if (!IsDigit(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+// Returns the file name of an entry line's value (the text after its first
+// "="), rewritten in place, or null when the value gives none: empty or
+// blank, or nothing left once its quotes are removed.  A value of blanks
+// between quotes gives an empty name, which is listed all the same.
+char* FileNameOf(char* value) {
+  value = TrimBoth(value);
+  if (value[0] == '\0') return nullptr;
+  while (*value == '"') ++value;
+  char* quote = FindChar(value, '"');
+  if (quote != nullptr) *quote = '\0';
+  if (value[0] == '\0') return nullptr;
+  return TrimBoth(value);
+}
+
+// Returns 837 when a name entry or the enlarged array cannot be had (the
+// list is then as it was), else 0 with the name appended as the last entry.
+StatusCode AppendEntry(const char* name) {
+  BufferSlot copy;
+  if (copy.Alloc(TextLength(name) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
+  CopyText(copy.get(), name);
+  void* grown = ResizeMem(IniFileList.entries, static_cast<size_t>(IniFileList.count) + 1,
+                          sizeof(IniFileEntry));
+  if (grown == nullptr) return STATUS_NO_MEMORY;
+  IniFileList.entries = static_cast<IniFileEntry*>(grown);
+  IniFileList.entries[IniFileList.count].index = IniFileList.count;
+  IniFileList.entries[IniFileList.count].name = copy.Release();
+  ++IniFileList.count;
+  return STATUS_OK;
+}
+
+}  // namespace
+
+StatusCode BuildIniFileList() {
+  // 1. A list that holds names is kept: nothing is read.
+  if (FileListReady && IniFileList.count > 0) return STATUS_OK;
+
+  // 2. The list counts as built from here on, also when the rest fails.
+  FileListReady = 1;
+
+  // 3. The path buffer and the file name.
+  BufferSlot path, name;
+  if (path.Alloc(kSearchPathCapacity) != STATUS_OK || name.Alloc(kKeyCapacity) != STATUS_OK)
+    return STATUS_NO_MEMORY;
+  CopyText(name.get(), kWizardFileName);
+
+  // 4. All five wizard.ini files, also after one that gave names.
+  bool anyRead = false;
+  bool outOfMemory = false;
+  for (int position = 0; position < kSearchDirectoryCount; ++position) {
+    StatusCode status = ReadWizardIni(SearchPath(position, name.get(), path.get()));
+    if (status == STATUS_OK) anyRead = true;
+    if (status == STATUS_NO_MEMORY) outOfMemory = true;
+  }
+
+  // 5. A file whose names could not all be kept for lack of memory leaves
+  //    an incomplete list.  Such a list must neither pass for the whole
+  //    configuration nor be kept for later calls (a kept list is never
+  //    read again), so it is dropped and the next build reads afresh.
+  if (outOfMemory) {
+    ReleaseIniFileList();
+    FileListReady = 0;
+    return STATUS_NO_MEMORY;
+  }
+
+  // 6. Success when at least one file had a list section.
+  if (!anyRead) return STATUS_NOT_FOUND;
+  return STATUS_OK;
+}
+
+StatusCode ReadWizardIni(const char* path) {
+  StatusCode result = STATUS_OK;
+  BufferSlot line, key;
+  BufferSlot body;
+  // 1. The line and key buffers.
+  if (line.Alloc(kWizardLineCapacity) != STATUS_OK || key.Alloc(kKeyCapacity) != STATUS_OK) {
+    result = STATUS_NO_MEMORY;
+  } else if (FileExists(path) == -1) {
+    // 2. The file cannot be opened for reading.
+    result = STATUS_FILE_NOT_FOUND;
+  } else if (!ReadIniSectionBody(kWizardSection, body.slot(), path)) {
+    // 3. No section, a section without content lines, or no text.
+    result = STATUS_NOT_FOUND;
+  } else {
+    // 4. Every body line key = value in order; the numbers of the keys
+    //    carry no meaning.
+    const char* cursor = body.get();
+    while (ReadLine(line.get(), kWizardLineCapacity, &cursor) != nullptr) {
+      char* equals = FindChar(line.get(), '=');
+      if (equals == nullptr) continue;  // a line without "=" names nothing
+      *equals = '\0';
+      // 4a. The key, trimmed.  Skip: a key of more than 63 characters does
+      //     not fit the key buffer; cutting it could make a key qualify
+      //     that does not, so the line is ignored.
+      char* keyText = TrimBoth(line.get());
+      if (TextLength(keyText) > kKeyCapacity - 1) continue;
+      CopyText(key.get(), keyText);
+      if (!KeyQualifies(key.get())) continue;
+      // 4b. The file name.  Skip: a name of more than 63 characters does
+      //     not fit a list entry's 64-byte buffers; a cut name would name
+      //     another file, so the line is ignored.
+      char* fileName = FileNameOf(equals + 1);
+      if (fileName == nullptr) continue;
+      if (TextLength(fileName) > kIniFileNameCapacity - 1) continue;
+      // 4c. A name that cannot be kept does not stop the reading, but the
+      //     file then reports the lack of memory.
+      if (AddIniFileName(fileName) != STATUS_OK) result = STATUS_NO_MEMORY;
+      if (TraceEnabled) TraceEntry(path, kFoundText, fileName);
+    }
+  }
+
+  // 5. The body is released by its slot.  6. The entry of the result.
+  if (TraceEnabled) {
+    if (result == STATUS_NO_MEMORY) TraceEntry(kNoMemoryText);
+    if (result == STATUS_FILE_NOT_FOUND) TraceEntry(path, kNotFoundText);
+    if (result == STATUS_NOT_FOUND) TraceEntry(path, kNoSectionText);
+  }
+  return result;
+}
+
+StatusCode AddIniFileName(const char* name) {
+  if (name == nullptr) return STATUS_BAD_ARGUMENT;
+
+  // 1. The buffer for the stored names.
+  BufferSlot stored;
+  if (stored.Alloc(kIniFileNameCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
+
+  // 2. A name stored already (compared as its first 63 characters, case
+  //    ignored) is not added again.  Empty stored names compare with
+  //    nothing.
+  for (int index = 0; index < IniFileList.count; ++index) {
+    int length = static_cast<int>(kIniFileNameCapacity);
+    GetIniFileName(index, stored.get(), &length);
+    if (length > 0 && CompareNoCase(stored.get(), name) == 0) return STATUS_OK;
+  }
+
+  // 3. Append with the next index.
+  return AppendEntry(name);
+}
+
+int GetIniFileName(int index, char* buffer, int* length) {
+  if (length == nullptr) return 0;
+  // A missing buffer or one without room for a terminator receives nothing.
+  int capacity = *length;
+  *length = 0;
+  if (buffer == nullptr || capacity < 1) return 0;
+  for (int i = 0; i < IniFileList.count; ++i) {
+    if (IniFileList.entries[i].index != index) continue;
+    // Cut: at most capacity - 1 characters are copied; the copy is always
+    // terminated.
+    const char* name = IniFileList.entries[i].name;
+    size_t room = static_cast<size_t>(capacity) - 1;
+    size_t copied = TextLength(name) < room ? TextLength(name) : room;
+    CopyTextN(buffer, name, copied);
+    buffer[copied] = '\0';
+    *length = static_cast<int>(copied);
+    return *length;
+  }
+  return 0;
+}
+
+void ReleaseIniFileList() {
+  for (int i = 0; i < IniFileList.count; ++i) FreeMem(IniFileList.entries[i].name);
+  FreeMem(IniFileList.entries);
+  IniFileList.entries = nullptr;
+  IniFileList.count = 0;
+}
+
 }  // namespace torvix

@@ -17,8 +17,7 @@ namespace torvix::testing {
 class TestDescription {
  public:
   TestDescription(const std::string& mname, const std::string& dir, const std::string& dname,
-                  const std::string& output, int version, int anzp,
-                  const std::string& text = "") {
+                  const std::string& output, int version, int anzp, const std::string& text = "") {
     record_.String = string_.data();
     record_.Mname = mname_.data();
     record_.Dir = dir_.data();

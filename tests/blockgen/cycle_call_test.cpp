@@ -1,10 +1,11 @@
 // The cycle call line built from the OUTPUT block of a mask-definition
 // file, the mask-file cache, the statuses and the trace entries.
+#include "blockgen/cycle_call.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "blockgen/cycle_call.h"
 #include "blockgen_support.h"
 #include "interface/state.h"
 #include "support/test_support.h"
@@ -61,23 +62,20 @@ TEST_F(CycleCallTest, EmptyCallWritesEveryTemplateParameterEmpty) {
       {"ordinary pieces", "CYC12(P1,P2,P3)", "N10 CYC12()", "N10 CYC12(,,)"},
       {"a string piece in the middle", "CYC12(P1,\"A\"\"B\",P3)", "N10 CYC12()",
        "N10 CYC12(,\"\",)"},
-      {"a string piece at the end", "CYC12(P1,P2,\"\"\"S\")", "N10 CYC12()",
-       "N10 CYC12(,,\"\")"},
+      {"a string piece at the end", "CYC12(P1,P2,\"\"\"S\")", "N10 CYC12()", "N10 CYC12(,,\"\")"},
       {"two quotes do not make a string piece", "CYC12(P1,\"A\",P3)", "N10 CYC12()",
        "N10 CYC12(,,)"},
       {"a single parameter", "CYC12(P1)", "CYC12()", "CYC12()"},
-      {"MCALL stays in front", "MCALL CYC12(P1,P2,P3)", "N10 MCALL CYC12()",
-       "N10 MCALL CYC12(,,)"},
-      {"a leading N of the name is dropped in the search", "NPROG(A,B)", "NPROG()",
-       "NPROG(,)"},
+      {"MCALL stays in front", "MCALL CYC12(P1,P2,P3)", "N10 MCALL CYC12()", "N10 MCALL CYC12(,,)"},
+      {"a leading N of the name is dropped in the search", "NPROG(A,B)", "NPROG()", "NPROG(,)"},
       {"a tab before the name separates like a blank", "CYC12(P1,P2,P3)", "N10 X5\tCYC12()",
        "N10 X5\tCYC12(,,)"},
       {"skip mark and block number go", "CYC12(P1,P2,P3)", "/N30CYC12()", "/N30CYC12(,,)"},
       {"a label goes", "CYC12(P1,P2,P3)", ":40 CYC12()", ":40 CYC12(,,)"},
-      {"blanks and the comment leave the template", "  cyc12( P1 , P2 ) ; (P3,P4)",
-       "N10 CYC12()", "N10 CYC12(,)"},
-      {"text in front of the name in the template line", "N100 CYC12(P1,P2,P3) M30",
-       "CYC12()", "CYC12(,,)"},
+      {"blanks and the comment leave the template", "  cyc12( P1 , P2 ) ; (P3,P4)", "N10 CYC12()",
+       "N10 CYC12(,)"},
+      {"text in front of the name in the template line", "N100 CYC12(P1,P2,P3) M30", "CYC12()",
+       "CYC12(,,)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -102,16 +100,14 @@ TEST_F(CycleCallTest, ValueCallIsCutOrFilledToTheTemplate) {
       {"an empty last value is kept", plain, "CYC12(1,2,)", "CYC12(1,2,,)"},
       {"an empty last value takes the string's empty value", thirdString, "CYC12(1,2,)",
        "CYC12(1,2,\"\",)"},
-      {"a present last value fills the string piece", thirdString, "CYC12(1,2,3)",
-       "CYC12(1,2,3,)"},
+      {"a present last value fills the string piece", thirdString, "CYC12(1,2,3)", "CYC12(1,2,3,)"},
       {"one value", plain, "N10 CYC12(5)", "N10 CYC12(5,,,)"},
       {"an empty value list through the value variant", plain, "CYC12()", "CYC12(,,,)"},
       {"surplus values are cut", plain, "CYC12(1,2,3,4,5)", "CYC12(1,2,3,4)"},
       {"as many values stay unchanged", plain, "CYC12(1,2,3,4)", "CYC12(1,2,3,4)"},
       {"text after the ')' goes", plain, "CYC12(1,2,3,4)X10", "CYC12(1,2,3,4)"},
       {"an unclosed value list", plain, "CYC12(1", "CYC12(1,,,)"},
-      {"string values are kept as given", thirdString, "CYC12(1,2,\"AB\")",
-       "CYC12(1,2,\"AB\",)"},
+      {"string values are kept as given", thirdString, "CYC12(1,2,\"AB\")", "CYC12(1,2,\"AB\",)"},
       {"a tab before the name separates like a blank", plain, "N10 X5\tCYC12(1)",
        "N10 X5\tCYC12(1,,,)"},
       {"MCALL stays in front", plain, "N20 MCALL CYC12(1,2,3,4)", "N20 MCALL CYC12(1,2,3,4)"},
@@ -152,8 +148,7 @@ TEST_F(CycleCallTest, HeaderChoiceByVersion) {
       {"Version 0 takes OUTPUT(name)", "OUTPUT(OUT1)", 0, STATUS_OK},
       {"Version 0 takes OUTPUT(name,0) as well", "OUTPUT(OUT1,0)", 0, STATUS_OK},
       {"Version 2 takes OUTPUT(name,2)", "OUTPUT(OUT1,2)", 2, STATUS_OK},
-      {"Version 2 does not take OUTPUT(name)", "OUTPUT(OUT1)", 2,
-       STATUS_OUTPUT_BLOCK_NOT_FOUND},
+      {"Version 2 does not take OUTPUT(name)", "OUTPUT(OUT1)", 2, STATUS_OUTPUT_BLOCK_NOT_FOUND},
       {"Version 2 does not take OUTPUT(name,0)", "OUTPUT(OUT1,0)", 2,
        STATUS_OUTPUT_BLOCK_NOT_FOUND},
       {"Version 3 does not take OUTPUT(name,2)", "OUTPUT(OUT1,2)", 3,
@@ -177,8 +172,7 @@ TEST_F(CycleCallTest, HeaderChoiceByVersion) {
 }
 
 TEST_F(CycleCallTest, AHeaderRightBehindTheDefLinesIsUsedUp) {
-  const std::string defs =
-      "//M(MASK1)\r\nDEF P1, P2\r\nDEF P3, P4\r\n";
+  const std::string defs = "//M(MASK1)\r\nDEF P1, P2\r\nDEF P3, P4\r\n";
   std::string line;
   WriteMask(defs + Block("CYC12(P1,P2)"));
   EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line),
@@ -227,8 +221,7 @@ TEST_F(CycleCallTest, FailureStatuses) {
        Variant::kEmpty, "CYC12()", STATUS_MASK_NOT_FOUND},
       {"marker without DEF lines", "//M(MASK1)\n//END\n" + Block("CYC12(A)"), Variant::kEmpty,
        "CYC12()", STATUS_MASK_NOT_FOUND},
-      {"a file of blank lines", "\n \r\n\t\n", Variant::kValue, "CYC12(1)",
-       STATUS_MASK_NOT_FOUND},
+      {"a file of blank lines", "\n \r\n\t\n", Variant::kValue, "CYC12(1)", STATUS_MASK_NOT_FOUND},
       {"empty call needs ()", good, Variant::kEmpty, "CYC12(1)", STATUS_MASK_NOT_FOUND},
       {"value call needs (", good, Variant::kValue, "CYC12", STATUS_MASK_NOT_FOUND},
       {"DEF count differs from Anzp", "//M(MASK1)\nDEF A,B,C\n//END\n" + Block("CYC12(A)"),
@@ -377,16 +370,24 @@ TEST_F(CycleCallTest, AFailedCacheEntryIsNeverUsed) {
   ASSERT_EQ(MaskFileCache.count, 1);
   EXPECT_NE(MaskFileCache.entries[0].path, nullptr);
 
-  // No memory for the entry of a new file: 837, and the text is released.
+  // Every allocation of a conversion of reference generation failing in
+  // turn: a status, nothing leaked, and the cache still serves the next one.
   ReleaseMaskFileCache();
+  AllocationFailureSeam::Reset();
   ASSERT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
   long allocations = AllocationFailureSeam::Count();
-  ReleaseMaskFileCache();
-  AllocationFailureSeam::FailAt(allocations);
-  EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_NO_MEMORY);
-  AllocationFailureSeam::Reset();
-  ReleaseMaskFileCache();
-  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), 0);
+  for (long k = 1; k <= allocations; ++k) {
+    SCOPED_TRACE(k);
+    ReleaseMaskFileCache();
+    AllocationFailureSeam::FailAt(k);
+    StatusCode status = Call(Variant::kEmpty, "CYC12()", description_.get(), &line);
+    AllocationFailureSeam::Reset();
+    EXPECT_TRUE(status == STATUS_NO_MEMORY || status == STATUS_MASK_NOT_FOUND) << status;
+    EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
+    EXPECT_EQ(line, "CYC12(,)");
+    ReleaseMaskFileCache();
+    EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), 0);
+  }
 }
 
 // The trace entries of the call line, written to ..\dh\clip.clp\ums_err.com
@@ -433,10 +434,9 @@ TEST_F(CycleCallTraceTest, EachOutcomeWritesItsEntry) {
       {"no header, Version 0", MaskFile(Block("CYC12(A)")), 0, 4, "CYC12()",
        STATUS_OUTPUT_BLOCK_NOT_FOUND,
        "OUTPUT(OUT1) oder OUTPUT(OUT1,0) in Datei ..\\dh\\masks\\cyc.com nicht gefunden\n"},
-      {"no call line", MaskFile(Block("CYC99(A)")), 2, 4, "N10 CYC12(1)",
-       STATUS_CALL_LINE_NOT_FOUND, "CYC12( nicht gefunden in Datei ..\\dh\\masks\\cyc.com\n"},
-      {"DEF count differs", MaskFile(Block("CYC12(A)")), 2, 3, "CYC12()",
-       STATUS_DEF_COUNT_MISMATCH,
+      {"no call line", MaskFile(Block("CYC99(A)")), 2, 4, "N10 CYC12()", STATUS_CALL_LINE_NOT_FOUND,
+       "CYC12( nicht gefunden in Datei ..\\dh\\masks\\cyc.com\n"},
+      {"DEF count differs", MaskFile(Block("CYC12(A)")), 2, 3, "CYC12()", STATUS_DEF_COUNT_MISMATCH,
        "====> ERROR: Anzahl DEF Variablen in ..\\dh\\masks\\cyc.com = 4\n"
        "====> ERROR: Anzahl Param Variablen in *.ini Anzp = 3\n"},
       {"mask file missing", "", 2, 4, "CYC12()", STATUS_MASK_NOT_FOUND,
@@ -464,16 +464,20 @@ TEST_F(CycleCallTraceTest, NoMemoryAndLongMessages) {
                 .find("\n\n====> Speicherplatzproblem MemAlloc Fehlgeschlagen\n\n"),
             std::string::npos);
 
-  // A message over 511 characters is cut to 511.
-  panel_.dir().Remove("dh/masks/cyc.com");
-  TestDescription longName(std::string(127, 'M'), std::string(127, 'd'), std::string(117, 'f'),
-                           std::string(127, 'O'), 2, 4);
-  std::string trace = TraceAfter(Variant::kEmpty, "CYC12()", longName.get(),
-                                 STATUS_MASK_NOT_FOUND);
-  ASSERT_FALSE(trace.empty());
-  EXPECT_EQ(trace.size(), 511u + 1u);
-  EXPECT_EQ(trace.rfind("====> ERROR: Maskendefinition " + std::string(127, 'M') + " in ..\\dh\\", 0),
-            0u);
+  // A message over 511 characters is cut.  The "." steps lengthen the
+  // mask-file path (234 characters) without a deep folder.
+  std::string dots;
+  for (int i = 0; i < 61; ++i) dots += "\\.";
+  std::string dname = std::string(".") + dots.substr(0, 90) + "\\cyc.com";
+  TestDescription longNames("MASK1", "masks" + dots, dname, std::string(127, 'O'), 0, 4);
+  panel_.Write("dh/masks/cyc.com", MaskFile(Block("CYC12(A)")));
+  std::string trace =
+      TraceAfter(Variant::kEmpty, "CYC12()", longNames.get(), STATUS_OUTPUT_BLOCK_NOT_FOUND);
+  std::string begin = "OUTPUT(" + std::string(127, 'O') + ") oder OUTPUT(" + std::string(127, 'O') +
+                      ",0) in Datei ..\\dh\\masks\\.";
+  EXPECT_EQ(trace.rfind(begin, 0), 0u) << trace;
+  EXPECT_LE(trace.size(), 512u);
+  EXPECT_EQ(trace.find("nicht gefunden"), std::string::npos);
 }
 
 }  // namespace

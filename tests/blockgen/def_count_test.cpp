@@ -1,9 +1,10 @@
 // Recognising the mask marker and counting DEF variables.
+#include "blockgen/def_count.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "blockgen/def_count.h"
 #include "blockgen_support.h"
 #include "support/test_support.h"
 #include "text/memory.h"
@@ -30,8 +31,8 @@ CountOutcome Count(const std::string& line, const std::string& following, int ve
   TestDescription description(mname, "masks", "cyc.com", "OUT1", version, 0);
   const char* position = following.c_str();
   CountOutcome outcome{false, -99, 77, ""};
-  outcome.found = CountDefVariables(&outcome.status, line.c_str(), &position,
-                                    description.get(), &outcome.count);
+  outcome.found = CountDefVariables(&outcome.status, line.c_str(), &position, description.get(),
+                                    &outcome.count);
   outcome.rest = position;
   return outcome;
 }
@@ -51,8 +52,8 @@ TEST_F(DefCountTest, CountsDeclarationsOfTheDefLinesForTheVersion) {
     return line + "\nX\n";
   }();
   const Row rows[] = {
-      {"commas inside initialisers do not separate",
-       "DEF VAR1=(1,2), VAR2=(3,4)\nDEF VAR3\n", 0, 3},
+      {"commas inside initialisers do not separate", "DEF VAR1=(1,2), VAR2=(3,4)\nDEF VAR3\n", 0,
+       3},
       {"version parenthesis above Version is left out", "DEF A(2)=(1,2)\n", 1, 0},
       {"version parenthesis equal to Version counts", "DEF A(2)=(1,2)\n", 2, 1},
       {"version parenthesis below Version counts", "DEF A(2)=(1,2)\n", 5, 1},

@@ -1,0 +1,9 @@
+#include "interface/acceleration.h"
+
+namespace torvix {
+
+AccelerationFlags AccelerationEnabled = {true, true, true, true};
+
+void SetAllAccelerations(bool on) { AccelerationEnabled = AccelerationFlags{on, on, on, on}; }
+
+}  // namespace torvix
