@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
   CLI::App app{kDescription, "torvix"};
   app.require_subcommand(1);
   app.fallthrough();
+  // Options begin with "-" on both systems: a path such as /data/ref.dat is
+  // an argument, not a Windows-style option.
+  app.allow_windows_style_options(false);
 
   std::string panel;
   bool traceWanted = false;
@@ -83,6 +86,11 @@ int main(int argc, char** argv) {
       "and the library's own trace lines about it (a failed cycle is converted once more "
       "with the trace switched on); then warnings about names the library's rules change. "
       "Exit status 1 when any cycle fails.");
+
+  // The options of the main command apply after a subcommand as well.
+  for (CLI::App* command : app.get_subcommands({})) {
+    command->footer("Also: --panel DIR (the panel folder) and --trace (see torvix --help).");
+  }
 
   try {
     app.parse(argc, argv);

@@ -2,6 +2,7 @@
 // the top of the text on every call.
 #include "config/ini_reader.h"
 
+#include "config/section_index.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -12,7 +13,7 @@ namespace torvix {
 namespace {
 
 // Line and name buffers of ReadIniValue: 511 characters and a terminator.
-constexpr size_t kValueLineCapacity = 512;
+constexpr size_t kValueLineCapacity = kIniValueLineCapacity;
 // Line and name buffers of ReadIniSectionBody: 255 characters and a
 // terminator.
 constexpr size_t kBodyLineCapacity = 256;
@@ -44,10 +45,7 @@ bool PrepareWantedName(char* buffer, size_t capacity, const char* name) {
 // the wanted section.  The name is the text after "[" up to the first "]"
 // (or the end of the line), upper-cased and trimmed; scratch receives it.
 bool HeaderMatches(const char* line, char* scratch, const char* wanted, bool wantedFits) {
-  CopyText(scratch, line + 1);
-  char* close = FindChar(scratch, ']');
-  if (close != nullptr) *close = '\0';
-  TrimBoth(UpperCase(scratch));
+  SectionHeaderName(line, scratch);
   return wantedFits && CompareNoCase(scratch, wanted) == 0;
 }
 
@@ -112,8 +110,15 @@ bool GrowBody(char** body, size_t* bodyCapacity, size_t bodyLength, size_t neede
 
 }  // namespace
 
+char* SectionHeaderName(const char* line, char* name) {
+  CopyText(name, line + 1);
+  char* close = FindChar(name, ']');
+  if (close != nullptr) *close = '\0';
+  return TrimBoth(UpperCase(name));
+}
+
 int ReadIniValue(StatusCode* status, const char* section, const char* key, char* result,
-                 int capacity, const char* path, const char* text) {
+                 int capacity, const char* path, const char* text, const SectionIndex* index) {
   // 1. Invalid arguments: nothing is read and nothing is written.
   if (status == nullptr || capacity < 1 || section == nullptr || key == nullptr ||
       result == nullptr || path == nullptr || section[0] == '\0' || key[0] == '\0' ||
@@ -156,11 +161,17 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
   *status = STATUS_NOT_FOUND;
 
   // 5. The first header that names the section; a later section of the same
-  //    name is never reached.
+  //    name is never reached.  With an index of the held text the position
+  //    after that header is looked up instead of scanned for.
   const char* cursor = source;
-  if (!FindSection(&cursor, line.get(), scratch.get(), kValueLineCapacity, wantedSection.get(),
-                   sectionFits))
+  if (index != nullptr && text != nullptr) {
+    size_t bodyOffset = 0;
+    if (!sectionFits || !FindIndexedSection(index, wantedSection.get(), &bodyOffset)) return 0;
+    cursor = source + bodyOffset;
+  } else if (!FindSection(&cursor, line.get(), scratch.get(), kValueLineCapacity,
+                          wantedSection.get(), sectionFits)) {
     return 0;
+  }
 
   // 6. The lines of that section, up to the next line that starts with "[".
   //    The first key line whose key part matches decides the outcome.

@@ -8,14 +8,30 @@
 
 namespace torvix {
 
+struct SectionIndex;
+
+// Capacity of the lines and names that ReadIniValue reads, terminator
+// included: a longer line is cut to its first 511 characters.
+constexpr size_t kIniValueLineCapacity = 512;
+
 // Gives the value of key in section, from text when it is given (path then
 // only names it) or else from the file path.  Returns non-zero when the
 // value was found and stored in result (cut to capacity - 1 characters).
 // *status: 0 found, 2001 no section, 2002 key missing or unusable, 837 no
 // memory (also for the whole text of the file); untouched when the
 // arguments are invalid or the file is missing or empty.
+// index: optional, only together with text; the section index built from
+// that text (BuildSectionIndex).  The section's lines are then read from
+// the position the index gives, with the same results as the scan from the
+// top of the text.
 int ReadIniValue(StatusCode* status, const char* section, const char* key, char* result,
-                 int capacity, const char* path, const char* text);
+                 int capacity, const char* path, const char* text,
+                 const SectionIndex* index = nullptr);
+
+// Returns name holding the section name of a header line (trimmed, first
+// character "["): the text after "[" up to the first "]" (or the end of the
+// line), upper-cased and trimmed.  name has the line's capacity.
+char* SectionHeaderName(const char* line, char* name);
 
 // Gives the content lines of section in the file path as one new heap text
 // (each line trimmed and followed by "\n").  True when at least one line was

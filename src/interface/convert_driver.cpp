@@ -94,6 +94,17 @@ StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycle
   CopyText(work, line);
   UpperCase(work);
 
+  // 5a. The input is one program line: it ends at its first line break.
+  //     The arguments would end there anyway; a break before the "(" would
+  //     otherwise put a line end into the call text and split the block's
+  //     call line.
+  for (char* p = work; *p != '\0'; ++p) {
+    if (*p == '\r' || *p == '\n') {
+      *p = '\0';
+      break;
+    }
+  }
+
   // 6. The name part ends at the first "(", which becomes its terminator.
   char* open = FindChar(work, '(');
   if (open == nullptr) return STATUS_NO_CYCLE_IN_INPUT;

@@ -81,6 +81,22 @@ bool NamePartEquals(const char* line, const char* cycleName, char* scratch) {
   return CompareNoCase(scratch, cycleName) == 0;
 }
 
+// Returns line holding the next line at *cursor, read like ReadLine with
+// the search capacity, or null at the end of the text; *cut tells whether
+// the line was longer than the 255 characters that the search keeps.
+char* ReadSearchLine(char* line, const char** cursor, bool* cut) {
+  const char* start = *cursor;
+  char* read = ReadLine(line, kSearchLineCapacity, cursor);
+  *cut = false;
+  // A line that filled the buffer was cut when its next byte is neither a
+  // line end nor the end of the text (the bytes kept hold no line end).
+  if (read != nullptr && TextLength(read) == kSearchLineCapacity - 1) {
+    char next = start[kSearchLineCapacity - 1];
+    *cut = next != '\0' && next != '\r' && next != '\n';
+  }
+  return read;
+}
+
 // Returns the number of "," in text before its first ")" or its end.
 int CountFieldSeparators(const char* text) {
   int count = 0;
@@ -113,9 +129,18 @@ StatusCode FindReferenceBlock(const char* cycleName, char* block, const char** c
     return STATUS_NO_MEMORY;
   }
   bool found = false;
+  // An empty cycle name names no stored cycle; it would match blank lines
+  // and take the first line of a block that is no comment as its call.
+  if (cycleName[0] == '\0') {
+    *iEntry = 0;
+    return STATUS_OK;
+  }
 
-  // 2. One forward pass over the non-empty lines, each trimmed.
-  while (ReadLine(line.get(), kSearchLineCapacity, cursor) != nullptr) {
+  // 2. One forward pass over the non-empty lines, each trimmed.  A line of
+  //    the cycle's own record that is longer than the search line would be
+  //    cut, and a cut line is no usable block: the record is refused below.
+  bool cut = false;
+  while (ReadSearchLine(line.get(), cursor, &cut) != nullptr) {
     char* text = line.get();
     if (text[0] == '\0') continue;
     TrimBoth(text);
@@ -135,17 +160,19 @@ StatusCode FindReferenceBlock(const char* cycleName, char* block, const char** c
     if (StartsNoCase(text, kBlockOpen, kBlockOpenLength, copy.get())) {
       stored.Restart();
       stored.AppendLine(text);  // one search line always fits an empty block
-      bool tooLong = false;
-      while (ReadLine(line.get(), kSearchLineCapacity, cursor) != nullptr) {
+      // A block that outgrows the buffer or holds a cut line is read to its
+      // end all the same; it is refused below only when it is the one
+      // searched for.
+      bool unfit = cut;
+      while (ReadSearchLine(line.get(), cursor, &cut) != nullptr) {
         if (text[0] == '\0') continue;
+        if (cut) unfit = true;
         TrimBoth(text);
         if (NamePartEquals(text, cycleName, copy.get())) found = true;
-        // A block that outgrows the buffer is read to its end all the
-        // same; it is refused below only when it is the one searched for.
-        if (!tooLong && !stored.AppendLine(text)) tooLong = true;
+        if (!unfit && !stored.AppendLine(text)) unfit = true;
         if (CompareNoCase(text, kBlockEnd) == 0) break;
       }
-      if (found && tooLong) {
+      if (found && unfit) {
         stored.Restart();
         *iEntry = 0;
         return STATUS_DESCRIPTION_FAULTY;
@@ -157,6 +184,11 @@ StatusCode FindReferenceBlock(const char* cycleName, char* block, const char** c
     // 5. A bare call line (the record of a cycle that failed when the file
     //    was written, NAME()); with the entry value 0 the search ends here.
     if (NamePartEquals(text, cycleName, copy.get())) {
+      if (cut) {
+        stored.Restart();
+        *iEntry = 0;
+        return STATUS_DESCRIPTION_FAULTY;
+      }
       found = true;
       stored.Restart();
       stored.AppendLine(text);
@@ -223,8 +255,9 @@ StatusCode ConvertFromReference(const char* refFile, char* callText, const char*
       carried = merged.get();
       callMerged = true;
     }
-    // A result block over 2047 bytes is refused, never cut.
-    if (!out.AppendLine(carried)) return STATUS_DESCRIPTION_FAULTY;
+    // A result block over 2047 bytes is refused, never cut.  (A stored
+    // block that does not fit was refused by the search already.)
+    if (!out.AppendLine(carried)) return STATUS_TEXT_TOO_LONG;
   }
 
   // 7. A block without a call line is no usable block.
@@ -257,7 +290,7 @@ StatusCode MergeCallParameters(const char* storedCall, const char* callText, cha
   size_t prefixLength =
       open != nullptr ? static_cast<size_t>(open - callText) : TextLength(callText);
   const char* p = open != nullptr ? open + 1 : callText + prefixLength;
-  if (!out.Append(callText, prefixLength) || !out.Append("(", 1)) return STATUS_DESCRIPTION_FAULTY;
+  if (!out.Append(callText, prefixLength) || !out.Append("(", 1)) return STATUS_TEXT_TOO_LONG;
 
   // 2. T: the stored call's text after its first "(".
   const char* storedOpen = FindChar(storedCall, '(');
@@ -271,7 +304,7 @@ StatusCode MergeCallParameters(const char* storedCall, const char* callText, cha
     // 4. More input fields than stored ones: the first j + 1 values.
     const char* cut = NthComma(p, j + 1);
     size_t length = cut != nullptr ? static_cast<size_t>(cut - p) : TextLength(p);
-    if (!out.Append(p, length)) return STATUS_DESCRIPTION_FAULTY;
+    if (!out.Append(p, length)) return STATUS_TEXT_TOO_LONG;
   } else {
     // 5.1 The input's values up to its last ")".
     const char* lastClose = FindLastChar(p, ')');
@@ -280,7 +313,7 @@ StatusCode MergeCallParameters(const char* storedCall, const char* callText, cha
     //     input field holds a value.
     bool lastValue = false;
     if (length > 0) {
-      if (!out.Append(p, length)) return STATUS_DESCRIPTION_FAULTY;
+      if (!out.Append(p, length)) return STATUS_TEXT_TOO_LONG;
       lastValue = p[length - 1] != ',' && p[length - 1] != '(';
     }
     // 5.3 i = j: the input's fields are complete.
@@ -305,12 +338,12 @@ StatusCode MergeCallParameters(const char* storedCall, const char* callText, cha
       const char* close = FindChar(start, ')');
       if (cut != nullptr && (close == nullptr || cut < close))
         tailLength = static_cast<size_t>(cut - start);
-      if (!out.Append(start, tailLength)) return STATUS_DESCRIPTION_FAULTY;
+      if (!out.Append(start, tailLength)) return STATUS_TEXT_TOO_LONG;
     }
   }
 
   // 6. Close the call when nothing closed it.
-  if (FindChar(merged, ')') == nullptr && !out.Append(")", 1)) return STATUS_DESCRIPTION_FAULTY;
+  if (FindChar(merged, ')') == nullptr && !out.Append(")", 1)) return STATUS_TEXT_TOO_LONG;
   return STATUS_OK;
 }
 

@@ -13,8 +13,10 @@ namespace torvix {
 // success *result receives a new heap text, *iEntry the stored entry value
 // and *lineCount grows by the block's line count (it is never reset).  0;
 // 837; 1003 for a null argument; STATUS_DESCRIPTION_FAULTY when the file
-// cannot be read, holds no usable block for the cycle, or the block, the
-// merged call line or the result would not fit its buffer.
+// cannot be read or holds no usable block for the cycle (also a stored
+// block over 2047 bytes or with a line over 255 characters);
+// STATUS_TEXT_TOO_LONG when the merged call line would exceed 511
+// characters or the result block 2047 bytes.
 StatusCode ConvertFromReference(const char* refFile, char* callText, const char* cycleName,
                                 char** result, int* iEntry, int* lineCount);
 // Capacity of the stored block that FindReferenceBlock fills, terminator
@@ -24,12 +26,14 @@ constexpr size_t kReferenceBlockCapacity = 2048;
 // Locates the stored block of cycleName from *cursor on into block
 // (capacity kReferenceBlockCapacity) and sets *iEntry to its entry value
 // (0 when the cycle has no usable block).  0; 837 when its line buffers
-// cannot be had; STATUS_DESCRIPTION_FAULTY when the cycle's block does not
-// fit the block buffer.
+// cannot be had; STATUS_DESCRIPTION_FAULTY (with *iEntry 0) when the
+// cycle's record does not fit the block buffer or holds a line longer than
+// the 255 characters of the search line.  An empty cycleName is in no file.
 StatusCode FindReferenceBlock(const char* cycleName, char* block, const char** cursor, int* iEntry);
 // Merges the values of callText into the stored call line storedCall and
-// writes the merged call into merged (capacity mergedCapacity).  0, or
-// STATUS_DESCRIPTION_FAULTY when the merged call would not fit.
+// writes the merged call into merged (capacity mergedCapacity).  0;
+// STATUS_TEXT_TOO_LONG when the merged call would not fit;
+// STATUS_DESCRIPTION_FAULTY for a null argument or no capacity.
 StatusCode MergeCallParameters(const char* storedCall, const char* callText, char* merged,
                                size_t mergedCapacity);
 

@@ -7,7 +7,9 @@
 // tables so that the next ordinary call gives the ordinary outcome.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "hardening_support.h"
 #include "text/memory.h"
@@ -83,9 +85,16 @@ TEST_P(AllocationFailure, EveryAllocationFailsCleanly) {
   ASSERT_EQ(RunOnce(), ordinary) << "the run without failures";
   CleanupAllDllMemory();
 
+  // Every k that misbehaves is listed (the first few in full), so that one
+  // run shows all the allocations that need attention.
+  std::vector<std::string> problems;
+  auto note = [&problems](long k, const std::string& what, const Outcome& got) {
+    std::ostringstream line;
+    line << "allocation " << k << " fails: " << what << " " << got;
+    problems.push_back(line.str());
+  };
   long k = 1;
   for (; k <= kAllocationLimit; ++k) {
-    SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
     // Every run starts from empty tables, so that the building of the
     // tables is covered as well.
     CleanupAllDllMemory();
@@ -96,19 +105,24 @@ TEST_P(AllocationFailure, EveryAllocationFailsCleanly) {
     const bool injected = AllocationFailureSeam::Count() >= k;
     AllocationFailureSeam::Reset();
     if (!injected) {
-      EXPECT_EQ(got, ordinary) << "the run made fewer than k allocations";
+      if (!(got == ordinary)) note(k, "the untouched run differs", got);
       break;
     }
-    EXPECT_TRUE(got == ordinary || IsCleanFailure(got)) << got;
+    if (!(got == ordinary || IsCleanFailure(got))) note(k, "neither 837 nor ordinary", got);
 
     // The tables as the failed run left them serve the next call.
-    EXPECT_EQ(RunOnce(), ordinary) << "the call after the failed one";
+    const Outcome next = RunOnce();
+    if (!(next == ordinary)) note(k, "the call after it differs", next);
     CleanupAllDllMemory();
-    EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), before) << "library memory left behind";
-    if (HasFailure()) break;  // the first failing allocation is enough
+    if (AllocationFailureSeam::LiveBlocks() != before) note(k, "library memory left behind", got);
   }
   EXPECT_GT(k, 1) << "the run made no allocation at all";
   EXPECT_LE(k, kAllocationLimit) << "the run never completed untouched";
+  std::ostringstream report;
+  for (size_t i = 0; i < problems.size() && i < 12; ++i) report << problems[i] << "\n";
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problems in " << k - 1
+                                << " allocations:\n"
+                                << report.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(

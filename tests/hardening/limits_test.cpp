@@ -88,12 +88,18 @@ std::function<void(PanelFiles&)> OneParameterCycle(const std::string& name,
   };
 }
 
-// Returns "masks" padded with "\." to n characters (n odd, at least 5): a
-// directory name of any length that still names ..\data\masks.
-std::string MasksDir(size_t n) {
-  std::string dir = n % 2 == 0 ? "masks\\..\\masks" : "masks";
-  while (dir.size() < n) dir += "\\.";
-  return dir;
+// Returns a data root of n characters (at least 16) that names ..\data:
+// "..\data" padded with "\." segments.  The mask-file path of CYC12 is the
+// root and "\masks\cyc.com", n + 14 characters.
+std::string DataRootText(size_t n) {
+  std::string root = n % 2 == 0 ? "..\\data\\masks\\.." : "..\\data";
+  while (root.size() < n) root += "\\.";
+  return root;
+}
+
+// Returns the edit that makes dh.ini name a data root of n characters.
+std::function<void(PanelFiles&)> DataRoot(size_t n) {
+  return [n](PanelFiles& files) { files.userDh = "[DHSTART]\nkovhome=" + DataRootText(n) + "\n"; };
 }
 
 const std::string kName127 = std::string(121, 'X') + " CYC12";
@@ -199,11 +205,10 @@ TEST_F(Limits, MaskFile) {
                       "//M(MLONG)\n" + def + "\n//END\nOUTPUT(OL)\n  LONGDEF(A)\nEND_OUTPUT\n");
            },
            "LONGDEF()", STATUS_OK, "\nLONGDEF()\n"),
-      Full("mask-file path of 255 characters converts",
-           Describe("Dir=masks", "Dir=" + MasksDir(239)), kLine, STATUS_OK,
+      Full("mask-file path of 255 characters converts", DataRoot(241), kLine, STATUS_OK,
            "\nN10 CYC12(1,2,,)\n"),
-      Full("mask-file path of 256 characters is not read",
-           Describe("Dir=masks", "Dir=" + MasksDir(240)), kLine, STATUS_MASK_NOT_FOUND),
+      Full("mask-file path of 256 characters is not read", DataRoot(242), kLine,
+           STATUS_MASK_NOT_FOUND),
   };
   for (const auto& row : rows) ExpectConversion(row);
 }
@@ -237,11 +242,8 @@ TEST_F(Limits, DataRootAndTracePath) {
     std::string root;
     bool traced;
   };
-  std::string root238 = "..\\data\\masks\\..", root239 = "..\\data";
-  while (root238.size() < 238) root238 += "\\.";
-  while (root239.size() < 239) root239 += "\\.";
-  for (const Row& row : {Row{"data root of 238 characters is traced", root238, true},
-                         Row{"data root of 239 characters is not traced", root239, false}}) {
+  for (const Row& row : {Row{"data root of 238 characters is traced", DataRootText(238), true},
+                         Row{"data root of 239 characters is not traced", DataRootText(239), false}}) {
     SCOPED_TRACE(row.name);
     CleanupAllDllMemory();
     PanelFixture panel;

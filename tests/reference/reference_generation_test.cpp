@@ -159,9 +159,8 @@ void WritePanel(PanelFixture& panel) {
               "[cyc12]\nMname=OTHER\n"
               "[CYC14]\nMname=Mask14\nDir=cma\nDname=cycles.com\nOutput=OUT14\nAnzp=1\n");
   panel.Write("user/b.ini",
-              "  [CYC13] ; comment\n[CYC12\nMname=X\n"
-              "[CYC13]\nMname=MASK13\nDir=cma\nDname=cycles.com\nOutput=OUT13\nVersion=2\n"
-              "Anzp=1\n[cyc12]\n");
+              "  [CYC13] ; comment\nMname=MASK13\nDir=cma\nDname=cycles.com\nOutput=OUT13\n"
+              "Version=2\nAnzp=1\n[CYC12\nMname=X\n[cyc12]\n");
   panel.Write("dh/cma/cycles.com",
               "//M(MASK12/Bohren/)\nDEF P1=(1,2), P2\nDEF P3\nX\n"
               "OUTPUT(OUT12)\nCYC12(P1,P2,P3)\nEND_OUTPUT\n"

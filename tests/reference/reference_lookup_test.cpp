@@ -87,8 +87,7 @@ TEST(MergeCallParameters, RefusesMergedCallBeyondCapacityWithoutOverrun) {
   for (const auto& c : cases) {
     char buffer[64];
     std::fill(buffer, buffer + sizeof buffer, 'X');
-    EXPECT_EQ(MergeCallParameters("CYC12(10,0,2,-5)", c.call, buffer, 16),
-              STATUS_DESCRIPTION_FAULTY)
+    EXPECT_EQ(MergeCallParameters("CYC12(10,0,2,-5)", c.call, buffer, 16), STATUS_TEXT_TOO_LONG)
         << c.proves;
     for (size_t k = 16; k < sizeof buffer; ++k) ASSERT_EQ(buffer[k], 'X') << c.proves;
   }
@@ -148,9 +147,22 @@ TEST_F(ReferenceLookupTest, FindReferenceBlockTakesFirstMatchingRecord) {
        "CR LF ends, trimmed lines, value after the last =, blank line kept empty"},
       {"iEntry = 4\nCYC12(1)\niEntry = 5\n" + Join(Block("B", "CYC13(1)")), "CYC12", 0, 0, 4,
        "CYC12(1)\n", "a bare call line ends at the next entry line"},
-      {"iEntry = 4\n;NCG#h\n" + longLine + "\nCYC12(1)\n" + kEnd + "\n", "CYC12", 0, 0, 4,
-       ";NCG#h\n" + longLine.substr(0, 255) + "\nCYC12(1)\n" + kEnd + "\n",
-       "a line over 255 characters is cut"},
+      {"iEntry = 4\n;NCG#h\n" + longLine + "\nCYC12(1)\n" + kEnd + "\n", "CYC12", 0,
+       STATUS_DESCRIPTION_FAULTY, 0, "",
+       "the cycle's block with a line over 255 characters is refused"},
+      {"iEntry = 4\n;NCG#" + std::string(300, 'h') + "\nCYC12(1)\n" + kEnd + "\n", "CYC12", 0,
+       STATUS_DESCRIPTION_FAULTY, 0, "", "an over-long header line is refused"},
+      {"iEntry = 4\nCYC12(" + std::string(300, '1') + ")\n", "CYC12", 0, STATUS_DESCRIPTION_FAULTY,
+       0, "", "an over-long bare call line is refused"},
+      {"iEntry = 4\n;NCG#h\n" + std::string(255, 'x') + "\r\nCYC12(1)\n" + kEnd + "\n", "CYC12", 0,
+       0, 4, ";NCG#h\n" + std::string(255, 'x') + "\nCYC12(1)\n" + kEnd + "\n",
+       "a line of exactly 255 characters is whole"},
+      {"iEntry = 4\n;NCG#o\n" + longLine + "\nCYC8(1)\n" + kEnd + "\n" +
+           Record(5, Block("A", "CYC12(1)")),
+       "CYC12", 0, 0, 5, Join(Block("A", "CYC12(1)")),
+       "an over-long line in another cycle's block is passed over"},
+      {"iEntry = 4\n;NCG#h\n  \n(1)\nG0 X0\n" + kEnd + "\n", "", 7, 0, 0, "",
+       "an empty cycle name matches neither a blank line nor a call without name"},
       {"iEntry = 4\n;NCG#o\nCYC8(1)\n" + hugeOther + kEnd + "\n" +
            Record(5, Block("A", "CYC12(1)")),
        "CYC12", 0, 0, 5, Join(Block("A", "CYC12(1)")),
@@ -299,22 +311,25 @@ TEST_F(ReferenceFileTest, OversizedHandEditedFilesAreRefusedNotOverrun) {
   EXPECT_EQ(same.status, STATUS_OK);
   EXPECT_EQ(same.result.size(), 2047u);
   // One more byte in the merged call is one byte over the result buffer.
-  EXPECT_EQ(Convert(full, "CYC12(22)", "CYC12").status, STATUS_DESCRIPTION_FAULTY);
+  Outcome over = Convert(full, "CYC12(22)", "CYC12");
+  EXPECT_EQ(over.status, STATUS_TEXT_TOO_LONG);
+  EXPECT_EQ(over.result, "<untouched>");
 
   // A call text whose merge exceeds 511 characters.
   const std::string small = WriteReference(Record(4, Block("CYC12", "CYC12(10,0,2,-5)")));
   std::string longCall = "CYC12(" + std::string(500, '7') + ")";
   Outcome tooLong = Convert(small, longCall, "CYC12");
-  EXPECT_EQ(tooLong.status, STATUS_DESCRIPTION_FAULTY);
+  EXPECT_EQ(tooLong.status, STATUS_TEXT_TOO_LONG);
   EXPECT_EQ(tooLong.result, "<untouched>");
 
-  // A stored call line over 255 characters is cut by the search and still
-  // converts.
+  // A stored call line over 255 characters would lose its last fields in
+  // the search: the record is refused, never cut.
   const std::string cut =
-      WriteReference(Record(4, Block("CYC12", "CYC12(" + std::string(300, '1') + ")")));
-  Outcome cutCall = Convert(cut, "CYC12()", "CYC12");
-  EXPECT_EQ(cutCall.status, STATUS_OK);
-  EXPECT_EQ(cutCall.result, Join(Block("CYC12", "CYC12()")));
+      WriteReference(Record(4, Block("CYC12", "CYC12(" + std::string(250, '1') + ",2,3)")));
+  Outcome cutCall = Convert(cut, "CYC12(7)", "CYC12");
+  EXPECT_EQ(cutCall.status, STATUS_DESCRIPTION_FAULTY);
+  EXPECT_EQ(cutCall.iEntry, 0);
+  EXPECT_EQ(cutCall.result, "<untouched>");
 }
 
 TEST_F(ReferenceFileTest, EveryAllocationFailureIsReportedAndReleased) {

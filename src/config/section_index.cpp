@@ -1,0 +1,153 @@
+// Index of the section headers of a held INI text.  Built once per held
+// text, it lets a lookup start reading where a scan from the top would have
+// found the section, so that the lookups of a large description file no
+// longer grow with the number of sections before the wanted one.
+#include "config/section_index.h"
+
+#include "config/ini_reader.h"
+#include "text/line_reader.h"
+#include "text/memory.h"
+#include "text/text_ops.h"
+
+namespace torvix {
+
+namespace {
+
+// First sizes of the tables; each doubles when full.
+constexpr int kInitialEntries = 64;
+constexpr size_t kInitialNames = 1024;
+
+// Returns the byte with A-Z folded to a-z, as CompareNoCase folds it.
+unsigned char Fold(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Returns the FNV-1a hash of the folded name.
+unsigned HashName(const char* name) {
+  unsigned hash = 2166136261u;
+  for (const char* p = name; *p != '\0'; ++p) {
+    hash ^= Fold(static_cast<unsigned char>(*p));
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+// Returns the slot that holds the entry of name, or the free slot where it
+// belongs.
+int SlotOf(const SectionIndex* index, const char* name, unsigned hash) {
+  int mask = index->slotCount - 1;
+  int slot = static_cast<int>(hash & static_cast<unsigned>(mask));
+  for (;;) {
+    int held = index->slots[slot];
+    if (held == 0) return slot;
+    const SectionIndexEntry& entry = index->entries[held - 1];
+    if (entry.hash == hash && CompareNoCase(index->names + entry.nameOffset, name) == 0)
+      return slot;
+    slot = (slot + 1) & mask;
+  }
+}
+
+// Returns true once the hash slots have room for one more entry (at most
+// half of them in use), rebuilt at twice the size when needed.
+bool ReserveSlot(SectionIndex* index) {
+  if (index->slotCount != 0 && (index->count + 1) * 2 <= index->slotCount) return true;
+  int grown = index->slotCount == 0 ? kInitialEntries * 2 : index->slotCount * 2;
+  int* slots = static_cast<int*>(AllocZeroed(static_cast<size_t>(grown), sizeof(int)));
+  if (slots == nullptr) return false;
+  FreeMem(index->slots);
+  index->slots = slots;
+  index->slotCount = grown;
+  for (int i = 0; i < index->count; ++i) {
+    const SectionIndexEntry& entry = index->entries[i];
+    index->slots[SlotOf(index, index->names + entry.nameOffset, entry.hash)] = i + 1;
+  }
+  return true;
+}
+
+// Returns true once the entry table has room for one more entry.
+bool ReserveEntry(SectionIndex* index, int* entryCapacity) {
+  if (index->count < *entryCapacity) return true;
+  int grown = *entryCapacity == 0 ? kInitialEntries : *entryCapacity * 2;
+  void* entries = ResizeMem(index->entries, static_cast<size_t>(grown), sizeof(SectionIndexEntry));
+  if (entries == nullptr) return false;
+  index->entries = static_cast<SectionIndexEntry*>(entries);
+  *entryCapacity = grown;
+  return true;
+}
+
+// Returns true once the name pool has room for length more bytes.
+bool ReserveNames(SectionIndex* index, size_t length) {
+  size_t capacity = index->namesCapacity == 0 ? kInitialNames : index->namesCapacity;
+  while (capacity < index->namesLength + length) capacity *= 2;
+  if (capacity == index->namesCapacity) return true;
+  void* names = ResizeMem(index->names, capacity, 1);
+  if (names == nullptr) return false;
+  index->names = static_cast<char*>(names);
+  index->namesCapacity = capacity;
+  return true;
+}
+
+// Returns true once name (with its body position) is indexed; a name that
+// is already indexed keeps its first header.  False when memory runs out.
+bool AddName(SectionIndex* index, int* entryCapacity, const char* name, size_t bodyOffset) {
+  unsigned hash = HashName(name);
+  if (!ReserveSlot(index)) return false;
+  int slot = SlotOf(index, name, hash);
+  if (index->slots[slot] != 0) return true;  // a later header of the same name
+  size_t length = TextLength(name) + 1;
+  if (!ReserveEntry(index, entryCapacity) || !ReserveNames(index, length)) return false;
+  CopyText(index->names + index->namesLength, name);
+  index->entries[index->count] = SectionIndexEntry{hash, index->namesLength, bodyOffset};
+  index->namesLength += length;
+  ++index->count;
+  index->slots[slot] = index->count;
+  return true;
+}
+
+}  // namespace
+
+StatusCode BuildSectionIndex(const char* text, SectionIndex* index) {
+  if (text == nullptr || index == nullptr) return STATUS_BAD_ARGUMENT;
+
+  // 1. The line and name buffers of ReadIniValue: the same capacity, so that
+  //    a long header line is cut where that scan cuts it.
+  BufferSlot line, name;
+  if (line.Alloc(kIniValueLineCapacity) != STATUS_OK ||
+      name.Alloc(kIniValueLineCapacity) != STATUS_OK)
+    return STATUS_NO_MEMORY;
+
+  // 2. Every line of the text, read and trimmed as that scan reads it; a
+  //    header records the position after its line, where the scan would
+  //    begin reading the section.
+  int entryCapacity = 0;
+  const char* cursor = text;
+  while (ReadLine(line.get(), kIniValueLineCapacity, &cursor) != nullptr) {
+    TrimBoth(line.get());
+    if (line.get()[0] != '[') continue;
+    SectionHeaderName(line.get(), name.get());
+    if (!AddName(index, &entryCapacity, name.get(), static_cast<size_t>(cursor - text))) {
+      // 3. Out of memory: no partial index is kept.
+      ReleaseSectionIndex(index);
+      return STATUS_NO_MEMORY;
+    }
+  }
+  return STATUS_OK;
+}
+
+bool FindIndexedSection(const SectionIndex* index, const char* wanted, size_t* bodyOffset) {
+  if (index == nullptr || wanted == nullptr || index->slotCount == 0) return false;
+  int held = index->slots[SlotOf(index, wanted, HashName(wanted))];
+  if (held == 0) return false;
+  *bodyOffset = index->entries[held - 1].bodyOffset;
+  return true;
+}
+
+void ReleaseSectionIndex(SectionIndex* index) {
+  if (index == nullptr) return;
+  FreeMem(index->entries);
+  FreeMem(index->slots);
+  FreeMem(index->names);
+  *index = SectionIndex{0, nullptr, 0, nullptr, nullptr, 0, 0};
+}
+
+}  // namespace torvix

@@ -1,0 +1,44 @@
+// Index of the section headers of one held INI text: for every section name
+// the position where a scan from the top of the text would start reading
+// that section's lines.
+#ifndef TORVIX_CONFIG_SECTION_INDEX_H
+#define TORVIX_CONFIG_SECTION_INDEX_H
+
+#include <cstddef>
+
+#include "torvix.h"
+
+namespace torvix {
+
+// One indexed name: the first header of the text that gives it.
+struct SectionIndexEntry {
+  unsigned hash;      // hash of the folded name
+  size_t nameOffset;  // the name in SectionIndex::names (upper-cased, trimmed)
+  size_t bodyOffset;  // text position of the line after the header
+};
+
+struct SectionIndex {
+  int count;  // entries, one per distinct name, in text order
+  SectionIndexEntry* entries;
+  int slotCount;  // hash slots: a power of two, or 0 while empty
+  int* slots;     // entry number + 1; 0 marks a free slot
+  char* names;    // every name, each terminated
+  size_t namesLength;
+  size_t namesCapacity;
+};
+
+// Returns 0 once index (empty on entry) holds every section header of text,
+// read with the line reading and header-name rules of ReadIniValue; 837
+// when memory runs out, with the index released again.
+StatusCode BuildSectionIndex(const char* text, SectionIndex* index);
+
+// Returns true when the wanted name (upper-cased as ReadIniValue prepares
+// it) names an indexed section; *bodyOffset then is its body position.
+bool FindIndexedSection(const SectionIndex* index, const char* wanted, size_t* bodyOffset);
+
+// Releases everything the index holds and leaves it empty.
+void ReleaseSectionIndex(SectionIndex* index);
+
+}  // namespace torvix
+
+#endif
