@@ -181,26 +181,46 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times;  // in the run's time unit (us)
 };
 
-// Returns the peak resident memory (KiB) of a child that runs the
-// reference generation for size n, less that of an idle child.
+// The option that makes the program a measuring child: it runs one
+// reference generation (or nothing) in a fresh process and exits.
+const char kPeakChildOption[] = "--peak-child";
+
+// Returns the peak resident memory (KiB) of a fresh process of this program
+// that enters the panel of size n and runs the reference generation (or,
+// with generate false, does nothing).  The child is started anew through
+// exec, so that none of this process's memory counts for it.
 long PeakMemoryKiB(int n, bool generate) {
   Prepared& p = Prepare(n);
   std::string out = (fs::path(p.panel.root) / "bench-reference.dat").string();
+  std::string mode = generate ? "generate" : "idle";
   pid_t child = fork();
   if (child == 0) {
-    Enter(p);
-    if (generate) GenRefDatForWizard(out.c_str());
-    _exit(0);
+    char* args[] = {const_cast<char*>("torvix_bench"), const_cast<char*>(kPeakChildOption),
+                    const_cast<char*>(p.panel.runDir.c_str()), const_cast<char*>(out.c_str()),
+                    const_cast<char*>(mode.c_str()), nullptr};
+    execv("/proc/self/exe", args);
+    _exit(127);
   }
   int status = 0;
   struct rusage usage {};
-  wait4(child, &status, 0, &usage);
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return -1;
   return usage.ru_maxrss;
+}
+
+// The measuring child: argv holds the working folder, the output file and
+// the mode.  Returns the exit status.
+int RunPeakChild(char** argv) {
+  fs::current_path(argv[2]);
+  if (std::strcmp(argv[4], "generate") != 0) return 0;
+  return GenRefDatForWizard(argv[3]) == STATUS_OK ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], kPeakChildOption) == 0) return RunPeakChild(argv);
   for (int n : kSizes) {
     auto reg = [n](const std::string& name, auto fn) {
       benchmark::RegisterBenchmark(name.c_str(), fn)->Arg(n)->Unit(benchmark::kMicrosecond);
@@ -235,17 +255,32 @@ int main(int argc, char** argv) {
       if (time > 0 && floor > 0)
         std::printf("%-16s %6d %14.1f %14.1f %8.2f\n", pair[0], n, time, floor, time / floor);
     }
-  if (t("genref", 1000) > 0 && t("genref", 10000) > 0)
-    std::printf("\ngenref scaling T(10000)/T(1000) = %.2f (target <= 12)\n",
-                t("genref", 10000) / t("genref", 1000));
-  if (t("warm_first", 10000) > 0 && t("warm_last", 10000) > 0)
-    std::printf("warm last/first at N=10000 = %.2f (target <= 1.5)\n",
-                t("warm_last", 10000) / t("warm_first", 10000));
+  auto verdict = [](double value, double limit) { return value <= limit ? "met" : "NOT met"; };
+  if (t("genref", 1000) > 0 && t("genref", 10000) > 0) {
+    double scaling = t("genref", 10000) / t("genref", 1000);
+    std::printf("\ngenref scaling T(10000)/T(1000) = %.2f (target <= 12: %s)\n", scaling,
+                verdict(scaling, 12));
+  }
+  if (t("warm_first", 10000) > 0 && t("warm_last", 10000) > 0) {
+    double spread = t("warm_last", 10000) / t("warm_first", 10000);
+    std::printf("warm last/first at N=10000 = %.2f (target <= 1.5: %s)\n", spread,
+                verdict(spread, 1.5));
+  }
+  for (const char* which : {"reference_first", "reference_last"})
+    for (int n : kSizes)
+      if (t(which, n) > 0 && t("reference_floor", n) > 0) {
+        double ratio = t(which, n) / t("reference_floor", n);
+        std::printf("%s/%d to its floor = %.2f (target <= 3: %s)\n", which, n, ratio,
+                    verdict(ratio, 3));
+      }
   if (reporter.times.count("genref/10000")) {
     long idle = PeakMemoryKiB(10000, false), peak = PeakMemoryKiB(10000, true);
+    long long configuration = prepared[10000].panel.bytes / 1024;
+    long long limit = 2 * configuration + 16384;
     std::printf("genref peak memory at N=10000: %ld KiB above an idle process (%ld KiB total);"
-                " configuration %lld KiB; target <= 2 x configuration + 16384 KiB\n",
-                peak - idle, peak, prepared[10000].panel.bytes / 1024);
+                " configuration %lld KiB; target <= 2 x configuration + 16384 = %lld KiB: %s\n",
+                peak - idle, peak, configuration, limit,
+                idle >= 0 && peak >= 0 && peak - idle <= limit ? "met" : "NOT met");
   }
   benchmark::Shutdown();
   return 0;

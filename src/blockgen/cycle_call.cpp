@@ -385,11 +385,14 @@ StatusCode RunCycleCall(CallVariant variant, CallWork* work, const char* dataRoo
     if (finished) break;
   }
 
-  // 10. Finish: the closing ')' and the outcome.
+  // 10. Finish: the closing ')' goes on whatever the outcome, then the
+  //     outcome.  A ')' that no longer fits refuses only a call line that
+  //     would otherwise be complete.
+  bool closed = AppendToCallLine(callLine, ")");
   if (!work->defDone) return STATUS_MASK_NOT_FOUND;
   if (!work->headerFound) return STATUS_OUTPUT_BLOCK_NOT_FOUND;
   if (!work->templateDone) return STATUS_CALL_LINE_NOT_FOUND;
-  if (!AppendToCallLine(callLine, ")")) return STATUS_TEXT_TOO_LONG;
+  if (!closed) return STATUS_TEXT_TOO_LONG;
   return STATUS_OK;
 }
 

@@ -243,8 +243,7 @@ StatusCode ReadCycleDescription(const char* text, const char* path, const char* 
 StatusCode FillDescriptionFileCache() {
   // 1. The name buffer and the path buffer.
   BufferSlot name, path;
-  if (name.Alloc(kIniFileNameCapacity) != STATUS_OK ||
-      path.Alloc(kSearchPathCapacity) != STATUS_OK)
+  if (name.Alloc(kIniFileNameCapacity) != STATUS_OK || path.Alloc(kSearchPathCapacity) != STATUS_OK)
     return STATUS_NO_MEMORY;
 
   // 2. Every listed file from every search directory.  A fill that fails
@@ -271,9 +270,9 @@ StatusCode CacheDescriptionFile(int directory, const char* path, char* text) {
   BufferSlot pathCopy;
   if (pathCopy.Alloc(TextLength(path) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
   CopyText(pathCopy.get(), path);
-  void* grown = ResizeMem(DescriptionFileCache.entries,
-                          static_cast<size_t>(DescriptionFileCache.count) + 1,
-                          sizeof(DescriptionCacheEntry));
+  void* grown =
+      ResizeMem(DescriptionFileCache.entries, static_cast<size_t>(DescriptionFileCache.count) + 1,
+                sizeof(DescriptionCacheEntry));
   if (grown == nullptr) return STATUS_NO_MEMORY;
   DescriptionFileCache.entries = static_cast<DescriptionCacheEntry*>(grown);
   DescriptionCacheEntry& entry = DescriptionFileCache.entries[DescriptionFileCache.count];

@@ -16,7 +16,8 @@ StatusCode ReadCycleDescription(const char* text, const char* path,
                                 const char* cycleName,
                                 CycleDescription* record);
 StatusCode FillDescriptionFileCache();
-// On 0 the cache owns text; on 837 the caller keeps it.
+// On 0 the cache owns text; on any other status (837, or 1003 for a
+// missing path or text) the caller keeps it and the cache is unchanged.
 StatusCode CacheDescriptionFile(int directory, const char* path, char* text);
 void ReleaseDescriptionFileCache();
 

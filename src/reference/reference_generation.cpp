@@ -76,7 +76,15 @@ StatusCode WriteReferenceFile(const char* refFile, char* name, bool* reachedEnd)
     BufferSlot block;
     StatusCode conversion = ConvertCycleLine(nullptr, name, block.slot(), &entryValue, &lineCount);
     // 10.3/10.4 A failed conversion (or one without a text) records the
-    //           name with entry value 0.
+    //           name with entry value 0.  A conversion that ran out of
+    //           memory says nothing about the cycle: it ends the run, and
+    //           the unfinished temporary file is removed.
+    if (conversion == STATUS_NO_MEMORY) {
+      CloseFile(descriptor);
+      platform::RemoveFile(temporary.get());
+      *reachedEnd = false;
+      return STATUS_NO_MEMORY;
+    }
     StatusCode written = STATUS_OK;
     if (conversion != STATUS_OK || block.get() == nullptr)
       written = WriteReferenceRecord(descriptor, name, 0);
@@ -118,11 +126,16 @@ StatusCode RunGeneration(const char* refFile, int savedTrace) {
   status = ReadDataRoot(dataRoot.get());
   if (status != STATUS_OK) return status;
 
-  // 5. The names of every listed file.  A file that cannot be scanned only
-  //    contributes fewer names, so the status is not examined.
+  // 5. The names of every listed file.  A file that cannot be read only
+  //    contributes no names; running out of memory ends the run, since a
+  //    reference file without some of the cycles must not replace the
+  //    previous one as if it were complete.
   for (int i = 0; i < IniFileList.count; ++i) {
     int length = static_cast<int>(kIniFileNameCapacity);
-    if (GetIniFileName(i, fileName.get(), &length) > 0) CollectCycleNames(fileName.get());
+    if (GetIniFileName(i, fileName.get(), &length) == 0) continue;
+    StatusCode collected = CollectCycleNames(fileName.get());
+    if (collected == STATUS_NO_MEMORY || collected == STATUS_FILE_BUFFER_FAILED)
+      return STATUS_NO_MEMORY;
   }
 
   // 6.
@@ -205,7 +218,10 @@ StatusCode ScanDescriptionFile(int position, const char* path) {
     *close = '\0';
     CopyText(section.get(), header + 1);
     AppendText(section.get(), "()");
-    AddCycleName(section.get());
+    // A name that cannot be added for lack of memory ends the scan: the
+    // run must not go on with a list that silently lacks it.
+    StatusCode added = AddCycleName(section.get());
+    if (added != STATUS_OK) return added;
   }
 
   // 4. The cache owns the text from now on; one it refuses is released.

@@ -219,11 +219,13 @@ StatusCode ConvertFromReference(const char* refFile, char* callText, const char*
   if (resultBlock.Alloc(kResultCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   if (block.Alloc(kReferenceBlockCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
 
-  // 2. The reference file; whatever keeps it from being read (missing,
-  //    empty, unreadable, no memory for it) leaves no usable block.
+  // 2. The reference file.  No memory for its text is a memory failure
+  //    like any other (837); whatever else keeps it from being read
+  //    (missing, empty, unreadable) leaves no usable block.
   StatusCode readStatus = STATUS_OK;
   BufferSlot fileText;
   *fileText.slot() = ReadWholeFile(&readStatus, refFile);
+  if (readStatus == STATUS_FILE_BUFFER_FAILED) return STATUS_NO_MEMORY;
   if (fileText.get() == nullptr) return STATUS_DESCRIPTION_FAULTY;
 
   // 3. The stored block of the cycle.

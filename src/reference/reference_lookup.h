@@ -12,7 +12,8 @@ namespace torvix {
 // the values of callText (which it may change) into its call line.  On
 // success *result receives a new heap text, *iEntry the stored entry value
 // and *lineCount grows by the block's line count (it is never reset).  0;
-// 837; 1003 for a null argument; STATUS_DESCRIPTION_FAULTY when the file
+// 837 (also when there is no memory for the file's text); 1003 for a null
+// argument; STATUS_DESCRIPTION_FAULTY when the file
 // cannot be read or holds no usable block for the cycle (also a stored
 // block over 2047 bytes or with a line over 255 characters);
 // STATUS_TEXT_TOO_LONG when the merged call line would exceed 511

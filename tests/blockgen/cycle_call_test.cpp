@@ -253,6 +253,32 @@ TEST_F(CycleCallTest, FailureStatuses) {
   }
 }
 
+TEST_F(CycleCallTest, TheFinishClosesTheCallLineWhateverTheOutcome) {
+  struct Row {
+    const char* name;
+    std::string mask;
+    Variant variant;
+    const char* callText;
+    StatusCode status;
+    const char* line;
+  };
+  const Row rows[] = {
+      {"no mask definition (800 at the finish)", "//M(OTHER)\nDEF A\n" + Block("CYC12(A)"),
+       Variant::kValue, "CYC12(1)X", STATUS_MASK_NOT_FOUND, "CYC12(1)"},
+      {"no header (123)", MaskFile(Block("CYC12(A)", "OUTPUT(OUT2,2)")), Variant::kValue,
+       "N10 CYC12(1,2)", STATUS_OUTPUT_BLOCK_NOT_FOUND, "N10 CYC12(1,2)"},
+      {"no template line (456)", MaskFile(Block("CYC99(A)")), Variant::kEmpty, "CYC12()",
+       STATUS_CALL_LINE_NOT_FOUND, "CYC12()"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteMask(row.mask);
+    std::string line;
+    EXPECT_EQ(Call(row.variant, row.callText, description_.get(), &line), row.status);
+    EXPECT_EQ(line, row.line);
+  }
+}
+
 TEST_F(CycleCallTest, OverLongInputIsRefused) {
   std::string line;
   // A call text over 511 characters.

@@ -220,13 +220,13 @@ TEST_F(Limits, ReferenceFile) {
       FromReference("stored block of 2047 bytes converts", RecordOfLength(2047), line, STATUS_OK,
                     "\nCYC12(1,2,3,4)\n", 2047),
       FromReference("stored block of 2048 bytes is refused", RecordOfLength(2048), line, faulty),
-      FromReference("a stored line of 300 characters is cut to 255",
+      FromReference("a stored line of 300 characters is refused",
                     "iEntry = 4\n;NCG#X\n" + std::string(300, 'T') + "\n" + line +
                         "\n;#END#*NCG;*RO*;*HD*\n\n",
-                    line, STATUS_OK, "\n" + std::string(255, 'T') + "\nCYC12(1,2,3,4)\n"),
+                    line, faulty),
       FromReference("a merged call beyond 511 bytes is refused",
                     Record("CYC12(" + std::string(240, ',') + ")"),
-                    "CYC12(" + std::string(400, '1') + ")", faulty),
+                    "CYC12(" + std::string(400, '1') + ")", STATUS_TEXT_TOO_LONG),
       FromReference("iEntry beyond 32 bits saturates", Record("CYC12(,,,)", "iEntry = 99999999999"),
                     kLine, STATUS_OK, "\nN10 CYC12(1,2,,)\n", 0, 2147483647),
   };

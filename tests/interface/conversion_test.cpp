@@ -182,5 +182,46 @@ TEST_F(ConversionTest, EveryFailedAllocationOfAConversion) {
   }
 }
 
+// The driver's own trace entries of a full conversion, in order, and the
+// record that names the description file; a conversion from the reference
+// file names none.
+TEST_F(ConversionTest, TraceOfFullAndReferenceConversion) {
+  panel_.Write(kTraceFile, "");
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
+  char* result = nullptr;
+  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
+            STATUS_OK);
+  MemCycleForWizardFree(&result);
+  std::string trace = panel_.Read(kTraceFile);
+  const std::string expected[] = {
+      "\n\nNEUE EINGABEZEILE ===============> N10 CYC12(1,2)\n",
+      "=======> Liste der Dateien aus wizard.ini erzeugen\n\n",
+      "\n=======> a.ini nach Cycledaten scannen\n\n",
+      "\n=======> Daten sind da, Block generieren \n",
+      "\nINPUT: ====> N10 CYC12(1,2)\n\nUmsetz-Daten aus Datei ===> a.ini\n\niEntry = 5\n" +
+          std::string(kCyc12Block) + "<" + std::string(56, '-'),
+  };
+  size_t at = 0;
+  for (const std::string& entry : expected) {
+    SCOPED_TRACE(entry);
+    size_t found = trace.find(entry, at);
+    ASSERT_NE(found, std::string::npos);
+    at = found + entry.size();
+  }
+  EXPECT_EQ(at, trace.size());  // the record ends the file, without a newline
+
+  lineCount = 0;
+  std::string stored = kCyc12Block;
+  stored.replace(stored.find("N10 CYC12(1,2,)"), 15, "CYC12(,,)");
+  panel_.Write("run/ref.dat", "iEntry = 5\n" + stored + "\n");
+  ASSERT_EQ(SetCycleForWizard("ref.dat", "N10 CYC12(7)", &result, &iEntry, &lineCount),
+            STATUS_OK);
+  MemCycleForWizardFree(&result);
+  trace = panel_.Read(kTraceFile);
+  EXPECT_NE(trace.find("\nUmsetz-Daten aus Datei ===> \n"), std::string::npos);
+  EXPECT_EQ(trace.find("wizard.ini"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace torvix

@@ -346,8 +346,8 @@ TEST_F(ReferenceFileTest, EveryAllocationFailureIsReportedAndReleased) {
       EXPECT_EQ(got.result, Join(Block("CYC12", "N10 CYC12(1,2,2,-5)")));
       continue;
     }
-    // No memory for the file text is a file that yields no text.
-    EXPECT_TRUE(got.status == STATUS_NO_MEMORY || got.status == STATUS_DESCRIPTION_FAULTY) << k;
+    // No memory for the file text is a memory failure like any other.
+    EXPECT_EQ(got.status, STATUS_NO_MEMORY) << k;
     // Only a failed final copy leaves the caller's pointer null.
     EXPECT_TRUE(got.result == "<untouched>" || got.result == "<null>") << k;
   }

@@ -104,6 +104,13 @@ TEST_F(TraceTest, WithoutTraceFileNothingIsCreated) {
   int iEntry = 4;
   TraceConversion(STATUS_OK, "CYC12()", "", &iEntry, nullptr);
   EXPECT_FALSE(panel_.dir().Exists(kTraceFile));
+
+  // A trace file that cannot be opened for writing (here a folder of that
+  // name) leaves the trace off as well.
+  panel_.dir().MakeDir(kTraceFile);
+  TraceEnabled = 1;
+  EXPECT_EQ(StartTrace(), 0);
+  EXPECT_EQ(TraceEnabled, 0);
 }
 
 TEST_F(TraceTest, TraceFollowsDataRootOfDhIni) {
