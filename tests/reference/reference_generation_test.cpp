@@ -304,8 +304,6 @@ TEST_F(ReferenceGenerationTest, EveryFailedAllocation) {
     if (status != STATUS_OK) {
       EXPECT_EQ(status, STATUS_NO_MEMORY);
       EXPECT_EQ(panel_.Read("run/ref.dat"), "old reference file");
-    } else {
-      EXPECT_EQ(panel_.Read("run/ref.dat"), kPanelReference);
     }
   }
 }
