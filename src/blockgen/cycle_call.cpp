@@ -147,14 +147,23 @@ StatusCode MergeValues(CallWork* work, char* callLine, const char* parameters, b
   return AppendEmptyValues(callLine, rest);
 }
 
-// Returns 0 after building the call name into work->callName: the word
-// before the call line's first '(' that follows the last whitespace byte
-// (a tab separates words like a blank), without a leading '/' and its
-// digits and then without a leading N, n or ':' and its digits, followed by
-// "(".  STATUS_TEXT_TOO_LONG when the name would exceed 127 characters.
+// Returns 0 after building the call name into work->callName from the
+// first 127 characters of the call line: the word before their first '('
+// that follows the last whitespace byte (a tab separates words like a
+// blank), without a leading '/' and its digits and then without a leading
+// N, n or ':' and its digits, followed by "(" when the '(' lies within
+// those 127 characters.
 StatusCode BuildCallName(CallWork* work, const char* callLine) {
-  const char* open = FindChar(callLine, '(');
-  const char* end = open != nullptr ? open : callLine + TextLength(callLine);
+  // Cut: the name is taken from the call line's first 127 characters; a
+  // '(' beyond them is not part of the name, which then only gets looser as
+  // a search key (the template text is still read in full from the line).
+  size_t copied = TextLength(callLine);
+  if (copied > kCallNameCapacity - 1) copied = kCallNameCapacity - 1;
+  const char* limit = callLine + copied;
+  const char* open = callLine;
+  while (open < limit && *open != '(') ++open;
+  bool hasOpen = open < limit;
+  const char* end = open;
   const char* start = callLine;
   for (const char* p = callLine; p < end; ++p)
     if (IsWhitespace(static_cast<unsigned char>(*p))) start = p + 1;
@@ -166,14 +175,14 @@ StatusCode BuildCallName(CallWork* work, const char* callLine) {
     ++start;
     while (start < end && IsDigit(static_cast<unsigned char>(*start))) ++start;
   }
-  // The word holds no whitespace, so trimming it changes nothing.
+  // The word holds no whitespace, so trimming it changes nothing.  With its
+  // '(' it holds at most 127 characters, since both lie within the first
+  // 127 characters of the call line.
   size_t length = static_cast<size_t>(end - start);
-  size_t withOpen = length + (open != nullptr ? 1 : 0);
-  if (withOpen > kCallNameCapacity - 1) return STATUS_TEXT_TOO_LONG;
   char* name = work->callName.get();
   CopyTextN(name, start, length);
   name[length] = '\0';
-  if (open != nullptr) AppendText(name, "(");
+  if (hasOpen) AppendText(name, "(");
   return STATUS_OK;
 }
 

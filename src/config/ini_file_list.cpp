@@ -120,9 +120,11 @@ StatusCode ReadWizardIni(const char* path) {
   } else if (FileExists(path) == -1) {
     // 2. The file cannot be opened for reading.
     result = STATUS_FILE_NOT_FOUND;
-  } else if (!ReadIniSectionBody(kWizardSection, body.slot(), path)) {
-    // 3. No section, a section without content lines, or no text.
-    result = STATUS_NOT_FOUND;
+  } else if (StatusCode bodyStatus = STATUS_OK;
+             !ReadIniSectionBody(kWizardSection, body.slot(), path, &bodyStatus)) {
+    // 3. No section, a section without content lines, or no text; a memory
+    //    failure while reading it is reported as such.
+    result = bodyStatus == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_NOT_FOUND;
   } else {
     // 4. Every body line key = value in order; the numbers of the keys
     //    carry no meaning.

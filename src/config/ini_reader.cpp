@@ -200,7 +200,13 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
   return 0;
 }
 
-bool ReadIniSectionBody(const char* section, char** body, const char* path) {
+bool ReadIniSectionBody(const char* section, char** body, const char* path,
+                        StatusCode* status) {
+  // A memory failure is told apart from "no section" through *status, so
+  // that a caller never takes a file it could not read for one without the
+  // section.
+  StatusCode ignored = STATUS_OK;
+  if (status == nullptr) status = &ignored;
   // 1. Invalid arguments.
   if (section == nullptr || body == nullptr || path == nullptr || section[0] == '\0' ||
       path[0] == '\0')
@@ -210,13 +216,18 @@ bool ReadIniSectionBody(const char* section, char** body, const char* path) {
   StatusCode readStatus = STATUS_OK;
   BufferSlot fileText;
   *fileText.slot() = ReadWholeFile(&readStatus, path);
-  if (fileText.get() == nullptr) return false;
+  if (fileText.get() == nullptr) {
+    if (readStatus == STATUS_FILE_BUFFER_FAILED) *status = STATUS_NO_MEMORY;
+    return false;
+  }
 
   // 3. Three work buffers: current line, scratch copy, wanted section.
   BufferSlot line, scratch, wanted;
   if (line.Alloc(kBodyLineCapacity) != STATUS_OK || scratch.Alloc(kBodyLineCapacity) != STATUS_OK ||
-      wanted.Alloc(kBodyLineCapacity) != STATUS_OK)
+      wanted.Alloc(kBodyLineCapacity) != STATUS_OK) {
+    *status = STATUS_NO_MEMORY;
     return false;
+  }
 
   // 4. The first header that names the section.
   bool wantedFits = PrepareWantedName(wanted.get(), kBodyLineCapacity, section);
@@ -230,14 +241,20 @@ bool ReadIniSectionBody(const char* section, char** body, const char* path) {
   BufferSlot collected;
   size_t collectedCapacity = kBodyInitialCapacity;
   size_t collectedLength = 0;
-  if (collected.Alloc(collectedCapacity) != STATUS_OK) return false;
+  if (collected.Alloc(collectedCapacity) != STATUS_OK) {
+    *status = STATUS_NO_MEMORY;
+    return false;
+  }
   while (ReadLine(line.get(), kBodyLineCapacity, &cursor) != nullptr) {
     TrimBoth(line.get());
     LineKind kind = KindOf(line.get());
     if (kind == LineKind::kEmpty || kind == LineKind::kComment) continue;
     if (kind == LineKind::kHeader) break;
     size_t length = TextLength(line.get());
-    if (!GrowBody(collected.slot(), &collectedCapacity, collectedLength, length + 1)) return false;
+    if (!GrowBody(collected.slot(), &collectedCapacity, collectedLength, length + 1)) {
+      *status = STATUS_NO_MEMORY;
+      return false;
+    }
     CopyText(collected.get() + collectedLength, line.get());
     collectedLength += length;
     CopyText(collected.get() + collectedLength, "\n");

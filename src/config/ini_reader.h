@@ -36,8 +36,10 @@ char* SectionHeaderName(const char* line, char* name);
 // Gives the content lines of section in the file path as one new heap text
 // (each line trimmed and followed by "\n").  True when at least one line was
 // collected; otherwise false and *body is left as it was.  The body is
-// released with FreeMem.
-bool ReadIniSectionBody(const char* section, char** body, const char* path);
+// released with FreeMem.  *status (when given) becomes STATUS_NO_MEMORY when
+// false comes from a memory failure and is untouched otherwise.
+bool ReadIniSectionBody(const char* section, char** body, const char* path,
+                        StatusCode* status = nullptr);
 
 }  // namespace torvix
 

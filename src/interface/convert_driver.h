@@ -4,6 +4,8 @@
 // Limits: the input line holds at most 511 bytes, its text before the first
 // "(" at most 127 bytes after trimming, and the call text at most 511 bytes.
 // A longer text is refused with STATUS_TEXT_TOO_LONG; it is never cut.
+// The input is one program line: a line break ends it, also one that
+// stands before the first "(".
 #ifndef TORVIX_INTERFACE_CONVERT_DRIVER_H
 #define TORVIX_INTERFACE_CONVERT_DRIVER_H
 

@@ -69,7 +69,7 @@ struct LocalTime {
   int hour;
   int minute;
   int second;
-  int year;     // four digits
+  int year;  // four digits
 };
 LocalTime CurrentLocalTime();
 

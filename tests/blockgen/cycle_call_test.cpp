@@ -58,8 +58,15 @@ TEST_F(CycleCallTest, EmptyCallWritesEveryTemplateParameterEmpty) {
     const char* callText;
     const char* expected;
   };
+  // A cycle name of 127 characters, the longest name part of a call.
+  const std::string longName(127, 'C');
+  const std::string longTemplate = longName + "(P1,P2)";
+  const std::string longCall = longName + "()";
+  const std::string longExpected = longName + "(,)";
   const Row rows[] = {
       {"ordinary pieces", "CYC12(P1,P2,P3)", "N10 CYC12()", "N10 CYC12(,,)"},
+      {"a cycle name of 127 characters", longTemplate.c_str(), longCall.c_str(),
+       longExpected.c_str()},
       {"a string piece in the middle", "CYC12(P1,\"A\"\"B\",P3)", "N10 CYC12()",
        "N10 CYC12(,\"\",)"},
       {"a string piece at the end", "CYC12(P1,P2,\"\"\"S\")", "N10 CYC12()", "N10 CYC12(,,\"\")"},
@@ -95,7 +102,13 @@ TEST_F(CycleCallTest, ValueCallIsCutOrFilledToTheTemplate) {
   };
   const char plain[] = "CYC12(P1,P2,P3,P4)";
   const char thirdString[] = "CYC12(P1,P2,\"\"\"S\",P4)";
+  const std::string longName(127, 'C');
+  const std::string longTemplate = longName + "(P1,P2)";
+  const std::string longCall = longName + "(1)";
+  const std::string longExpected = longName + "(1,)";
   const Row rows[] = {
+      {"a cycle name of 127 characters", longTemplate.c_str(), longCall.c_str(),
+       longExpected.c_str()},
       {"fewer values are filled up", plain, "CYC12(1,2)", "CYC12(1,2,,)"},
       {"an empty last value is kept", plain, "CYC12(1,2,)", "CYC12(1,2,,)"},
       {"an empty last value takes the string's empty value", thirdString, "CYC12(1,2,)",
@@ -290,13 +303,15 @@ TEST_F(CycleCallTest, OverLongInputIsRefused) {
 
   // Template pieces that would carry the call line beyond 511 characters,
   // and the largest call line that fits (511 characters with the ')').
-  WriteMask(MaskFile(Block("CYC12(" + std::string(300, ',') + ")")));
-  EXPECT_EQ(Call(Variant::kEmpty, std::string(205, 'X') + " CYC12()", description_.get(), &line),
+  WriteMask(MaskFile(Block("CYC12(" + std::string(400, ',') + ")")));
+  EXPECT_EQ(Call(Variant::kEmpty, std::string(105, 'X') + " CYC12()", description_.get(), &line),
             STATUS_TEXT_TOO_LONG);
-  EXPECT_EQ(Call(Variant::kEmpty, std::string(203, 'X') + " CYC12()", description_.get(), &line),
+  EXPECT_EQ(Call(Variant::kEmpty, std::string(104, 'X') + " CYC12()", description_.get(), &line),
+            STATUS_TEXT_TOO_LONG);  // only the closing ')' does not fit
+  EXPECT_EQ(Call(Variant::kEmpty, std::string(103, 'X') + " CYC12()", description_.get(), &line),
             STATUS_OK);
   EXPECT_EQ(line.size(), 511u);
-  EXPECT_EQ(Call(Variant::kValue, std::string(204, 'X') + " CYC12(1)", description_.get(), &line),
+  EXPECT_EQ(Call(Variant::kValue, std::string(104, 'X') + " CYC12(1)", description_.get(), &line),
             STATUS_TEXT_TOO_LONG);
 
   // A mask-file path over 255 characters cannot name the file.

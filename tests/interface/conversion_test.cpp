@@ -190,8 +190,7 @@ TEST_F(ConversionTest, TraceOfFullAndReferenceConversion) {
   int32_t iEntry = 0;
   int32_t lineCount = 0;
   char* result = nullptr;
-  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
-            STATUS_OK);
+  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), STATUS_OK);
   MemCycleForWizardFree(&result);
   std::string trace = panel_.Read(kTraceFile);
   const std::string expected[] = {
@@ -215,8 +214,7 @@ TEST_F(ConversionTest, TraceOfFullAndReferenceConversion) {
   std::string stored = kCyc12Block;
   stored.replace(stored.find("N10 CYC12(1,2,)"), 15, "CYC12(,,)");
   panel_.Write("run/ref.dat", "iEntry = 5\n" + stored + "\n");
-  ASSERT_EQ(SetCycleForWizard("ref.dat", "N10 CYC12(7)", &result, &iEntry, &lineCount),
-            STATUS_OK);
+  ASSERT_EQ(SetCycleForWizard("ref.dat", "N10 CYC12(7)", &result, &iEntry, &lineCount), STATUS_OK);
   MemCycleForWizardFree(&result);
   trace = panel_.Read(kTraceFile);
   EXPECT_NE(trace.find("\nUmsetz-Daten aus Datei ===> \n"), std::string::npos);

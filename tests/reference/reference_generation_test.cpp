@@ -308,6 +308,28 @@ TEST_F(ReferenceGenerationTest, EveryFailedAllocation) {
   }
 }
 
+// One copy of a description file: its section names in order, the text
+// handed to the description cache; a missing file is no failure, and a
+// name that cannot be added for lack of memory fails the scan (so that the
+// run cannot write a reference file that silently lacks it).
+TEST_F(ReferenceGenerationTest, ScanOfOneDescriptionFile) {
+  WritePanel(panel_);
+  EXPECT_EQ(ScanDescriptionFile(0, "..\\user\\b.ini"), STATUS_OK);
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"CYC13()", "cyc12()"}));
+  EXPECT_EQ(DescriptionFileCache.count, 1);
+  EXPECT_EQ(ScanDescriptionFile(1, "..\\oem\\b.ini"), STATUS_OK);  // missing
+  EXPECT_EQ(DescriptionFileCache.count, 1);
+
+  CleanupAllDllMemory();
+  long before = AllocationFailureSeam::LiveBlocks();
+  AllocationFailureSeam::FailAt(4);  // text, line, section, then the first name's copy
+  EXPECT_EQ(ScanDescriptionFile(0, "..\\user\\b.ini"), STATUS_NO_MEMORY);
+  AllocationFailureSeam::Reset();
+  EXPECT_EQ(CycleNameList.count, 0);
+  EXPECT_EQ(DescriptionFileCache.count, 0);
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), before);
+}
+
 // Round trip: each line converted from the generated reference file gives
 // what the full conversion gives, except where the conversions are meant
 // to differ.

@@ -1,0 +1,307 @@
+// The accelerations give the results of the plain scans they replace: the
+// section index against ReadIniValue's scan from the top, and a whole panel
+// converted, generated and converted again from its reference file, with
+// the trace file present, once with every acceleration on and once with
+// each of them off, compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/ini_reader.h"
+#include "config/section_index.h"
+#include "interface/acceleration.h"
+#include "panel_generator.h"
+#include "support/test_support.h"
+#include "text/memory.h"
+#include "torvix.h"
+#include "trace/trace.h"
+
+namespace fs = std::filesystem;
+
+namespace torvix {
+namespace {
+
+using testing::LibraryTest;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+// ---------------------------------------------------------------------------
+// Section index against the scan from the top.
+
+struct IndexCase {
+  const char* name;  // what the row proves
+  std::string text;
+};
+
+void PrintTo(const IndexCase& row, std::ostream* out) { *out << row.name; }
+
+const IndexCase kIndexCases[] = {
+    {"PlainSections", "[A]\nk=1\n[B]\nk=2\nj=3\n"},
+    {"FirstOfTwoSectionsWins", "[A]\nx=1\n[B]\nk=2\n[a]\nk=3\n"},
+    {"HeaderWithBlanksCaseAndComment", "  [ cyc12 ] ; mill\nk=m1\n"},
+    {"HeaderWithoutClosingBracket", "[cyc12\nk=m1\n[B]\nk=2\n"},
+    {"EmptyAndBareHeaders", "[]\nk=0\n[\nk=1\n[A]\nk=2\n"},
+    {"LfCrAndCrLineEnds", "[A]\n\rk=1\n\r[B]\rk=2\r[C]\r\nk=3\r\n"},
+    {"KeysBeforeAnySection", "k=0\n[A]\nk=1\n"},
+    {"HeaderCutAtLineCapacity", "[" + std::string(600, 'X') + "]\nk=1\n[" + std::string(510, 'Y') +
+                                    "\nk=2\n"},
+    {"ValueAfterHeaderAtTextEnd", "[A]"},
+    {"HighBytesInNames", "[\xC4nd]\nk=\xE4\n[\xE4]\nk=2\n"},
+    {"NulEndsTheText", std::string("[A]\nk=1\n\0[B]\nk=2\n", 17)},
+    {"EmptyText", ""},
+};
+
+// Wanted section names tried on every text of the table.
+const char* const kWantedSections[] = {
+    "A",  "B", "C", "CYC12", "cyc12", "CYC12 ", "", "a", "\xC4ND", "\xC4", "\xE4", "Z",
+};
+const char* const kWantedKeys[] = {"k", "j", "x"};
+
+class SectionIndexTable : public LibraryTest, public ::testing::WithParamInterface<IndexCase> {};
+
+TEST_P(SectionIndexTable, IndexedLookupEqualsScanFromTop) {
+  const IndexCase& c = GetParam();
+  // The held text is followed by spare zero bytes, as a file text is.
+  std::string held = c.text + std::string(10, '\0');
+  SectionIndex index{};
+  ASSERT_EQ(BuildSectionIndex(held.c_str(), &index), STATUS_OK);
+  std::vector<std::string> wanted(std::begin(kWantedSections), std::end(kWantedSections));
+  wanted.push_back(std::string(600, 'X'));
+  wanted.push_back(std::string(510, 'X'));
+  wanted.push_back(std::string(510, 'Y'));
+  for (const std::string& section : wanted) {
+    for (const char* key : kWantedKeys) {
+      SCOPED_TRACE(section.substr(0, 20) + " / " + key);
+      StatusCode scanStatus = 4711, indexStatus = 4711;
+      char scanValue[256] = "before", indexValue[256] = "before";
+      int scanFound = ReadIniValue(&scanStatus, section.c_str(), key, scanValue, 256, "held.ini",
+                                   held.c_str());
+      int indexFound = ReadIniValue(&indexStatus, section.c_str(), key, indexValue, 256,
+                                    "held.ini", held.c_str(), &index);
+      EXPECT_EQ(indexFound != 0, scanFound != 0);
+      EXPECT_EQ(indexStatus, scanStatus);
+      EXPECT_STREQ(indexValue, scanValue);
+    }
+  }
+  ReleaseSectionIndex(&index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SectionIndexTable, ::testing::ValuesIn(kIndexCases),
+                         [](const ::testing::TestParamInfo<IndexCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
+TEST_F(LibraryTest, SectionIndexWithoutMemoryLeavesNothingBehind) {
+  std::string held = "[A]\nk=1\n[B]\nk=2\n" + std::string(10, '\0');
+  for (long k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    SectionIndex index{};
+    AllocationFailureSeam::FailAt(k);
+    StatusCode status = BuildSectionIndex(held.c_str(), &index);
+    AllocationFailureSeam::Reset();
+    if (status == STATUS_OK) {
+      size_t offset = 0;
+      EXPECT_TRUE(FindIndexedSection(&index, "B", &offset));
+      EXPECT_EQ(held.substr(offset, 4), "k=2\n");
+      ReleaseSectionIndex(&index);
+    } else {
+      EXPECT_EQ(status, STATUS_NO_MEMORY);
+      EXPECT_EQ(index.count, 0);
+    }
+    EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A whole panel both ways.
+
+// Description and mask file of cycles that stress the rules the
+// accelerations must keep: sections repeated in one file and across
+// copies, LF CR line ends, mask markers in comments, behind the 511th
+// character of a line or only in lower case, a mask name that merely begins
+// another, lower-case mask files for the value conversion, and a cycle
+// without a mask.
+const char kOddDescriptions[] =
+    "[ODD1]\nMname=MODD1\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=2\n\n"
+    "[odd1]\nMname=MWRONG\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=2\n\n"
+    "[ODD2]\n\rMname=MODD2\n\rDir=masks\n\rDname=odd.msk\n\rOutput=OUT\n\rAnzp=3\n\r\n\r"
+    "[ODD3]\nMname=MODD3\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\nCode_typ=7\n"
+    "[ODD4]\nMname=modd4\nDir=masks\nDname=odd.msk\nOutput=out\nAnzp=1\n"
+    "[ODD5]\nMname=MODD\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=2\n"
+    "[ODD6]\nMname=MNONE\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n"
+    "[ODD7]\nMname=MODD7\nDir=masks\nDname=odd.msk\nOutput=OUT\n"
+    "[CYC00001]\nMname=MSHADOW\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=9\n";
+
+std::string OddMaskFile() {
+  std::ostringstream s;
+  s << "; //M(MODD1 in a comment\n"
+    << std::string(520, ' ') << "//M(MODD2 behind the cut\n"
+    << "//M(MODD5X/\"prefix\"/)\nDEF A, B\n//END\noutput(out)\n  ODD5(a,b)\nend_output\n"
+    << "//M(MODD1/\"one\"/)\n\rDEF A,\n\r B\n\r//END\n\rOUTPUT(OUT)\n\r  ODD1(P1,P2)\n\r"
+    << "END_OUTPUT\n\r"
+    << "//m(modd2/\"two\"/)\ndef a, b, c\n//end\noutput(out)\n  odd2(p1,\"\"<<p2<<\"\",p3)\n"
+    << "end_output\n"
+    << "//M(MODD2/\"two\"/)\nDEF A, B, C\n//END\nOUTPUT(OUT)\n  ODD2(P1,P2,P3)\nEND_OUTPUT\n"
+    << "//M(MODD3/\"three\"/)\nDEF A\n//END\nOUTPUT(OUT)\n  ODD3(P1)\nEND_OUTPUT\n"
+    << "//M(modd4/\"four\"/)\nDEF A\n//END\nOUTPUT(out)\n  ODD4(P1)\nEND_OUTPUT\n";
+  return s.str();
+}
+
+// Enters a folder for as long as it lives.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~WorkingFolder() { fs::current_path(previous_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+// Writes content to the file at path (created or emptied).
+void WriteBytes(const std::string& path, const std::string& content) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << content;
+}
+
+// A fixed clock, so that the trace banners of two runs agree.
+platform::LocalTime FixedClock() { return platform::LocalTime{3, 3, 7, 9, 5, 3, 2004}; }
+
+struct Switches {
+  const char* name;  // which accelerations are on
+  AccelerationFlags flags;
+};
+
+void PrintTo(const Switches& row, std::ostream* out) { *out << row.name; }
+
+class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInterface<Switches> {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    TraceClockSeam::Set(FixedClock);
+    bench::PanelShape shape;
+    shape.cycles = 120;
+    shape.masksPerMaskFile = 30;
+    shape.extraShare = 7;
+    shape.duplicatedInOem = 12;
+    panel_ = bench::GeneratePanel((fs::path(dir_.path()) / "panel").string(), shape);
+    dir_.Write("panel/user/wizard.ini", "[KOV_CycleWizard]\nINI_1=cycles.ini\nINI_2=odd.ini\n");
+    dir_.Write("panel/user/odd.ini", kOddDescriptions);
+    dir_.Write("panel/add_on/odd.ini", "[ODD7]\nMname=MODD3\nDir=masks\nDname=odd.msk\n"
+                                       "Output=OUT\nAnzp=1\n[ODD8]\nMname=MODD3\nDir=masks\n"
+                                       "Dname=odd.msk\nOutput=OUT\nAnzp=1\n");
+    dir_.Write("panel/data/masks/odd.msk", OddMaskFile());
+    for (int i = 0; i < shape.cycles; ++i) cycles_.push_back(bench::CycleName(i));
+    for (const char* odd : {"ODD1", "odd2", "ODD3", "ODD4", "ODD5", "ODD6", "ODD7", "ODD8", "NONE"})
+      cycles_.push_back(odd);
+  }
+  void TearDown() override {
+    SetAllAccelerations(true);
+    TraceClockSeam::Reset();
+    LibraryTest::TearDown();
+  }
+
+  // Returns every output of one pass over the panel: each conversion's
+  // status, result, iEntry, lineCount and trace file, the generation's
+  // status, reference file and trace, and the conversions from it.
+  std::string RunPanel(const AccelerationFlags& flags) {
+    WorkingFolder folder(panel_.runDir);
+    AccelerationEnabled = flags;
+    successes_ = 0;
+    CleanupAllDllMemory();
+    const std::string trace = (fs::path(panel_.root) / "data/clip.clp/ums_err.com").string();
+    const std::string refFile = (fs::path(panel_.root) / "reference.dat").string();
+    std::ostringstream out;
+    auto traced = [&]() {
+      out << "trace<" << ReadFileBytes(trace) << ">\n";
+      WriteBytes(trace, "");
+    };
+    auto convert = [&](const char* ref, const std::string& line) {
+      char* result = nullptr;
+      int32_t iEntry = 1, lineCount = 2;
+      StatusCode status = SetCycleForWizard(ref, line.c_str(), &result, &iEntry, &lineCount);
+      out << line << " " << status << " " << iEntry << " " << lineCount << " <"
+          << (result != nullptr ? result : "(none)") << ">\n";
+      if (status == STATUS_OK) ++successes_;
+      MemCycleForWizardFree(&result);
+      traced();
+    };
+
+    // 1. Conversions from the configuration, tables kept between calls;
+    //    every other cycle with the trace file present.
+    fs::create_directories(fs::path(trace).parent_path());
+    WriteBytes(trace, "");
+    for (size_t i = 0; i < cycles_.size(); ++i) {
+      if (i % 2 == 1) fs::remove(trace);
+      convert(nullptr, "N10 " + cycles_[i] + "(1,2)");
+      convert(nullptr, cycles_[i] + "()");
+      if (i % 2 == 1) WriteBytes(trace, "");
+    }
+
+    // 2. The reference file, with the trace present.
+    StatusCode generated = GenRefDatForWizard(refFile.c_str());
+    out << "generated " << generated << " <" << ReadFileBytes(refFile) << ">\n";
+    traced();
+
+    // 3. Conversions from it (a failed one is repeated without it while
+    //    the trace is on), and a few wide conversions.
+    for (const std::string& cycle : cycles_) convert(refFile.c_str(), "N20 " + cycle + "(7,,9)");
+    for (size_t i = 0; i < cycles_.size(); i += 25) {
+      std::string line = "N30 " + cycles_[i] + "(4)";
+      std::vector<TorvixWideChar> wide(line.begin(), line.end());
+      wide.push_back(0);
+      TorvixBstr result = nullptr;
+      int32_t iEntry = 0, lineCount = 0;
+      StatusCode status = VbCycleForWizard(wide.data(), &result, &iEntry, &lineCount);
+      out << line << " wide " << status << " " << iEntry << " " << lineCount << " "
+          << (result != nullptr ? SysStringLen(result) : 0u) << "\n";
+      SysFreeString(result);
+      traced();
+    }
+    CleanupAllDllMemory();
+    return out.str();
+  }
+
+  TempDir dir_;
+  bench::GeneratedPanel panel_;
+  std::vector<std::string> cycles_;
+  int successes_ = 0;
+};
+
+TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
+  const std::string plain = RunPanel(AccelerationFlags{false, false, false, false});
+  ASSERT_GT(successes_, static_cast<int>(cycles_.size())) << "the panel must mostly convert";
+  const std::string accelerated = RunPanel(GetParam().flags);
+  ASSERT_EQ(accelerated.size(), plain.size());
+  // The first differing line, rather than two texts of many kilobytes.
+  std::istringstream a(accelerated), p(plain);
+  std::string lineA, lineP;
+  int number = 0;
+  while (std::getline(p, lineP)) {
+    ++number;
+    ASSERT_TRUE(std::getline(a, lineA));
+    ASSERT_EQ(lineA, lineP) << "line " << number;
+  }
+  EXPECT_EQ(accelerated, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, AccelerationBothWays,
+    ::testing::Values(Switches{"AllOn", {true, true, true, true}},
+                      Switches{"SectionIndexOnly", {true, false, false, false}},
+                      Switches{"DirectSlotsOnly", {false, true, false, false}},
+                      Switches{"NameHashOnly", {false, false, true, false}},
+                      Switches{"MarkerSearchOnly", {false, false, false, true}}),
+    [](const ::testing::TestParamInfo<Switches>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace torvix
