@@ -293,10 +293,14 @@ StatusCode ObtainMaskText(CallVariant variant, CallWork* work) {
     ReleaseMaskFileCache();
   }
 
-  // The read's own status is not passed on: no text means no mask.
+  // No text means no mask, except when memory for the text was missing:
+  // that is reported as what it is, 837, not as a faulty configuration.
   StatusCode readStatus = STATUS_OK;
   *work->ownText.slot() = ReadWholeFile(&readStatus, path);
-  if (work->ownText.get() == nullptr) return STATUS_MASK_NOT_FOUND;
+  if (work->ownText.get() == nullptr) {
+    if (readStatus == STATUS_FILE_BUFFER_FAILED) return STATUS_NO_MEMORY;
+    return STATUS_MASK_NOT_FOUND;
+  }
   work->text = work->ownText.get();
 
   if (caching && MaskFileCache.count == 0) {

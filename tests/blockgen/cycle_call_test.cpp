@@ -336,8 +336,8 @@ TEST_F(CycleCallTest, MissingMemoryGives837AndReleasesEverything) {
       StatusCode status = Call(variant, variant == Variant::kEmpty ? "CYC12()" : "CYC12(1)",
                                description_.get(), &line);
       AllocationFailureSeam::Reset();
-      // Without memory for the file text the file cannot be read: 800.
-      EXPECT_TRUE(status == STATUS_NO_MEMORY || status == STATUS_MASK_NOT_FOUND) << status;
+      // Missing memory for the file text is 837 as well, never 800.
+      EXPECT_EQ(status, STATUS_NO_MEMORY);
       EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), 0);
     }
   }
@@ -423,7 +423,7 @@ TEST_F(CycleCallTest, AFailedCacheEntryIsNeverUsed) {
     AllocationFailureSeam::FailAt(k);
     StatusCode status = Call(Variant::kEmpty, "CYC12()", description_.get(), &line);
     AllocationFailureSeam::Reset();
-    EXPECT_TRUE(status == STATUS_NO_MEMORY || status == STATUS_MASK_NOT_FOUND) << status;
+    EXPECT_EQ(status, STATUS_NO_MEMORY);
     EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
     EXPECT_EQ(line, "CYC12(,)");
     ReleaseMaskFileCache();
