@@ -195,16 +195,15 @@ long PeakMemoryKiB(int n, bool generate) {
   std::string mode = generate ? "generate" : "idle";
   pid_t child = fork();
   if (child == 0) {
-    char* args[] = {const_cast<char*>("torvix_bench"), const_cast<char*>(kPeakChildOption),
+    char* args[] = {const_cast<char*>("torvix_bench"),         const_cast<char*>(kPeakChildOption),
                     const_cast<char*>(p.panel.runDir.c_str()), const_cast<char*>(out.c_str()),
-                    const_cast<char*>(mode.c_str()), nullptr};
+                    const_cast<char*>(mode.c_str()),           nullptr};
     execv("/proc/self/exe", args);
     _exit(127);
   }
   int status = 0;
   struct rusage usage {};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return -1;
   return usage.ru_maxrss;
 }
@@ -246,9 +245,12 @@ int main(int argc, char** argv) {
     return it == reporter.times.end() ? 0.0 : it->second;
   };
   std::printf("\n%-16s %6s %14s %14s %8s\n", "operation", "N", "time_us", "floor_us", "ratio");
-  const char* pairs[][2] = {{"warm_first", "warm_first_floor"}, {"warm_last", "warm_last_floor"},
-                            {"cold", "cold_floor"},             {"reference_first", "reference_floor"},
-                            {"reference_last", "reference_floor"}, {"genref", "genref_floor"}};
+  const char* pairs[][2] = {{"warm_first", "warm_first_floor"},
+                            {"warm_last", "warm_last_floor"},
+                            {"cold", "cold_floor"},
+                            {"reference_first", "reference_floor"},
+                            {"reference_last", "reference_floor"},
+                            {"genref", "genref_floor"}};
   for (int n : kSizes)
     for (auto& pair : pairs) {
       double time = t(pair[0], n), floor = t(pair[1], n);
@@ -277,10 +279,11 @@ int main(int argc, char** argv) {
     long idle = PeakMemoryKiB(10000, false), peak = PeakMemoryKiB(10000, true);
     long long configuration = prepared[10000].panel.bytes / 1024;
     long long limit = 2 * configuration + 16384;
-    std::printf("genref peak memory at N=10000: %ld KiB above an idle process (%ld KiB total);"
-                " configuration %lld KiB; target <= 2 x configuration + 16384 = %lld KiB: %s\n",
-                peak - idle, peak, configuration, limit,
-                idle >= 0 && peak >= 0 && peak - idle <= limit ? "met" : "NOT met");
+    std::printf(
+        "genref peak memory at N=10000: %ld KiB above an idle process (%ld KiB total);"
+        " configuration %lld KiB; target <= 2 x configuration + 16384 = %lld KiB: %s\n",
+        peak - idle, peak, configuration, limit,
+        idle >= 0 && peak >= 0 && peak - idle <= limit ? "met" : "NOT met");
   }
   benchmark::Shutdown();
   return 0;

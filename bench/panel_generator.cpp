@@ -102,8 +102,7 @@ GeneratedPanel GeneratePanel(const std::string& root, const PanelShape& shape) {
 
   for (int first = 0; first < shape.cycles; first += shape.masksPerMaskFile) {
     std::ostringstream masks;
-    masks << "; mask definitions " << first << " to " << first + shape.masksPerMaskFile - 1
-          << "\n";
+    masks << "; mask definitions " << first << " to " << first + shape.masksPerMaskFile - 1 << "\n";
     for (int i = first; i < first + shape.masksPerMaskFile && i < shape.cycles; ++i)
       masks << MaskDefinition(i);
     char name[48];

@@ -10,19 +10,19 @@
 namespace torvix::bench {
 
 struct PanelShape {
-  int cycles = 1000;             // N
-  int masksPerMaskFile = 100;    // masks in one mask-definition file
-  int extraShare = 10;           // every extraShare-th cycle goes to extra.ini
-  int duplicatedInOem = 10;      // sections of cycles.ini repeated in oem
+  int cycles = 1000;           // N
+  int masksPerMaskFile = 100;  // masks in one mask-definition file
+  int extraShare = 10;         // every extraShare-th cycle goes to extra.ini
+  int duplicatedInOem = 10;    // sections of cycles.ini repeated in oem
 };
 
 struct GeneratedPanel {
-  std::string root;                  // folder holding user, oem, ..., run, data
-  std::string runDir;                // working folder for the library
-  std::vector<std::string> files;    // every configuration file written
-  long long bytes = 0;               // their total size
-  std::string firstCycle;            // first cycle of cycles.ini, first mask of its file
-  std::string lastCycle;             // last cycle of cycles.ini, last mask of its file
+  std::string root;                // folder holding user, oem, ..., run, data
+  std::string runDir;              // working folder for the library
+  std::vector<std::string> files;  // every configuration file written
+  long long bytes = 0;             // their total size
+  std::string firstCycle;          // first cycle of cycles.ini, first mask of its file
+  std::string lastCycle;           // last cycle of cycles.ini, last mask of its file
 };
 
 // Returns the name of cycle i (CYC00000 ...).

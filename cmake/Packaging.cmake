@@ -12,18 +12,12 @@ else()
   set(TORVIX_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-if(WIN32 AND TARGET torvix_stdcall_imports)
-  # The import library for mingw callers is the one that binds decorated
-  # stdcall references (Foo@16) to the DLL's undecorated exports.
-  install(TARGETS torvix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_BINARY_DIR}/tools/libtorvix_stdcall.a
-          DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME libtorvix.dll.a)
-else()
-  install(TARGETS torvix
-          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endif()
+# On Windows the import library (lib) is the one the DLL's build writes: it
+# binds decorated stdcall references (Foo@16) to the undecorated exports.
+install(TARGETS torvix
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/torvix.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/include/torvix.def DESTINATION ${CMAKE_INSTALL_LIBDIR})

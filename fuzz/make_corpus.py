@@ -101,11 +101,25 @@ def main():
         [WIZARD, CYCLES.replace(b"Anzp=4", b"Anzp=99999999999"), DH, MASK, REF, b"CYC12(1)"],
         [WIZARD, CYCLES.replace(b"Dir=masks", b"Dir=masks\x00"), DH, MASK, REF, b"CYC12(1)"],
     ]
+    # Larger panels for the accelerations: many sections (the section
+    # index), names repeated in other cases and in both files (the name
+    # hash), and many listed files (the direct slots).
+    many = b"".join(b"[CYC%d]\nMname=MASK12\nDir=masks\nDname=cyc.com\nOutput=OUT1\n"
+                    b"Version=0\nAnzp=4\n\n" % n for n in range(40))
+    repeated = many + many.lower() + CYCLES + CYCLES.replace(b"[CYC12]", b"[cyc12]")
+    listed = b"[KOV_CycleWizard]\n" + b"".join(
+        b"INI_%d=%s\n" % (n, b"cycles.ini" if n % 3 == 0 else b"more%d.ini" % n)
+        for n in range(1, 25))
+    panels += [
+        [WIZARD, repeated, DH, MASK, REF, b"N10 CYC12(1,2)"],
+        [listed, repeated, DH, MASK, REF, b"CYC39(1)"],
+    ]
     for i, parts in enumerate(panels):
         data = SEP.join(parts)
-        write("fuzz_panel", "seed_%02d" % i, data)
-        # One more byte flips the trace setting (odd length: trace on).
-        write("fuzz_panel", "seed_%02d_t" % i, data + b" ")
+        for target in ("fuzz_panel", "fuzz_acceleration"):
+            write(target, "seed_%02d" % i, data)
+            # One more byte flips the trace setting (odd length: trace on).
+            write(target, "seed_%02d_t" % i, data + b" ")
 
 
 if __name__ == "__main__":

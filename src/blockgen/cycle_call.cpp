@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "blockgen/def_count.h"
+#include "interface/acceleration.h"
 #include "interface/state.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
@@ -41,6 +42,7 @@ enum class CallVariant { kEmpty, kValue };
 // mask-file text unless the cache took it, on every way out.
 struct CallWork {
   BufferSlot header, alternative, callName, callCopy, templateText, line, path;
+  BufferSlot marker;           // the mask marker, while the walk tests for it first
   BufferSlot ownText;          // the mask-file text while this call owns it
   const char* text = nullptr;  // the text walked: ownText or the cache's
   bool defDone = false;
@@ -336,6 +338,60 @@ bool IsHeaderLine(const CallWork* work, const char* line, int version) {
   return version == 0 && FindText(line, work->alternative.get()) != nullptr;
 }
 
+// Returns 0 with *marker holding the mask marker that CountDefVariables
+// looks for, or null when the search for it is switched off; 837 when its
+// buffer cannot be had.  The line buffer serves as scratch; it is not in
+// use yet.
+StatusCode PrepareMarker(CallWork* work, const CycleDescription* description, const char** marker) {
+  *marker = nullptr;
+  if (!AccelerationEnabled.markerPrecheck || description->Mname == nullptr) return STATUS_OK;
+  if (work->marker.Alloc(kMaskMarkerCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
+  static_assert(kMaskLineCapacity >= kMaskMarkerScratchCapacity, "line buffer serves as scratch");
+  *marker = BuildMaskMarker(description->Mname, work->marker.get(), work->line.get());
+  return STATUS_OK;
+}
+
+// Returns the first position at or after from where the text holds the
+// marker; with folded set, where the text upper-cased (a-z only) holds it.
+// Null when there is none before the text's terminator.
+const char* FindMarker(const char* from, const char* marker, bool folded) {
+  if (!folded) return FindText(from, marker);
+  // Candidates start with the marker's first byte; one that is not a
+  // capital letter is found by a plain search.
+  char first = marker[0];
+  bool capital = first >= 'A' && first <= 'Z';
+  for (const char* p = from;; ++p) {
+    if (!capital) p = FindChar(p, first);
+    if (p == nullptr || *p == '\0') return nullptr;
+    size_t i = 0;
+    for (; marker[i] != '\0'; ++i) {
+      char c = p[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != marker[i]) break;  // also at the text's terminator
+    }
+    if (marker[i] == '\0') return p;
+  }
+}
+
+// Returns the start of the first line at or after cursor (a line start)
+// whose first 511 bytes hold the marker as the walk would see it, or the
+// end of the text when no line does.  The lines passed over hold no
+// marker, so the walk would only have read them.
+const char* NextMarkerLine(const char* cursor, const char* marker, bool folded) {
+  size_t markerLength = TextLength(marker);
+  for (const char* from = cursor;;) {
+    const char* hit = FindMarker(from, marker, folded);
+    if (hit == nullptr) return cursor + TextLength(cursor);
+    // A line holds no CR or LF, so it starts after the last one before it.
+    const char* lineStart = hit;
+    while (lineStart > cursor && lineStart[-1] != '\r' && lineStart[-1] != '\n') --lineStart;
+    // Cut: the walk reads a line's first 511 bytes only.
+    if (static_cast<size_t>(hit - lineStart) + markerLength <= kMaskLineCapacity - 1)
+      return lineStart;
+    from = hit + 1;
+  }
+}
+
 // Returns the status of one call, all steps but the trace.
 StatusCode RunCycleCall(CallVariant variant, CallWork* work, const char* dataRoot, char* callLine,
                         const char* callText, const CycleDescription* description) {
@@ -370,16 +426,25 @@ StatusCode RunCycleCall(CallVariant variant, CallWork* work, const char* dataRoo
   BuildHeaderTexts(work, description);
 
   // 6. The walk: first the mask definition, then OUTPUT headers.  Cut: a
-  //    line keeps its first 511 characters.
+  //    line keeps its first 511 characters.  Until the DEF count is done,
+  //    lines without the mask marker give nothing, so the walk goes
+  //    straight to the next line that holds it.
+  const char* marker = nullptr;
+  status = PrepareMarker(work, description, &marker);
+  if (status != STATUS_OK) return status;
   const char* cursor = work->text;
   char* line = work->line.get();
-  while (ReadLine(line, kMaskLineCapacity, &cursor) != nullptr) {
+  for (;;) {
+    if (!work->defDone && marker != nullptr)
+      cursor = NextMarkerLine(cursor, marker, variant == CallVariant::kValue);
+    if (ReadLine(line, kMaskLineCapacity, &cursor) == nullptr) break;
     if (line[0] == '\0') continue;
     if (variant == CallVariant::kValue) UpperCase(line);
     TrimBoth(line);
     if (line[0] == '\0' || line[0] == ';') continue;
 
     if (!work->defDone) {
+      if (marker != nullptr && FindText(line, marker) == nullptr) continue;
       StatusCode defStatus = STATUS_OK;
       if (CountDefVariables(&defStatus, line, &cursor, description, &work->defCount)) {
         work->defDone = true;

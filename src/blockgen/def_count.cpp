@@ -14,11 +14,11 @@ namespace {
 
 // The mask marker "//M(" + Mname after compaction: 127 characters and a
 // terminator.
-constexpr size_t kMarkerCapacity = 128;
+constexpr size_t kMarkerCapacity = kMaskMarkerCapacity;
 // One declaration: 511 characters and a terminator.
 constexpr size_t kDeclarationCapacity = 512;
 // One line read behind the marker line: 511 characters and a terminator.
-constexpr size_t kDefLineCapacity = 512;
+constexpr size_t kDefLineCapacity = kMaskMarkerScratchCapacity;
 
 const char kMarkerFormat[] = "//M(%s";
 const char kDefWord[] = "DEF ";
@@ -96,6 +96,13 @@ bool DeclarationCounts(char* declaration, int version, bool* unclosed) {
 
 }  // namespace
 
+char* BuildMaskMarker(const char* mname, char* marker, char* scratch) {
+  std::snprintf(scratch, kMaskMarkerScratchCapacity, kMarkerFormat, mname);
+  const char* markerSource = scratch;
+  ReadCompactLine(marker, kMaskMarkerCapacity, &markerSource);
+  return marker;
+}
+
 bool CountDefVariables(StatusCode* status, const char* line, const char** readPosition,
                        const CycleDescription* description, int* count) {
   if (status == nullptr) return false;
@@ -116,9 +123,7 @@ bool CountDefVariables(StatusCode* status, const char* line, const char** readPo
   // 2. The marker, compacted: whitespace inside Mname drops out and the
   //    marker ends before a ';' in Mname.  Cut: the marker keeps at most
   //    127 characters (and the formatted text at most 511).
-  std::snprintf(text.get(), kDefLineCapacity, kMarkerFormat, description->Mname);
-  const char* markerSource = text.get();
-  ReadCompactLine(marker.get(), kMarkerCapacity, &markerSource);
+  BuildMaskMarker(description->Mname, marker.get(), text.get());
 
   // 3. The marker is a substring of the line, so a name that merely begins
   //    with Mname is taken too.

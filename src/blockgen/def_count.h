@@ -2,6 +2,8 @@
 #ifndef TORVIX_BLOCKGEN_DEF_COUNT_H
 #define TORVIX_BLOCKGEN_DEF_COUNT_H
 
+#include <cstddef>
+
 #include "config/cycle_description.h"
 #include "torvix.h"
 
@@ -12,6 +14,17 @@ namespace torvix {
 // description's Version.  Returns true once a DEF line was taken up.
 bool CountDefVariables(StatusCode* status, const char* line, const char** readPosition,
                        const CycleDescription* description, int* count);
+
+// Capacities of the mask marker and of the scratch text it is formatted
+// in, terminators included.
+constexpr size_t kMaskMarkerCapacity = 128;
+constexpr size_t kMaskMarkerScratchCapacity = 512;
+
+// Returns marker holding the mask marker of mname as CountDefVariables
+// looks for it: "//M(" + mname, compacted (whitespace dropped, cut before a
+// ';') and cut to 127 characters.  scratch has kMaskMarkerScratchCapacity
+// bytes, marker kMaskMarkerCapacity zero bytes.
+char* BuildMaskMarker(const char* mname, char* marker, char* scratch);
 
 }  // namespace torvix
 

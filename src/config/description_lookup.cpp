@@ -8,6 +8,8 @@
 #include "config/ini_file_list.h"
 #include "config/ini_reader.h"
 #include "config/search_order.h"
+#include "config/section_index.h"
+#include "interface/acceleration.h"
 #include "interface/state.h"
 #include "text/file_io.h"
 #include "text/memory.h"
@@ -42,9 +44,9 @@ const char* NamePartOf(const char* path) {
 // Returns true when the value of key in the cycle's section was found and
 // stored in value; *status is what the lookup left.
 bool Lookup(StatusCode* status, const char* cycleName, const char* key, char* value,
-            const char* path, const char* text) {
-  return ReadIniValue(status, cycleName, key, value, static_cast<int>(kValueCapacity), path,
-                      text) != 0;
+            const char* path, const char* text, const SectionIndex* sections) {
+  return ReadIniValue(status, cycleName, key, value, static_cast<int>(kValueCapacity), path, text,
+                      sections) != 0;
 }
 
 // Returns true when value fits a field of the given capacity; it is then
@@ -105,7 +107,7 @@ void TraceDescription(StatusCode result, const char* path, const char* cycleName
 // Returns the result of reading the eight keys into record (0, 2001, 2002
 // or 837); value is the 256-byte work buffer.
 StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
-                      CycleDescription* record, char* value) {
+                      CycleDescription* record, char* value, const SectionIndex* sections) {
   // A lookup that cannot run (an empty cycle name) leaves the status as it
   // is: the section then counts as not found.
   StatusCode status = STATUS_NOT_FOUND;
@@ -113,37 +115,37 @@ StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
   // 3. String, optional.  A lookup that failed for lack of memory says
   //    nothing about the key, so it ends the read (here and below) instead
   //    of passing for an absent optional key or a faulty description.
-  if (Lookup(&status, cycleName, "String", value, path, text))
+  if (Lookup(&status, cycleName, "String", value, path, text, sections))
     StoreText(record->String, kStringCapacity, value);  // 255 characters always fit
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
 
   // 4. Mname decides whether the text describes the cycle at all.
-  if (!Lookup(&status, cycleName, "Mname", value, path, text)) return status;
+  if (!Lookup(&status, cycleName, "Mname", value, path, text, sections)) return status;
   if (!StoreText(record->Mname, kMnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
 
   // 5. Dir, Dname, Output: required; a value longer than its field is
   //    refused like a missing one.
-  if (!Lookup(&status, cycleName, "Dir", value, path, text))
+  if (!Lookup(&status, cycleName, "Dir", value, path, text, sections))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   if (!StoreText(record->Dir, kDirCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-  if (!Lookup(&status, cycleName, "Dname", value, path, text))
+  if (!Lookup(&status, cycleName, "Dname", value, path, text, sections))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   if (!StoreText(record->Dname, kDnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-  if (!Lookup(&status, cycleName, "Output", value, path, text))
+  if (!Lookup(&status, cycleName, "Output", value, path, text, sections))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   if (!StoreText(record->Output, kOutputCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
 
   // 6.-7. Version and Code_typ, optional; a value without leading digits
   //       gives 0, one beyond 32 bits saturates.
-  if (Lookup(&status, cycleName, "Version", value, path, text))
+  if (Lookup(&status, cycleName, "Version", value, path, text, sections))
     record->Version = DecimalValue(value);
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
-  if (Lookup(&status, cycleName, "Code_typ", value, path, text))
+  if (Lookup(&status, cycleName, "Code_typ", value, path, text, sections))
     record->Code_typ = DecimalValue(value);
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
 
   // 8. Anzp, required; its presence completes the description.
-  if (!Lookup(&status, cycleName, "Anzp", value, path, text))
+  if (!Lookup(&status, cycleName, "Anzp", value, path, text, sections))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   record->Anzp = DecimalValue(value);
   return STATUS_OK;
@@ -155,6 +157,8 @@ void ReleaseEntriesFrom(int first) {
   for (int i = first; i < DescriptionFileCache.count; ++i) {
     FreeMem(DescriptionFileCache.entries[i].path);
     FreeMem(DescriptionFileCache.entries[i].text);
+    ReleaseSectionIndex(DescriptionFileCache.entries[i].sections);
+    FreeMem(DescriptionFileCache.entries[i].sections);
   }
   if (first == 0) {
     FreeMem(DescriptionFileCache.entries);
@@ -185,6 +189,22 @@ StatusCode CacheAllCopies(const char* name, char* path) {
   return STATUS_OK;
 }
 
+// Returns the section index of a cache entry, built on first use; null when
+// the index is switched off or cannot be had for lack of memory, and the
+// lookups then scan the text from the top (with the same results).
+const SectionIndex* SectionsOf(DescriptionCacheEntry* entry) {
+  if (!AccelerationEnabled.sectionIndex || entry->text == nullptr) return nullptr;
+  if (entry->sections != nullptr) return entry->sections;
+  void* index = AllocZeroed(1, sizeof(SectionIndex));
+  if (index == nullptr) return nullptr;
+  if (BuildSectionIndex(entry->text, static_cast<SectionIndex*>(index)) != STATUS_OK) {
+    FreeMem(index);
+    return nullptr;
+  }
+  entry->sections = static_cast<SectionIndex*>(index);
+  return entry->sections;
+}
+
 }  // namespace
 
 StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
@@ -205,13 +225,13 @@ StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
   //    first copy with the cycle's section decides.
   StatusCode status = STATUS_FILE_NOT_FOUND;
   for (int i = 0; i < DescriptionFileCache.count; ++i) {
-    const DescriptionCacheEntry& entry = DescriptionFileCache.entries[i];
+    DescriptionCacheEntry& entry = DescriptionFileCache.entries[i];
     // Cut: a name part of more than 255 characters keeps its first 255; it
     // cannot equal a listed name, which has at most 63.
     CopyTextN(namePart.get(), NamePartOf(entry.path), kNamePartCapacity - 1);
     namePart.get()[kNamePartCapacity - 1] = '\0';
     if (CompareNoCase(namePart.get(), fileName) != 0) continue;
-    status = ReadCycleDescription(entry.text, entry.path, cycleName, record);
+    status = ReadCycleDescription(entry.text, entry.path, cycleName, record, SectionsOf(&entry));
     if (status == STATUS_OK || status == STATUS_DESCRIPTION_FAULTY) return status;
     // A copy that could not be read for lack of memory ends the search: a
     // lower-ranked copy must not stand in for it.
@@ -223,7 +243,7 @@ StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
 }
 
 StatusCode ReadCycleDescription(const char* text, const char* path, const char* cycleName,
-                                CycleDescription* record) {
+                                CycleDescription* record, const SectionIndex* sections) {
   if (path == nullptr || cycleName == nullptr || record == nullptr || record->String == nullptr ||
       record->Mname == nullptr || record->Dir == nullptr || record->Dname == nullptr ||
       record->Output == nullptr)
@@ -233,7 +253,7 @@ StatusCode ReadCycleDescription(const char* text, const char* path, const char* 
   StatusCode result = STATUS_NO_MEMORY;
   BufferSlot value;
   if (value.Alloc(kValueCapacity) == STATUS_OK)
-    result = ReadFields(text, path, cycleName, record, value.get());
+    result = ReadFields(text, path, cycleName, record, value.get(), sections);
 
   // 10. The trace entries of the result.
   if (TraceEnabled) TraceDescription(result, path, cycleName, record);
@@ -279,6 +299,7 @@ StatusCode CacheDescriptionFile(int directory, const char* path, char* text) {
   entry.directory = directory;
   entry.path = pathCopy.Release();
   entry.text = text;
+  entry.sections = nullptr;
   ++DescriptionFileCache.count;
   return STATUS_OK;
 }

@@ -8,13 +8,16 @@
 
 namespace torvix {
 
+struct SectionIndex;
+
 // 0 found (record filled), 2002 section incomplete, 2001 no copy has the
 // section, -1 no copy of the file is cached, 837 no memory.
 StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
                                 CycleDescription* record);
-StatusCode ReadCycleDescription(const char* text, const char* path,
-                                const char* cycleName,
-                                CycleDescription* record);
+// sections: optional index of text's section headers; the result is the
+// same with or without it.
+StatusCode ReadCycleDescription(const char* text, const char* path, const char* cycleName,
+                                CycleDescription* record, const SectionIndex* sections = nullptr);
 StatusCode FillDescriptionFileCache();
 // On 0 the cache owns text; on any other status (837, or 1003 for a
 // missing path or text) the caller keeps it and the cache is unchanged.

@@ -5,6 +5,7 @@
 
 #include "config/ini_reader.h"
 #include "config/search_order.h"
+#include "interface/acceleration.h"
 #include "interface/state.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
@@ -188,7 +189,13 @@ int GetIniFileName(int index, char* buffer, int* length) {
   int capacity = *length;
   *length = 0;
   if (buffer == nullptr || capacity < 1) return 0;
-  for (int i = 0; i < IniFileList.count; ++i) {
+  // Entries are appended with index = their position, so the wanted entry
+  // is the one at that position; the search below finds the same one.
+  int first = 0;
+  if (AccelerationEnabled.directSlots && index >= 0 && index < IniFileList.count &&
+      IniFileList.entries[index].index == index)
+    first = index;
+  for (int i = first; i < IniFileList.count; ++i) {
     if (IniFileList.entries[i].index != index) continue;
     // Cut: at most capacity - 1 characters are copied; the copy is always
     // terminated.

@@ -172,8 +172,9 @@ StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycle
 }
 
 // Returns the status of the lookup loop: the block of the first description
-// found (its BuildCycleBlock status), the status of the last lookup, or
-// 2001 when the list yields no file name at all.  Sets *iEntry from
+// found (its BuildCycleBlock status), 2002 or 837 from the lookup that ended
+// the search, the status of the last lookup, or 2001 when the list yields no
+// file name at all.  Sets *iEntry from
 // Code_typ.
 StatusCode LookUpAndBuild(WorkingTexts* texts, CycleDescription* record, char** result, int* iEntry,
                           int* lineCount) {
@@ -198,7 +199,11 @@ StatusCode LookUpAndBuild(WorkingTexts* texts, CycleDescription* record, char** 
     }
     // 20.5 A faulty description ends the search.
     if (status == STATUS_DESCRIPTION_FAULTY) break;
-    // 20.6 Any other status: the next file.
+    // 20.5a So does a lookup that ran out of memory: it says nothing about
+    //       this file, and a later file's description must not stand in
+    //       for one that could not be read.
+    if (status == STATUS_NO_MEMORY) break;
+    // 20.6 Any other status (not found, file not cached): the next file.
   }
   *iEntry = record->Code_typ != 0 ? 5 : 4;
   return status;

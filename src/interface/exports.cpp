@@ -19,6 +19,11 @@ extern "C" {
 
 TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, TorvixBstr* result,
                                                    int32_t* iEntry, int32_t* lineCount) {
+  // 2. Every call starts with empty tables.  The tables are emptied before
+  //    the line buffer is requested, so that a call that finds no memory
+  //    for it leaves no tables behind either.
+  CleanupAllDllMemory();
+
   // 1. A zero-filled line buffer and an empty 8-bit result slot.  The line
   //    buffer is the driver's line capacity, or larger when the converted
   //    line needs more: the driver then refuses the whole line
@@ -32,9 +37,6 @@ TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, T
   BufferSlot lineBuffer;
   BufferSlot block;
   if (lineBuffer.Alloc(capacity) != STATUS_OK) return STATUS_NO_MEMORY;
-
-  // 2. Every call starts with empty tables.
-  CleanupAllDllMemory();
 
   // 3. The 8-bit line, terminator included.
   platform::WideToAnsi(wide, lineBuffer.get(), static_cast<int>(capacity));

@@ -9,6 +9,6 @@ int RefGenActive = 0;
 IniFileTable IniFileList = {0, nullptr};
 DescriptionCacheTable DescriptionFileCache = {0, nullptr};
 MaskCacheTable MaskFileCache = {0, nullptr};
-CycleNameTable CycleNameList = {0, nullptr};
+CycleNameTable CycleNameList = {0, nullptr, 0, 0, nullptr};
 
 }  // namespace torvix

@@ -29,11 +29,16 @@ struct IniFileTable {
 };
 extern IniFileTable IniFileList;
 
+struct SectionIndex;
+
 // One copy of a listed description file, read from one search directory.
 struct DescriptionCacheEntry {
   int directory;  // position 0 to 4 in SearchOrder
   char* path;     // heap text, e.g. ..\user\cycles.ini
   char* text;     // the whole file text, owned by the cache
+  // Index of the section headers of text, built on its first lookup (null
+  // until then); owned by the cache.
+  SectionIndex* sections;
 };
 struct DescriptionCacheTable {
   int count;
@@ -61,6 +66,12 @@ struct CycleNameEntry {
 struct CycleNameTable {
   int count;
   CycleNameEntry* entries;
+  // Hash slots over the names (entry number + 1, 0 marks a free slot) for
+  // the duplicate test of AddCycleName: slotCount is a power of two or 0,
+  // and the first hashedCount entries are in the slots.
+  int slotCount;
+  int hashedCount;
+  int* slots;
 };
 extern CycleNameTable CycleNameList;
 

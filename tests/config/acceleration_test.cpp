@@ -3,6 +3,8 @@
 // converted, generated and converted again from its reference file, with
 // the trace file present, once with every acceleration on and once with
 // each of them off, compared byte for byte.
+#include "interface/acceleration.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,8 +17,8 @@
 
 #include "config/ini_reader.h"
 #include "config/section_index.h"
-#include "interface/acceleration.h"
 #include "panel_generator.h"
+#include "platform/platform.h"
 #include "support/test_support.h"
 #include "text/memory.h"
 #include "torvix.h"
@@ -49,8 +51,8 @@ const IndexCase kIndexCases[] = {
     {"EmptyAndBareHeaders", "[]\nk=0\n[\nk=1\n[A]\nk=2\n"},
     {"LfCrAndCrLineEnds", "[A]\n\rk=1\n\r[B]\rk=2\r[C]\r\nk=3\r\n"},
     {"KeysBeforeAnySection", "k=0\n[A]\nk=1\n"},
-    {"HeaderCutAtLineCapacity", "[" + std::string(600, 'X') + "]\nk=1\n[" + std::string(510, 'Y') +
-                                    "\nk=2\n"},
+    {"HeaderCutAtLineCapacity",
+     "[" + std::string(600, 'X') + "]\nk=1\n[" + std::string(510, 'Y') + "\nk=2\n"},
     {"ValueAfterHeaderAtTextEnd", "[A]"},
     {"HighBytesInNames", "[\xC4nd]\nk=\xE4\n[\xE4]\nk=2\n"},
     {"NulEndsTheText", std::string("[A]\nk=1\n\0[B]\nk=2\n", 17)},
@@ -59,7 +61,7 @@ const IndexCase kIndexCases[] = {
 
 // Wanted section names tried on every text of the table.
 const char* const kWantedSections[] = {
-    "A",  "B", "C", "CYC12", "cyc12", "CYC12 ", "", "a", "\xC4ND", "\xC4", "\xE4", "Z",
+    "A", "B", "C", "CYC12", "cyc12", "CYC12 ", "", "a", "\xC4ND", "\xC4", "\xE4", "Z",
 };
 const char* const kWantedKeys[] = {"k", "j", "x"};
 
@@ -80,10 +82,10 @@ TEST_P(SectionIndexTable, IndexedLookupEqualsScanFromTop) {
       SCOPED_TRACE(section.substr(0, 20) + " / " + key);
       StatusCode scanStatus = 4711, indexStatus = 4711;
       char scanValue[256] = "before", indexValue[256] = "before";
-      int scanFound = ReadIniValue(&scanStatus, section.c_str(), key, scanValue, 256, "held.ini",
-                                   held.c_str());
-      int indexFound = ReadIniValue(&indexStatus, section.c_str(), key, indexValue, 256,
-                                    "held.ini", held.c_str(), &index);
+      int scanFound =
+          ReadIniValue(&scanStatus, section.c_str(), key, scanValue, 256, "held.ini", held.c_str());
+      int indexFound = ReadIniValue(&indexStatus, section.c_str(), key, indexValue, 256, "held.ini",
+                                    held.c_str(), &index);
       EXPECT_EQ(indexFound != 0, scanFound != 0);
       EXPECT_EQ(indexStatus, scanStatus);
       EXPECT_STREQ(indexValue, scanValue);
@@ -145,7 +147,7 @@ std::string OddMaskFile() {
     << "//M(MODD5X/\"prefix\"/)\nDEF A, B\n//END\noutput(out)\n  ODD5(a,b)\nend_output\n"
     << "//M(MODD1/\"one\"/)\n\rDEF A,\n\r B\n\r//END\n\rOUTPUT(OUT)\n\r  ODD1(P1,P2)\n\r"
     << "END_OUTPUT\n\r"
-    << "//m(modd2/\"two\"/)\ndef a, b, c\n//end\noutput(out)\n  odd2(p1,\"\"<<p2<<\"\",p3)\n"
+    << "//m(modd2/\"two\"/)\ndef a, b, c\n//end\noutput(out)\n  odd2(p1,p2,\"\"<<p3<<\"\")\n"
     << "end_output\n"
     << "//M(MODD2/\"two\"/)\nDEF A, B, C\n//END\nOUTPUT(OUT)\n  ODD2(P1,P2,P3)\nEND_OUTPUT\n"
     << "//M(MODD3/\"three\"/)\nDEF A\n//END\nOUTPUT(OUT)\n  ODD3(P1)\nEND_OUTPUT\n"
@@ -196,9 +198,10 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
     panel_ = bench::GeneratePanel((fs::path(dir_.path()) / "panel").string(), shape);
     dir_.Write("panel/user/wizard.ini", "[KOV_CycleWizard]\nINI_1=cycles.ini\nINI_2=odd.ini\n");
     dir_.Write("panel/user/odd.ini", kOddDescriptions);
-    dir_.Write("panel/add_on/odd.ini", "[ODD7]\nMname=MODD3\nDir=masks\nDname=odd.msk\n"
-                                       "Output=OUT\nAnzp=1\n[ODD8]\nMname=MODD3\nDir=masks\n"
-                                       "Dname=odd.msk\nOutput=OUT\nAnzp=1\n");
+    dir_.Write("panel/add_on/odd.ini",
+               "[ODD7]\nMname=MODD3\nDir=masks\nDname=odd.msk\n"
+               "Output=OUT\nAnzp=1\n[ODD8]\nMname=MODD3\nDir=masks\n"
+               "Dname=odd.msk\nOutput=OUT\nAnzp=1\n");
     dir_.Write("panel/data/masks/odd.msk", OddMaskFile());
     for (int i = 0; i < shape.cycles; ++i) cycles_.push_back(bench::CycleName(i));
     for (const char* odd : {"ODD1", "odd2", "ODD3", "ODD4", "ODD5", "ODD6", "ODD7", "ODD8", "NONE"})
@@ -262,9 +265,12 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
       TorvixBstr result = nullptr;
       int32_t iEntry = 0, lineCount = 0;
       StatusCode status = VbCycleForWizard(wide.data(), &result, &iEntry, &lineCount);
-      out << line << " wide " << status << " " << iEntry << " " << lineCount << " "
-          << (result != nullptr ? SysStringLen(result) : 0u) << "\n";
-      SysFreeString(result);
+      // The wide result as its code units, each written as a number.
+      out << line << " wide " << status << " " << iEntry << " " << lineCount << " <";
+      for (const TorvixWideChar* unit = result; unit != nullptr && *unit != 0; ++unit)
+        out << static_cast<unsigned>(*unit) << ",";
+      out << ">\n";
+      platform::FreeWideString(result);
       traced();
     }
     CleanupAllDllMemory();
@@ -281,17 +287,14 @@ TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
   const std::string plain = RunPanel(AccelerationFlags{false, false, false, false});
   ASSERT_GT(successes_, static_cast<int>(cycles_.size())) << "the panel must mostly convert";
   const std::string accelerated = RunPanel(GetParam().flags);
-  ASSERT_EQ(accelerated.size(), plain.size());
   // The first differing line, rather than two texts of many kilobytes.
   std::istringstream a(accelerated), p(plain);
   std::string lineA, lineP;
-  int number = 0;
-  while (std::getline(p, lineP)) {
-    ++number;
-    ASSERT_TRUE(std::getline(a, lineA));
+  for (int number = 1; std::getline(p, lineP); ++number) {
+    ASSERT_TRUE(std::getline(a, lineA)) << "line " << number << " missing";
     ASSERT_EQ(lineA, lineP) << "line " << number;
   }
-  EXPECT_EQ(accelerated, plain);
+  EXPECT_TRUE(accelerated == plain) << "the outputs differ after their last line";
 }
 
 INSTANTIATE_TEST_SUITE_P(

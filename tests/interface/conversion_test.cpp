@@ -182,6 +182,126 @@ TEST_F(ConversionTest, EveryFailedAllocationOfAConversion) {
   }
 }
 
+// The lookup loop over the listed files: the first complete description
+// builds the block, a faulty one ends the search, a file without the cycle
+// or in no directory lets it go on, and a failed block assembly still sets
+// iEntry from the description.  The closing record names the last file read.
+TEST_F(ConversionTest, LookupLoopOverTheListedFiles) {
+  const std::string complete =
+      "[CYC12]\nString=Bohren zentrisch\nMname=MASK12\nDir=cma\nDname=cycles.com\n"
+      "Output=OUT12\nAnzp=3\nCode_typ=1\n";
+  struct Case {
+    const char* name;
+    std::string wizard;  // the list lines of user/wizard.ini
+    std::string first;   // user/a.ini
+    std::string second;  // user/b.ini
+    StatusCode status;
+    int32_t iEntry;
+    bool block;
+    const char* source;  // the file named by a successful record
+  };
+  const Case cases[] = {
+      {"cycle only in the second file", "INI_1=a.ini\nINI_2=b.ini\n", "[OTHER]\nMname=X\n",
+       complete, STATUS_OK, 5, true, "b.ini"},
+      {"first file in no directory", "INI_1=none.ini\nINI_2=b.ini\n", "", complete, STATUS_OK, 5,
+       true, "b.ini"},
+      {"empty listed name skipped", "INI_1=\"  \"\nINI_2=b.ini\n", "", complete, STATUS_OK, 5, true,
+       "b.ini"},
+      {"faulty description ends the search", "INI_1=a.ini\nINI_2=b.ini\n",
+       "[CYC12]\nMname=MASK12\nDir=cma\nOutput=OUT12\nAnzp=3\n", complete,
+       STATUS_DESCRIPTION_FAULTY, 4, false, nullptr},
+      {"failed block assembly keeps iEntry", "INI_1=a.ini\nINI_2=b.ini\n",
+       "[CYC12]\nMname=MASK12\nDir=nowhere\nDname=cycles.com\nOutput=OUT12\nAnzp=3\n"
+       "Code_typ=2\n",
+       complete, STATUS_MASK_NOT_FOUND, 5, false, nullptr},
+  };
+  panel_.Write(kTraceFile, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CleanupAllDllMemory();
+    panel_.Write("user/wizard.ini", "[KOV_CycleWizard]\n" + c.wizard);
+    panel_.Write("user/a.ini", c.first);
+    panel_.Write("user/b.ini", c.second);
+    int32_t iEntry = 0;
+    int32_t lineCount = 0;
+    char* result = nullptr;
+    EXPECT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), c.status);
+    EXPECT_EQ(iEntry, c.iEntry);
+    EXPECT_EQ(result != nullptr, c.block);
+    if (c.block && result != nullptr) {
+      EXPECT_STREQ(result, kCyc12Block);
+    }
+    if (c.source != nullptr) {
+      EXPECT_NE(panel_.Read(kTraceFile)
+                    .find("\nUmsetz-Daten aus Datei ===> " + std::string(c.source) + "\n"),
+                std::string::npos);
+    }
+    MemCycleForWizardFree(&result);
+  }
+}
+
+// A lookup that runs out of memory ends the search like a faulty
+// description: the next listed file's description of the same cycle must
+// never stand in for the one that could not be read.  Every allocation of
+// the conversion is made to fail once in turn.
+TEST_F(ConversionTest, LookupWithoutMemoryEndsTheSearch) {
+  panel_.Write("user/wizard.ini", "[KOV_CycleWizard]\nINI_1=a.ini\nINI_2=b.ini\n");
+  panel_.Write("user/b.ini",
+               "[CYC12]\nString=Aus der zweiten Datei\nMname=MASK12\nDir=cma\n"
+               "Dname=cycles.com\nOutput=OUT12\nAnzp=3\nCode_typ=1\n");
+  long before = AllocationFailureSeam::LiveBlocks();
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
+  char* result = nullptr;
+  AllocationFailureSeam::Reset();
+  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), STATUS_OK);
+  long allocations = AllocationFailureSeam::Count();
+  EXPECT_STREQ(result, kCyc12Block);
+  MemCycleForWizardFree(&result);
+  int outOfMemory = 0;
+  for (long k = 1; k <= allocations; ++k) {
+    SCOPED_TRACE(k);
+    CleanupAllDllMemory();
+    result = nullptr;
+    AllocationFailureSeam::FailAt(k);
+    StatusCode status = SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount);
+    AllocationFailureSeam::Reset();
+    if (result != nullptr) {
+      EXPECT_EQ(std::string(result).find("zweiten"), std::string::npos);
+    }
+    if (status == STATUS_NO_MEMORY) ++outOfMemory;
+    if (status != STATUS_OK) {
+      EXPECT_EQ(status, STATUS_NO_MEMORY);
+      EXPECT_EQ(result, nullptr);
+    }
+    MemCycleForWizardFree(&result);
+  }
+  EXPECT_GT(outOfMemory, 0);
+  CleanupAllDllMemory();
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), before);
+}
+
+// VbCycleForWizard empties the tables before anything else, also when it
+// then finds no memory for its line buffer.
+TEST_F(ConversionTest, WideConversionEmptiesTablesFirst) {
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
+  char* result = nullptr;
+  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), STATUS_OK);
+  MemCycleForWizardFree(&result);
+  ASSERT_GT(IniFileList.count, 0);
+  ASSERT_GT(DescriptionFileCache.count, 0);
+  std::vector<TorvixWideChar> line = Wide("N10 CYC12(1,2)");
+  TorvixBstr wide = nullptr;
+  AllocationFailureSeam::FailAt(1);
+  EXPECT_EQ(VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount), STATUS_NO_MEMORY);
+  AllocationFailureSeam::Reset();
+  EXPECT_EQ(wide, nullptr);
+  EXPECT_EQ(FileListReady, 0);
+  EXPECT_EQ(IniFileList.count, 0);
+  EXPECT_EQ(DescriptionFileCache.count, 0);
+}
+
 // The driver's own trace entries of a full conversion, in order, and the
 // record that names the description file; a conversion from the reference
 // file names none.
