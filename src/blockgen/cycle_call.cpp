@@ -33,7 +33,6 @@ const char kEmptyStringAndComma[] = "\"\",";
 // A piece with this many double quotes or more is a string parameter.
 constexpr int kStringPieceQuotes = 3;
 
-const char kNoMemoryTrace[] = "\n\n====> Speicherplatzproblem MemAlloc Fehlgeschlagen\n\n";
 
 // The two operations share every step; where they differ the variant says.
 enum class CallVariant { kEmpty, kValue };
@@ -482,7 +481,7 @@ void TraceCycleCall(StatusCode status, CallWork* work, const char* callLine,
   char* message = work->templateText.get();
   const char* path = work->path.get() != nullptr ? work->path.get() : "";
   if (status == STATUS_NO_MEMORY) {
-    TraceEntry(kNoMemoryTrace);
+    TraceEntry(kTraceNoMemoryText);
     return;
   }
   if (message == nullptr) return;

@@ -31,7 +31,6 @@ const char kFoundHead[] = "\n=======> Passende Daten gefunden in Datei";
 const char kFoundSource[] = " Beschreibung aus --------------> ";
 const char kNotFoundText[] = " Cycle nicht gefunden ";
 const char kFaultyText[] = " Cycle Beschreibung Fehlerhaft ";
-const char kNoMemoryText[] = "\n\n====> Speicherplatzproblem MemAlloc Fehlgeschlagen\n\n";
 
 // Returns the file-name part of a path: the text after its last backslash,
 // or after its last slash when it has none, or the whole path.
@@ -91,7 +90,7 @@ void TraceDescription(StatusCode result, const char* path, const char* cycleName
       TraceNumberField("Code_typ = %d", record->Code_typ);
       break;
     case STATUS_NO_MEMORY:
-      TraceEntry(kNoMemoryText);
+      TraceEntry(kTraceNoMemoryText);
       break;
     case STATUS_NOT_FOUND:
       TraceEntry(path, kNotFoundText, cycleName);

@@ -29,7 +29,6 @@ constexpr size_t kKeyCapacity = 64;
 const char kFoundText[] = " Datei -> gefunden ";
 const char kNotFoundText[] = " Datei -> nicht gefunden";
 const char kNoSectionText[] = " Section [KOV_CycleWizard] nicht gefunden";
-const char kNoMemoryText[] = "\n\n====> Speicherplatzproblem MemAlloc Fehlgeschlagen\n\n";
 
 // Returns true when the key (trimmed) names a description file: it holds
 // "INI_" and everything after its first underscore is one or more digits.
@@ -156,7 +155,7 @@ StatusCode ReadWizardIni(const char* path) {
 
   // 5. The body is released by its slot.  6. The entry of the result.
   if (TraceEnabled) {
-    if (result == STATUS_NO_MEMORY) TraceEntry(kNoMemoryText);
+    if (result == STATUS_NO_MEMORY) TraceEntry(kTraceNoMemoryText);
     if (result == STATUS_FILE_NOT_FOUND) TraceEntry(path, kNotFoundText);
     if (result == STATUS_NOT_FOUND) TraceEntry(path, kNoSectionText);
   }

@@ -10,6 +10,10 @@
 
 namespace torvix {
 
+// The entry that every subsystem writes when a memory request fails.
+inline constexpr char kTraceNoMemoryText[] =
+    "\n\n====> Speicherplatzproblem MemAlloc Fehlgeschlagen\n\n";
+
 // Capacity of the trace file's path, terminator included.
 constexpr size_t kTracePathCapacity = 260;
 // Capacity of the creation time text of the banner, terminator included.
