@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/acceleration.h"
 #include "interface/state.h"
 #include "support/test_support.h"
 #include "text/file_io.h"
@@ -127,6 +128,30 @@ TEST_F(ReferenceGenerationTest, NameListKeepsFirstOfEqualNames) {
   ReleaseCycleNameList();
   EXPECT_EQ(CycleNameList.count, 0);
   EXPECT_EQ(CycleNameList.entries, nullptr);
+}
+
+// The duplicate test gives the same list with the name hash on and off,
+// also when the hash is switched on or off while the list fills (names
+// added without it must still be found through it).
+TEST_F(ReferenceGenerationTest, DuplicateTestWithAndWithoutNameHash) {
+  struct Step {
+    bool hash;
+    const char* name;
+  };
+  const Step steps[] = {{false, "CYC12()"}, {false, "CYC13()"}, {true, "cyc12()"},
+                        {true, "CYC14()"},  {false, "cyc14()"}, {true, "Cyc13()"},
+                        {true, "CYC15()"},  {false, "cyc15()"}, {false, "CYC16()"}};
+  for (const Step& step : steps) {
+    AccelerationEnabled.nameHash = step.hash;
+    EXPECT_EQ(Add(step.name), STATUS_OK) << step.name;
+  }
+  SetAllAccelerations(true);
+  EXPECT_EQ(ListedNames(),
+            (std::vector<std::string>{"CYC12()", "CYC13()", "CYC14()", "CYC15()", "CYC16()"}));
+  // Many names: the hash slots grow and still find every one.
+  for (int i = 0; i < 600; ++i) EXPECT_EQ(Add("N" + std::to_string(i) + "()"), STATUS_OK);
+  for (int i = 0; i < 600; i += 37) EXPECT_EQ(Add("n" + std::to_string(i) + "()"), STATUS_OK);
+  EXPECT_EQ(CycleNameList.count, 605);
 }
 
 // Without memory a name is missing from the list, and the list stays as it
@@ -301,9 +326,14 @@ TEST_F(ReferenceGenerationTest, EveryFailedAllocation) {
     AllocationFailureSeam::Reset();
     EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), before);
     EXPECT_EQ(RefGenActive, 0);
+    EXPECT_FALSE(panel_.dir().Exists("run/ref.dat.tmp"));
     if (status != STATUS_OK) {
       EXPECT_EQ(status, STATUS_NO_MEMORY);
       EXPECT_EQ(panel_.Read("run/ref.dat"), "old reference file");
+    } else {
+      // A run that reports success wrote the whole, correct file: no
+      // allocation failure may turn into a record of a failed cycle.
+      EXPECT_EQ(panel_.Read("run/ref.dat"), kPanelReference);
     }
   }
 }
@@ -328,6 +358,38 @@ TEST_F(ReferenceGenerationTest, ScanOfOneDescriptionFile) {
   EXPECT_EQ(CycleNameList.count, 0);
   EXPECT_EQ(DescriptionFileCache.count, 0);
   EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), before);
+}
+
+// The status of one scan by what the file holds: only a lack of memory
+// for the text is a failure; a readable file is cached even without any
+// section.
+TEST_F(ReferenceGenerationTest, ScanStatusByFile) {
+  panel_.Write("user/empty.ini", "");
+  panel_.Write("user/plain.ini", "Mname=X\n[NOCLOSE\n ; [C1]\n");
+  struct Case {
+    const char* path;
+    long failAllocation;  // 0: none
+    StatusCode status;
+    int cached;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"..\\user\\missing.ini", 0, STATUS_OK, 0, "missing file skipped"},
+      {"..\\user\\empty.ini", 0, STATUS_OK, -1, "empty file skipped"},
+      {"..\\user\\plain.ini", 0, STATUS_OK, 1, "no sections, text still cached"},
+      {"..\\user\\plain.ini", 1, STATUS_FILE_BUFFER_FAILED, 0, "no memory for the text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    CleanupAllDllMemory();
+    if (c.failAllocation != 0) AllocationFailureSeam::FailAt(c.failAllocation);
+    EXPECT_EQ(ScanDescriptionFile(0, c.path), c.status);
+    AllocationFailureSeam::Reset();
+    EXPECT_EQ(CycleNameList.count, 0);
+    if (c.cached >= 0) {
+      EXPECT_EQ(DescriptionFileCache.count, c.cached);
+    }
+  }
 }
 
 // Round trip: each line converted from the generated reference file gives
