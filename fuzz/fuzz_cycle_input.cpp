@@ -3,8 +3,12 @@
 // then VbCycleForWizard with the line widened byte by byte.  Inputs of odd
 // length run with the trace file present (which also enables the fallback
 // from the reference file to the full conversion), even ones without.
+// For a line of 7-bit bytes the wide conversion must give exactly what the
+// 8-bit full conversion gave: same status, block, iEntry and line count.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* result = nullptr;
   int32_t iEntry = 0, lineCount = 0;
   StatusCode status = SetCycleForWizard(nullptr, line.c_str(), &result, &iEntry, &lineCount);
+  const StatusCode fullStatus = status;
+  const std::string fullBlock = result != nullptr ? std::string(result) : std::string();
+  const int32_t fullEntry = iEntry, fullLines = lineCount;
   CheckConversion(status, &result, lineCount);
   // A second conversion reuses the tables and must give the same status.
   lineCount = 0;
@@ -53,11 +60,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto& unit : wide) unit = static_cast<unsigned char>(unit);
   wide.push_back(0);
   TorvixBstr text = nullptr;
+  iEntry = 0;
   lineCount = 0;
   status = VbCycleForWizard(wide.data(), &text, &iEntry, &lineCount);
   Require(IsConversionStatus(status), "VbCycleForWizard returned an unknown status");
   Require(status == STATUS_OK || text == nullptr, "a failed wide conversion handed out a text");
   Require(status != STATUS_OK || text != nullptr, "a successful wide conversion gave no text");
+  // The text the library sees is the line up to its first NUL byte.
+  const char* seen = line.c_str();
+  bool sevenBit = std::all_of(seen, seen + std::strlen(seen),
+                              [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (sevenBit) {
+    std::string narrowed;
+    for (TorvixBstr p = text; p != nullptr && *p != 0; ++p) narrowed += static_cast<char>(*p);
+    Require(status == fullStatus && narrowed == fullBlock,
+            "the wide and the 8-bit conversion of a 7-bit line differ");
+    Require(status != STATUS_OK || (iEntry == fullEntry && lineCount == fullLines),
+            "the wide and the 8-bit conversion of a 7-bit line differ in iEntry or line count");
+  }
   SysFreeString(text);
   CheckNoLibraryBlocksLeft(before);
   return 0;

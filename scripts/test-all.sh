@@ -17,11 +17,11 @@ echo "== win32: build and test under wine"
 cmake --workflow --preset win32
 
 # == fuzz runs ==
-# Every fuzz target for 30 s, all seven at once (about a minute with the
-# build); any crash, leak, timeout or sanitizer report fails the run and
-# leaves its input in build/fuzz/artifacts/.
+# Every fuzz target for 30 s, all eight at once (under a minute with the
+# fuzz build); any crash, leak, timeout or sanitizer report fails the run
+# and leaves its input in build/fuzz/artifacts/.
 echo "== fuzz: every target for 30 s"
-scripts/fuzz.sh -j 7 30
+scripts/fuzz.sh -j 8 30
 # == end of fuzz runs ==
 
 echo "== all builds and tests passed"
