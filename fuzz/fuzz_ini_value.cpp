@@ -28,21 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> result(static_cast<size_t>(capacity) + 16, '\x55');
     result[0] = '\0';
     StatusCode status = 12345;
-    int found = torvix::ReadIniValue(&status, section.c_str(), key.c_str(), result.data(),
-                                     capacity, "fuzz.ini", held.data());
+    int found = torvix::ReadIniValue(&status, section.c_str(), key.c_str(), result.data(), capacity,
+                                     "fuzz.ini", held.data());
     bool emptyName = section.empty() || key.empty();
     Require(!emptyName || (found == 0 && status == 12345),
             "an empty section or key name changed something");
     if (emptyName) continue;
-    Require(status == STATUS_OK || status == STATUS_NOT_FOUND ||
-                status == STATUS_DESCRIPTION_FAULTY,
-            "ReadIniValue left an unexpected status");
+    Require(
+        status == STATUS_OK || status == STATUS_NOT_FOUND || status == STATUS_DESCRIPTION_FAULTY,
+        "ReadIniValue left an unexpected status");
     Require((found != 0) == (status == STATUS_OK), "found and status disagree");
     Require(std::memchr(result.data(), '\0', static_cast<size_t>(capacity)) != nullptr,
             "the value is not terminated within the capacity");
     Require(result[static_cast<size_t>(capacity)] == '\x55', "the value overran its capacity");
-    if (found != 0 && capacity > 1)
-      Require(result[0] != '\0', "a found value is empty");
+    if (found != 0 && capacity > 1) Require(result[0] != '\0', "a found value is empty");
   }
   return 0;
 }

@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   torvix::LineAnalysis analysis;
   std::memset(&analysis, 0x55, sizeof analysis);
   StatusCode status = torvix::AnalyseCycleLine(line.c_str(), &analysis);
-  Require(status == STATUS_OK || status == STATUS_NO_CYCLE_IN_INPUT ||
-              status == STATUS_TEXT_TOO_LONG,
-          "the line analysis returned an unexpected status");
+  Require(
+      status == STATUS_OK || status == STATUS_NO_CYCLE_IN_INPUT || status == STATUS_TEXT_TOO_LONG,
+      "the line analysis returned an unexpected status");
   size_t length = std::strlen(line.c_str());
   Require(status != STATUS_TEXT_TOO_LONG || length > 127,
           "a line that fits was refused as too long");

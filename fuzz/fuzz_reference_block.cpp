@@ -38,14 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int iEntry = static_cast<int>(parts[1].size() % 7);
   StatusCode status =
       torvix::FindReferenceBlock(analysis.cycleName, block.data(), &cursor, &iEntry);
-  Require(status == STATUS_OK || status == STATUS_DESCRIPTION_FAULTY ||
-              status == STATUS_NO_MEMORY,
+  Require(status == STATUS_OK || status == STATUS_DESCRIPTION_FAULTY || status == STATUS_NO_MEMORY,
           "FindReferenceBlock returned an unexpected status");
   Require(cursor >= held.data() && cursor < held.data() + held.size(),
           "FindReferenceBlock moved the cursor out of the text");
-  Require(std::memchr(block.data(), '\0', kBlockCapacity) != nullptr &&
-              block[kBlockCapacity] == '\x55',
-          "the block overran its capacity");
+  Require(
+      std::memchr(block.data(), '\0', kBlockCapacity) != nullptr && block[kBlockCapacity] == '\x55',
+      "the block overran its capacity");
   if (status != STATUS_OK) return 0;
 
   const char* blockCursor = block.data();
@@ -59,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> callText(analysis.callText, analysis.callText + sizeof analysis.callText);
     StatusCode merge =
         torvix::MergeCallParameters(line, callText.data(), merged.data(), kMergedCapacity);
-    Require(merge == STATUS_OK || merge == STATUS_DESCRIPTION_FAULTY ||
-                merge == STATUS_TEXT_TOO_LONG,
-            "MergeCallParameters returned an unexpected status");
+    Require(
+        merge == STATUS_OK || merge == STATUS_DESCRIPTION_FAULTY || merge == STATUS_TEXT_TOO_LONG,
+        "MergeCallParameters returned an unexpected status");
     Require(std::memchr(merged.data(), '\0', kMergedCapacity) != nullptr &&
                 merged[kMergedCapacity] == '\x55',
             "the merged call overran its capacity");

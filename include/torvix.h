@@ -105,16 +105,12 @@ enum {
 };
 
 /* Ordinal 1: converts a UTF-16 line; *result receives an OLE string. */
-TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar *line,
-                                                   TorvixBstr *result,
-                                                   int32_t *iEntry,
-                                                   int32_t *lineCount);
+TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar *line, TorvixBstr *result,
+                                                   int32_t *iEntry, int32_t *lineCount);
 
 /* Ordinal 2: converts an 8-bit line, from refFile when it is not null. */
-TORVIX_API StatusCode TORVIX_CALL SetCycleForWizard(const char *refFile,
-                                                    const char *line,
-                                                    char **result,
-                                                    int32_t *iEntry,
+TORVIX_API StatusCode TORVIX_CALL SetCycleForWizard(const char *refFile, const char *line,
+                                                    char **result, int32_t *iEntry,
                                                     int32_t *lineCount);
 
 /* Ordinal 3: releases a result of SetCycleForWizard and nulls *result. */
@@ -129,8 +125,7 @@ TORVIX_API StatusCode TORVIX_CALL CleanupAllDllMemory(void);
 #ifndef _WIN32
 /* OLE Automation strings of the Linux build (same layout as on Windows: a
    32-bit byte length before the first unit, a terminating zero unit). */
-TORVIX_API TorvixBstr SysAllocStringLen(const TorvixWideChar *source,
-                                        unsigned int length);
+TORVIX_API TorvixBstr SysAllocStringLen(const TorvixWideChar *source, unsigned int length);
 TORVIX_API void SysFreeString(TorvixBstr text);
 TORVIX_API unsigned int SysStringLen(TorvixBstr text);
 #endif

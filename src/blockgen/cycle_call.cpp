@@ -33,7 +33,6 @@ const char kEmptyStringAndComma[] = "\"\",";
 // A piece with this many double quotes or more is a string parameter.
 constexpr int kStringPieceQuotes = 3;
 
-
 // The two operations share every step; where they differ the variant says.
 enum class CallVariant { kEmpty, kValue };
 

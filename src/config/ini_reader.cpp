@@ -200,8 +200,7 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
   return 0;
 }
 
-bool ReadIniSectionBody(const char* section, char** body, const char* path,
-                        StatusCode* status) {
+bool ReadIniSectionBody(const char* section, char** body, const char* path, StatusCode* status) {
   // A memory failure is told apart from "no section" through *status, so
   // that a caller never takes a file it could not read for one without the
   // section.

@@ -105,10 +105,9 @@ namespace {
 // Unicode values of the bytes 0x80 to 0x9F in Windows-1252 (0 where the
 // code page leaves the byte undefined; such bytes map to the same value).
 constexpr uint16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // Returns the Windows-1252 byte for a UTF-16 unit, "?" when it has none.
 char AnsiByte(uint16_t unit) {
@@ -177,9 +176,9 @@ void FreeWideString(TorvixBstr text) { ::SysFreeString(text); }
 
 LocalTime CurrentLocalTime() {
   std::time_t now = std::time(nullptr);
-  std::tm parts {};
+  std::tm parts{};
   localtime_r(&now, &parts);
-  return LocalTime{parts.tm_wday, parts.tm_mon, parts.tm_mday, parts.tm_hour,
+  return LocalTime{parts.tm_wday, parts.tm_mon, parts.tm_mday,       parts.tm_hour,
                    parts.tm_min,  parts.tm_sec, parts.tm_year + 1900};
 }
 

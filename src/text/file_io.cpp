@@ -44,9 +44,7 @@ int OpenFile(const char* path, const char* mode) {
   return platform::OpenDescriptor(path, access);
 }
 
-long FileLength(int descriptor) {
-  return platform::DescriptorLength(descriptor);
-}
+long FileLength(int descriptor) { return platform::DescriptorLength(descriptor); }
 
 int ReadBytes(int descriptor, void* buffer, unsigned count) {
   return platform::ReadDescriptor(descriptor, buffer, count);
@@ -56,8 +54,7 @@ int CloseFile(int descriptor) { return platform::CloseDescriptor(descriptor); }
 
 int WriteText(int descriptor, const char* text) {
   if (text == nullptr) return -1;
-  return platform::WriteDescriptor(descriptor, text,
-                                   static_cast<unsigned>(TextLength(text)));
+  return platform::WriteDescriptor(descriptor, text, static_cast<unsigned>(TextLength(text)));
 }
 
 char* ReadWholeFile(StatusCode* status, const char* path) {

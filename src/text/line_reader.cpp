@@ -15,8 +15,7 @@ const char* SkipLineEnd(const char* p) {
 }  // namespace
 
 char* ReadLine(char* destination, size_t capacity, const char** cursor) {
-  if (destination == nullptr || cursor == nullptr || *cursor == nullptr ||
-      capacity == 0)
+  if (destination == nullptr || cursor == nullptr || *cursor == nullptr || capacity == 0)
     return nullptr;
   const char* p = *cursor;
   size_t stored = 0;
@@ -40,10 +39,8 @@ char* ReadLine(char* destination, size_t capacity, const char** cursor) {
   }
 }
 
-char* ReadCompactLine(char* destination, size_t capacity,
-                      const char** cursor) {
-  if (destination == nullptr || cursor == nullptr || *cursor == nullptr ||
-      capacity == 0)
+char* ReadCompactLine(char* destination, size_t capacity, const char** cursor) {
+  if (destination == nullptr || cursor == nullptr || *cursor == nullptr || capacity == 0)
     return nullptr;
   const char* p = *cursor;
   size_t stored = 0;
@@ -69,8 +66,7 @@ char* ReadCompactLine(char* destination, size_t capacity,
     }
     // Truncation: a full destination drops every further byte up to the
     // line end, a ";" included.
-    if (!full && !IsWhitespace(static_cast<unsigned char>(c)))
-      destination[stored++] = c;
+    if (!full && !IsWhitespace(static_cast<unsigned char>(c))) destination[stored++] = c;
     ++p;
   }
 }

@@ -8,15 +8,13 @@
 namespace torvix {
 
 bool IsWhitespace(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 namespace {
 // Returns c with A-Z folded to a-z.
 unsigned char FoldCase(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a')
-                                : c;
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 }  // namespace
 
@@ -75,8 +73,7 @@ char* FindText(const char* text, const char* pattern) {
   size_t patternLength = std::strlen(pattern);
   const char* candidate = FindChar(text, pattern[0]);
   while (candidate != nullptr) {
-    if (CompareN(candidate, pattern, patternLength) == 0)
-      return const_cast<char*>(candidate);
+    if (CompareN(candidate, pattern, patternLength) == 0) return const_cast<char*>(candidate);
     candidate = FindChar(candidate + 1, pattern[0]);
   }
   return nullptr;
@@ -99,9 +96,7 @@ char* TrimLeading(char* text) {
 
 char* TrimTrailing(char* text) {
   size_t length = std::strlen(text);
-  while (length > 0 &&
-         IsWhitespace(static_cast<unsigned char>(text[length - 1])))
-    --length;
+  while (length > 0 && IsWhitespace(static_cast<unsigned char>(text[length - 1]))) --length;
   text[length] = '\0';
   return text;
 }

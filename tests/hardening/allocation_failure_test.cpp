@@ -120,8 +120,7 @@ TEST_P(AllocationFailure, EveryAllocationFailsCleanly) {
   EXPECT_LE(k, kAllocationLimit) << "the run never completed untouched";
   std::ostringstream report;
   for (size_t i = 0; i < problems.size() && i < 12; ++i) report << problems[i] << "\n";
-  EXPECT_TRUE(problems.empty()) << problems.size() << " problems in " << k - 1
-                                << " allocations:\n"
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problems in " << k - 1 << " allocations:\n"
                                 << report.str();
 }
 

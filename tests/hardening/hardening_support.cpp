@@ -14,10 +14,8 @@ PanelFiles StandardPanelFiles() {
       "[CYC12]\nString=G17 G90\nMname=MASK12\nDir=masks\nDname=cyc.com\nOutput=OUT1\n"
       "Version=0\nAnzp=4\nCode_typ=1\n\n"
       "[POCKET3]\nMname=MASKP3\nDir=masks\nDname=cyc.com\nOutput=OUTP\nVersion=2\nAnzp=3\n";
-  files.oemCycles =
-      "[CYC12]\nMname=OTHER\nDir=elsewhere\nDname=none.com\nOutput=X\nAnzp=1\n";
-  files.oemMore =
-      "[DRILL1]\nMname=MASKD\nDir=masks\nDname=missing.com\nOutput=OD\nAnzp=1\n";
+  files.oemCycles = "[CYC12]\nMname=OTHER\nDir=elsewhere\nDname=none.com\nOutput=X\nAnzp=1\n";
+  files.oemMore = "[DRILL1]\nMname=MASKD\nDir=masks\nDname=missing.com\nOutput=OD\nAnzp=1\n";
   files.userDh = "[DHSTART]\nkovhome=..\\data\n";
   files.mask =
       "; mask definitions\n"

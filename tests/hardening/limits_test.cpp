@@ -38,7 +38,8 @@ void AddCycle(PanelFiles& files, const std::string& section, const std::string& 
 
 // Returns the edit that replaces one line of the CYC12 description.
 std::function<void(PanelFiles&)> Describe(const std::string& line, const std::string& by) {
-  return [line, by](PanelFiles& files) { files.userCycles = ReplaceLine(files.userCycles, line, by); };
+  return
+      [line, by](PanelFiles& files) { files.userCycles = ReplaceLine(files.userCycles, line, by); };
 }
 
 // The stored CYC12 record of a reference file with the given call line.
@@ -75,13 +76,12 @@ std::function<void(PanelFiles&)> BigCycle(int n, size_t s) {
 
 // A cycle CYCNAME of one parameter whose description fields are given.
 std::function<void(PanelFiles&)> OneParameterCycle(const std::string& name,
-                                                   const std::string& mname,
-                                                   const std::string& dir,
+                                                   const std::string& mname, const std::string& dir,
                                                    const std::string& output) {
   return [=](PanelFiles& files) {
     AddCycle(files,
-             "[" + name + "]\nMname=" + mname + "\nDir=" + dir + "\nDname=cyc.com\nOutput=" +
-                 output + "\nAnzp=1\n",
+             "[" + name + "]\nMname=" + mname + "\nDir=" + dir +
+                 "\nDname=cyc.com\nOutput=" + output + "\nAnzp=1\n",
              "//M(" + mname + ")\nDEF A\n//END\nOUTPUT(" + output + ")\n  " + name +
                  "(A)\nEND_OUTPUT\n");
     if (dir != "masks") files.extra["data/" + dir + "/cyc.com"] = files.mask;
@@ -114,12 +114,11 @@ TEST_F(Limits, InputLineAndCallText) {
            STATUS_TEXT_TOO_LONG),
       Full("name part of 127 bytes converts", {}, kName127 + "(1,2)", STATUS_OK,
            "\n" + kName127 + "(1,2,,)\n"),
-      Full("name part of 128 bytes is refused", {}, "X" + kName127 + "(1,2)",
-           STATUS_TEXT_TOO_LONG),
+      Full("name part of 128 bytes is refused", {}, "X" + kName127 + "(1,2)", STATUS_TEXT_TOO_LONG),
       Full("blanks around the name part do not count", {}, "   " + kName127 + " \t (1,2)",
            STATUS_OK, "\n" + kName127 + "(1,2,,)\n"),
-      Full("call text of 511 bytes converts", {}, values + std::string(498, '4') + ")",
-           STATUS_OK, "\n" + values + std::string(498, '4') + ")\n"),
+      Full("call text of 511 bytes converts", {}, values + std::string(498, '4') + ")", STATUS_OK,
+           "\n" + values + std::string(498, '4') + ")\n"),
       Full("call text of 512 bytes (closing parenthesis added) is refused", {},
            values + std::string(499, '4'), STATUS_TEXT_TOO_LONG),
       Full("call line filled up to 511 bytes converts", {}, "CYC12(" + std::string(501, '1') + ")",
@@ -143,21 +142,22 @@ TEST_F(Limits, WideInputLine) {
 
 TEST_F(Limits, BlockLength) {
   Rows rows = {
-      Full("block of 2047 bytes converts", BigCycle(1900, 60), "BIG()", STATUS_OK,
-           "\nBIG(,)\n", 2047),
+      Full("block of 2047 bytes converts", BigCycle(1900, 60), "BIG()", STATUS_OK, "\nBIG(,)\n",
+           2047),
       Full("block of 2048 bytes is refused", BigCycle(1900, 61), "BIG()", STATUS_TEXT_TOO_LONG),
       Full("Anzp beyond 32 bits saturates and its block is refused",
            Describe("Anzp=4", "Anzp=99999999999"), "CYC12(1)", STATUS_TEXT_TOO_LONG),
       Full("Anzp below -2^31 saturates and no longer matches the mask",
            Describe("Anzp=4", "Anzp=-99999999999"), "CYC12(1)", STATUS_DEF_COUNT_MISMATCH),
-      Full("Version beyond 32 bits saturates",
-           [](PanelFiles& files) {
-             AddCycle(files,
-                      "[VBIG]\nMname=MV\nDir=masks\nDname=cyc.com\nOutput=OV\n"
-                      "Version=99999999999\nAnzp=1\n",
-                      "//M(MV)\nDEF A\n//END\nOUTPUT(OV,2147483647)\n  VBIG(A)\nEND_OUTPUT\n");
-           },
-           "VBIG(5)", STATUS_OK, "#OV#2147483647#*NCG;*RO*;*HD*\n"),
+      Full(
+          "Version beyond 32 bits saturates",
+          [](PanelFiles& files) {
+            AddCycle(files,
+                     "[VBIG]\nMname=MV\nDir=masks\nDname=cyc.com\nOutput=OV\n"
+                     "Version=99999999999\nAnzp=1\n",
+                     "//M(MV)\nDEF A\n//END\nOUTPUT(OV,2147483647)\n  VBIG(A)\nEND_OUTPUT\n");
+          },
+          "VBIG(5)", STATUS_OK, "#OV#2147483647#*NCG;*RO*;*HD*\n"),
   };
   for (const auto& row : rows) ExpectConversion(row);
 }
@@ -168,8 +168,8 @@ TEST_F(Limits, DescriptionValues) {
   Rows rows = {
       Full("Mname of 127 characters converts", OneParameterCycle("C1", m127, "masks", "O1"),
            "C1(7)", STATUS_OK, ";NCG#" + m127 + "#"),
-      Full("Mname of 128 characters is refused",
-           Describe("Mname=MASK12", "Mname=" + m127 + "M"), kLine, faulty),
+      Full("Mname of 128 characters is refused", Describe("Mname=MASK12", "Mname=" + m127 + "M"),
+           kLine, faulty),
       Full("Mname of 300 characters is refused",
            Describe("Mname=MASK12", "Mname=" + std::string(300, 'M')), kLine, faulty),
       Full("Dir of 127 characters converts", OneParameterCycle("C1", "M1", d127, "O1"), "C1(7)",
@@ -180,8 +180,8 @@ TEST_F(Limits, DescriptionValues) {
            Describe("Dname=cyc.com", "Dname=" + std::string(128, 'n')), kLine, faulty),
       Full("Output of 127 characters converts", OneParameterCycle("C1", "M1", "masks", o127),
            "C1(7)", STATUS_OK, "#" + o127 + "#*NCG"),
-      Full("Output of 128 characters is refused",
-           Describe("Output=OUT1", "Output=" + o127 + "O"), kLine, faulty),
+      Full("Output of 128 characters is refused", Describe("Output=OUT1", "Output=" + o127 + "O"),
+           kLine, faulty),
       Full("String of 300 characters is cut to 255",
            Describe("String=G17 G90", "String=" + std::string(300, 's')), kLine, STATUS_OK,
            "\n" + std::string(255, 's') + "\nN10 CYC12(1,2,,)\n"),
@@ -196,15 +196,16 @@ TEST_F(Limits, DescriptionValues) {
 
 TEST_F(Limits, MaskFile) {
   Rows rows = {
-      Full("a DEF line of 600 characters is counted from its first 511",
-           [](PanelFiles& files) {
-             std::string def = "DEF ";
-             while (def.size() < 600) def += "V,";
-             AddCycle(files,
-                      "[LONGDEF]\nMname=MLONG\nDir=masks\nDname=cyc.com\nOutput=OL\nAnzp=254\n",
-                      "//M(MLONG)\n" + def + "\n//END\nOUTPUT(OL)\n  LONGDEF(A)\nEND_OUTPUT\n");
-           },
-           "LONGDEF()", STATUS_OK, "\nLONGDEF()\n"),
+      Full(
+          "a DEF line of 600 characters is counted from its first 511",
+          [](PanelFiles& files) {
+            std::string def = "DEF ";
+            while (def.size() < 600) def += "V,";
+            AddCycle(files,
+                     "[LONGDEF]\nMname=MLONG\nDir=masks\nDname=cyc.com\nOutput=OL\nAnzp=254\n",
+                     "//M(MLONG)\n" + def + "\n//END\nOUTPUT(OL)\n  LONGDEF(A)\nEND_OUTPUT\n");
+          },
+          "LONGDEF()", STATUS_OK, "\nLONGDEF()\n"),
       Full("mask-file path of 255 characters converts", DataRoot(241), kLine, STATUS_OK,
            "\nN10 CYC12(1,2,,)\n"),
       Full("mask-file path of 256 characters is not read", DataRoot(242), kLine,
@@ -242,8 +243,9 @@ TEST_F(Limits, DataRootAndTracePath) {
     std::string root;
     bool traced;
   };
-  for (const Row& row : {Row{"data root of 238 characters is traced", DataRootText(238), true},
-                         Row{"data root of 239 characters is not traced", DataRootText(239), false}}) {
+  for (const Row& row :
+       {Row{"data root of 238 characters is traced", DataRootText(238), true},
+        Row{"data root of 239 characters is not traced", DataRootText(239), false}}) {
     SCOPED_TRACE(row.name);
     CleanupAllDllMemory();
     PanelFixture panel;

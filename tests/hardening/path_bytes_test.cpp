@@ -82,9 +82,9 @@ class PathBytes : public LibraryTest {
 TEST_F(PathBytes, ConversionGenerationAndTraceReachTheirFiles) {
   const std::string dataRoot = LibraryPath(data_);
   ASSERT_NE(dataRoot.find(' '), std::string::npos);
-  ASSERT_TRUE(std::any_of(dataRoot.begin(), dataRoot.end(),
-                          [](char c) { return static_cast<unsigned char>(c) > 0x7F; }))
-      << dataRoot;
+  ASSERT_TRUE(std::any_of(dataRoot.begin(), dataRoot.end(), [](char c) {
+    return static_cast<unsigned char>(c) > 0x7F;
+  })) << dataRoot;
 
   EXPECT_EQ(SetCycle(nullptr, kLine), Converted(kLineBlock, 5, 5));
   std::string trace = ReadFile(data_ / "clip.clp" / "ums_err.com");
