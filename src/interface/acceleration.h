@@ -20,6 +20,12 @@ struct AccelerationFlags {
   // The mask walk tests a line for the mask marker before it counts DEF
   // lines there, instead of preparing the count's buffers for every line.
   bool markerPrecheck;
+  // FindReferenceBlock finds the first line that carries the cycle's name
+  // with a search for the name's first letter, works out backwards what the
+  // lines before it left behind (entry value, open block) and reads lines
+  // only from there, instead of copying and comparing every line of the
+  // reference file.
+  bool referenceScan;
 };
 
 extern AccelerationFlags AccelerationEnabled;

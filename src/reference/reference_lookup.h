@@ -26,8 +26,11 @@ constexpr size_t kReferenceBlockCapacity = 2048;
 
 // Locates the stored block of cycleName from *cursor on into block
 // (capacity kReferenceBlockCapacity) and sets *iEntry to its entry value
-// (0 when the cycle has no usable block).  0; 837 when its line buffers
-// cannot be had; STATUS_DESCRIPTION_FAULTY (with *iEntry 0) when the
+// (0, with block left empty, when the cycle has no usable block).  With
+// AccelerationEnabled.referenceScan it skips to the cycle's first line
+// without reading the lines before it one by one; status, entry value,
+// block and cursor are those of the line-by-line search.  0; 837 when its
+// line buffers cannot be had; STATUS_DESCRIPTION_FAULTY (with *iEntry 0) when the
 // cycle's record does not fit the block buffer or holds a line longer than
 // the 255 characters of the search line.  An empty cycleName is in no file.
 StatusCode FindReferenceBlock(const char* cycleName, char* block, const char** cursor, int* iEntry);

@@ -284,7 +284,7 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
 };
 
 TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
-  const std::string plain = RunPanel(AccelerationFlags{false, false, false, false});
+  const std::string plain = RunPanel(AccelerationFlags{false, false, false, false, false});
   ASSERT_GT(successes_, static_cast<int>(cycles_.size())) << "the panel must mostly convert";
   const std::string accelerated = RunPanel(GetParam().flags);
   // The first differing line, rather than two texts of many kilobytes.
@@ -299,11 +299,12 @@ TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, AccelerationBothWays,
-    ::testing::Values(Switches{"AllOn", {true, true, true, true}},
-                      Switches{"SectionIndexOnly", {true, false, false, false}},
-                      Switches{"DirectSlotsOnly", {false, true, false, false}},
-                      Switches{"NameHashOnly", {false, false, true, false}},
-                      Switches{"MarkerSearchOnly", {false, false, false, true}}),
+    ::testing::Values(Switches{"AllOn", {true, true, true, true, true}},
+                      Switches{"SectionIndexOnly", {true, false, false, false, false}},
+                      Switches{"DirectSlotsOnly", {false, true, false, false, false}},
+                      Switches{"NameHashOnly", {false, false, true, false, false}},
+                      Switches{"MarkerSearchOnly", {false, false, false, true, false}},
+                      Switches{"ReferenceScanOnly", {false, false, false, false, true}}),
     [](const ::testing::TestParamInfo<Switches>& row) { return std::string(row.param.name); });
 
 }  // namespace
