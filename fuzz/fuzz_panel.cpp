@@ -38,13 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> parts = SplitInput(data, size, 6);
-  panel->Write("user/wizard.ini", parts[0]);
-  panel->Write("user/cycles.ini", parts[1]);
-  panel->Write("user/dh.ini", parts[2]);
-  panel->Write("data/masks/cyc.com", parts[3]);
-  panel->Write("dh/masks/cyc.com", parts[3]);
-  panel->Write("run/ref_in.dat", parts[4]);
+  std::vector<std::string> parts = WritePanelInput(*panel, data, size);
   panel->Remove("run/ref_out.dat");
   SetTraceFile(*panel, size % 2 == 1);
   const std::string& line = parts[5];

@@ -165,4 +165,16 @@ void CheckNoLibraryBlocksLeft(long before) {
           "library memory is still allocated after CleanupAllDllMemory");
 }
 
+std::vector<std::string> WritePanelInput(const PanelFolder& panel, const uint8_t* data,
+                                         size_t size) {
+  std::vector<std::string> parts = SplitInput(data, size, 6);
+  panel.Write("user/wizard.ini", parts[0]);
+  panel.Write("user/cycles.ini", parts[1]);
+  panel.Write("user/dh.ini", parts[2]);
+  panel.Write("data/masks/cyc.com", parts[3]);
+  panel.Write("dh/masks/cyc.com", parts[3]);
+  panel.Write("run/ref_in.dat", parts[4]);
+  return parts;
+}
+
 }  // namespace torvix::fuzz

@@ -59,6 +59,13 @@ void WriteFixturePanel(const PanelFolder& panel);
 // Creates (on) or removes (off) the trace file of the fixture panels.
 void SetTraceFile(const PanelFolder& panel, bool on);
 
+// Splits a whole-panel input into its six parts and writes the first five
+// into the panel: user/wizard.ini, user/cycles.ini, user/dh.ini, the mask
+// file (below the data root ..\data and below ..\dh) and run/ref_in.dat.
+// Returns the parts; the sixth is the line to convert.
+std::vector<std::string> WritePanelInput(const PanelFolder& panel, const uint8_t* data,
+                                         size_t size);
+
 // True for the statuses that the two converting exports may return.
 bool IsConversionStatus(StatusCode status);
 // True for the statuses that GenRefDatForWizard may return.
