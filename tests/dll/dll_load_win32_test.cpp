@@ -4,17 +4,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "dll/export_calls.h"
 #include "torvix.h"
 
 namespace {
 
-// Function types of the exports, calling convention included, taken from
-// the public header.
-using VbCycleFn = decltype(&VbCycleForWizard);
-using SetCycleFn = decltype(&SetCycleForWizard);
-using MemFreeFn = decltype(&MemCycleForWizardFree);
-using GenRefFn = decltype(&GenRefDatForWizard);
-using CleanupFn = decltype(&CleanupAllDllMemory);
+// Function types of the exports (calling convention included, from the
+// public header) come from export_calls.h.
+using namespace torvix::testing;
 
 struct ExportRow {
   int ordinal;
@@ -64,35 +61,9 @@ TEST_F(DllTest, EveryExportHasItsOrdinalAndUndecoratedName) {
 }
 
 TEST_F(DllTest, CallsWithoutConfigurationAnswerThroughTheExports) {
-  auto cleanup = Export<CleanupFn>("CleanupAllDllMemory");
-  auto memFree = Export<MemFreeFn>("MemCycleForWizardFree");
-  auto setCycle = Export<SetCycleFn>("SetCycleForWizard");
-  auto vbCycle = Export<VbCycleFn>("VbCycleForWizard");
-  ASSERT_NE(cleanup, nullptr);
-  ASSERT_NE(memFree, nullptr);
-  ASSERT_NE(setCycle, nullptr);
-  ASSERT_NE(vbCycle, nullptr);
-
-  // Before any conversion, and twice in a row.
-  EXPECT_EQ(cleanup(), STATUS_OK);
-  EXPECT_EQ(cleanup(), STATUS_OK);
-
-  char* text = nullptr;
-  EXPECT_EQ(memFree(&text), STATUS_OK);
-  EXPECT_EQ(text, nullptr);
-  EXPECT_EQ(memFree(nullptr), STATUS_OK);
-
-  int32_t entry = -7;
-  int32_t lines = 0;
-  EXPECT_EQ(setCycle(nullptr, "", &text, &entry, &lines), STATUS_NO_CYCLE_IN_INPUT);
-  EXPECT_EQ(text, nullptr);
-  EXPECT_EQ(setCycle(nullptr, nullptr, &text, &entry, &lines), STATUS_BAD_ARGUMENT);
-  EXPECT_EQ(setCycle(nullptr, "N10 CYC12(1,2)", nullptr, &entry, &lines), STATUS_BAD_ARGUMENT);
-
-  // A null wide line converts as an empty text; the handle stays as given.
-  TorvixBstr wide = nullptr;
-  EXPECT_EQ(vbCycle(nullptr, &wide, &entry, &lines), STATUS_NO_CYCLE_IN_INPUT);
-  EXPECT_EQ(wide, nullptr);
+  CheckCallsWithoutConfiguration(
+      Export<CleanupFn>("CleanupAllDllMemory"), Export<MemFreeFn>("MemCycleForWizardFree"),
+      Export<SetCycleFn>("SetCycleForWizard"), Export<VbCycleFn>("VbCycleForWizard"));
 }
 
 TEST_F(DllTest, ExportsPopTheirOwnArguments) {

@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dll/export_calls.h"
 #include "torvix.h"
 
 namespace {
 
-using VbCycleFn = decltype(&VbCycleForWizard);
-using SetCycleFn = decltype(&SetCycleForWizard);
-using MemFreeFn = decltype(&MemCycleForWizardFree);
-using CleanupFn = decltype(&CleanupAllDllMemory);
+using namespace torvix::testing;
 using AllocStringFn = decltype(&SysAllocStringLen);
 using FreeStringFn = decltype(&SysFreeString);
 using StringLenFn = decltype(&SysStringLen);
@@ -52,33 +50,9 @@ TEST_F(SharedLibraryTest, ExportsTheFiveFunctionsAndTheStringFunctions) {
 }
 
 TEST_F(SharedLibraryTest, CallsWithoutConfigurationAnswerThroughTheExports) {
-  auto cleanup = Symbol<CleanupFn>("CleanupAllDllMemory");
-  auto memFree = Symbol<MemFreeFn>("MemCycleForWizardFree");
-  auto setCycle = Symbol<SetCycleFn>("SetCycleForWizard");
-  auto vbCycle = Symbol<VbCycleFn>("VbCycleForWizard");
-  ASSERT_NE(cleanup, nullptr);
-  ASSERT_NE(memFree, nullptr);
-  ASSERT_NE(setCycle, nullptr);
-  ASSERT_NE(vbCycle, nullptr);
-
-  EXPECT_EQ(cleanup(), STATUS_OK);
-  EXPECT_EQ(cleanup(), STATUS_OK);
-
-  char* text = nullptr;
-  EXPECT_EQ(memFree(&text), STATUS_OK);
-  EXPECT_EQ(text, nullptr);
-  EXPECT_EQ(memFree(nullptr), STATUS_OK);
-
-  int32_t entry = -7;
-  int32_t lines = 0;
-  EXPECT_EQ(setCycle(nullptr, "", &text, &entry, &lines), STATUS_NO_CYCLE_IN_INPUT);
-  EXPECT_EQ(text, nullptr);
-  EXPECT_EQ(setCycle(nullptr, nullptr, &text, &entry, &lines), STATUS_BAD_ARGUMENT);
-  EXPECT_EQ(setCycle(nullptr, "N10 CYC12(1,2)", nullptr, &entry, &lines), STATUS_BAD_ARGUMENT);
-
-  TorvixBstr wide = nullptr;
-  EXPECT_EQ(vbCycle(nullptr, &wide, &entry, &lines), STATUS_NO_CYCLE_IN_INPUT);
-  EXPECT_EQ(wide, nullptr);
+  CheckCallsWithoutConfiguration(
+      Symbol<CleanupFn>("CleanupAllDllMemory"), Symbol<MemFreeFn>("MemCycleForWizardFree"),
+      Symbol<SetCycleFn>("SetCycleForWizard"), Symbol<VbCycleFn>("VbCycleForWizard"));
 }
 
 // Returns the 32-bit length prefix stored just before the first unit.
