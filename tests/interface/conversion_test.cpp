@@ -37,6 +37,20 @@ std::vector<TorvixWideChar> Wide(const std::string& text) {
   return wide;
 }
 
+// Returns the number of allocations of a successful VbCycleForWizard call
+// of line, the one that a test then makes fail in turn.
+long WideConversionAllocations(const std::vector<TorvixWideChar>& line) {
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
+  TorvixBstr wide = nullptr;
+  AllocationFailureSeam::Reset();
+  StatusCode status = VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount);
+  long allocations = AllocationFailureSeam::Count();
+  EXPECT_EQ(status, STATUS_OK);
+  platform::FreeWideString(wide);
+  return allocations;
+}
+
 // Returns the length of an OLE Automation string in units, read from the
 // 32-bit byte length in front of its first unit (the same layout in both
 // builds).
@@ -138,10 +152,7 @@ TEST_F(ConversionTest, WideResultWithoutMemory) {
   int32_t lineCount = 0;
   std::vector<TorvixWideChar> line = Wide("N10 CYC12(1,2)");
   TorvixBstr wide = nullptr;
-  AllocationFailureSeam::Reset();
-  ASSERT_EQ(VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount), STATUS_OK);
-  long allocations = AllocationFailureSeam::Count();
-  platform::FreeWideString(wide);
+  long allocations = WideConversionAllocations(line);
   wide = nullptr;
   AllocationFailureSeam::FailAt(allocations);
   EXPECT_EQ(VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount), STATUS_NO_MEMORY);
@@ -161,10 +172,7 @@ TEST_F(ConversionTest, EveryFailedAllocationOfAConversion) {
   int32_t lineCount = 0;
   std::vector<TorvixWideChar> line = Wide("N10 CYC12(1,2)");
   TorvixBstr wide = nullptr;
-  AllocationFailureSeam::Reset();
-  ASSERT_EQ(VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount), STATUS_OK);
-  long allocations = AllocationFailureSeam::Count();
-  platform::FreeWideString(wide);
+  long allocations = WideConversionAllocations(line);
   for (long k = 1; k <= allocations; ++k) {
     SCOPED_TRACE(k);
     wide = nullptr;
