@@ -7,8 +7,10 @@
 
 #include "config/ini_file_list.h"
 #include "config/ini_reader.h"
+#include "config/name_hash.h"
 #include "config/search_order.h"
 #include "config/section_index.h"
+#include "config/section_owners.h"
 #include "interface/acceleration.h"
 #include "interface/state.h"
 #include "text/file_io.h"
@@ -39,6 +41,13 @@ const char* NamePartOf(const char* path) {
   if (cut == nullptr) cut = FindLastChar(path, '/');
   return cut != nullptr ? cut + 1 : path;
 }
+
+// Hash of the cached copies by the file-name part of their paths, cut as
+// the lookup cuts it.
+NameHash copiesByName = {kNamePartCapacity - 1, 0, nullptr, nullptr, nullptr, 0, 0, 0};
+
+// Returns the file-name part of cache entry e's path for the hash.
+const char* CopyName(int e) { return NamePartOf(DescriptionFileCache.entries[e].path); }
 
 // Returns true when the value of key in the cycle's section was found and
 // stored in value; *status is what the lookup left.
@@ -164,6 +173,8 @@ void ReleaseEntriesFrom(int first) {
     DescriptionFileCache.entries = nullptr;
   }
   DescriptionFileCache.count = first;
+  ReleaseNameHash(&copiesByName);
+  ReleaseSectionOwners();
 }
 
 // Returns 0 when every copy of the listed file name was cached, else 837
@@ -204,6 +215,17 @@ const SectionIndex* SectionsOf(DescriptionCacheEntry* entry) {
   return entry->sections;
 }
 
+// Returns true when the description read from cache entry i, whose
+// status is put into *status, ends the search: found (0), faulty (2002)
+// or not readable for lack of memory (837), after which a lower-ranked
+// copy must not stand in for it.
+bool ReadCopy(int i, const char* cycleName, CycleDescription* record, StatusCode* status) {
+  DescriptionCacheEntry& entry = DescriptionFileCache.entries[i];
+  *status = ReadCycleDescription(entry.text, entry.path, cycleName, record, SectionsOf(&entry));
+  return *status == STATUS_OK || *status == STATUS_DESCRIPTION_FAULTY ||
+         *status == STATUS_NO_MEMORY;
+}
+
 }  // namespace
 
 StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
@@ -221,20 +243,25 @@ StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
   if (namePart.Alloc(kNamePartCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
 
   // 3. The copies of the listed file, in cache order (search order).  The
-  //    first copy with the cycle's section decides.
+  //    first copy with the cycle's section decides.  The hash of the cached
+  //    copies names the same copies in the same order as the walk below.
   StatusCode status = STATUS_FILE_NOT_FOUND;
+  if (AccelerationEnabled.cachedCopyHash &&
+      HashEntryNames(&copiesByName, DescriptionFileCache.count, CopyName)) {
+    for (int i = FirstEntryNamed(&copiesByName, fileName, CopyName); i >= 0;
+         i = NextEntryNamed(&copiesByName, i)) {
+      if (ReadCopy(i, cycleName, record, &status)) return status;
+    }
+    return status;
+  }
   for (int i = 0; i < DescriptionFileCache.count; ++i) {
-    DescriptionCacheEntry& entry = DescriptionFileCache.entries[i];
     // Cut: a name part of more than 255 characters keeps its first 255; it
     // cannot equal a listed name, which has at most 63.
-    CopyTextN(namePart.get(), NamePartOf(entry.path), kNamePartCapacity - 1);
+    CopyTextN(namePart.get(), NamePartOf(DescriptionFileCache.entries[i].path),
+              kNamePartCapacity - 1);
     namePart.get()[kNamePartCapacity - 1] = '\0';
     if (CompareNoCase(namePart.get(), fileName) != 0) continue;
-    status = ReadCycleDescription(entry.text, entry.path, cycleName, record, SectionsOf(&entry));
-    if (status == STATUS_OK || status == STATUS_DESCRIPTION_FAULTY) return status;
-    // A copy that could not be read for lack of memory ends the search: a
-    // lower-ranked copy must not stand in for it.
-    if (status == STATUS_NO_MEMORY) return status;
+    if (ReadCopy(i, cycleName, record, &status)) return status;
   }
 
   // 4. The status of the last copy read, or -1 when no copy is cached.
@@ -304,5 +331,11 @@ StatusCode CacheDescriptionFile(int directory, const char* path, char* text) {
 }
 
 void ReleaseDescriptionFileCache() { ReleaseEntriesFrom(0); }
+
+const char* CachedFileNamePart(int entry) { return CopyName(entry); }
+
+const SectionIndex* CachedSections(int entry) {
+  return SectionsOf(&DescriptionFileCache.entries[entry]);
+}
 
 }  // namespace torvix

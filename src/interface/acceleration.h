@@ -26,6 +26,18 @@ struct AccelerationFlags {
   // only from there, instead of copying and comparing every line of the
   // reference file.
   bool referenceScan;
+  // AddIniFileName finds an equal listed name through a hash of the listed
+  // names instead of reading back every one of them.
+  bool listedNameHash;
+  // FindCycleDescription finds the cached copies of a listed file through
+  // a hash of the file-name parts of the cached paths instead of copying
+  // and comparing the file-name part of every cached copy.
+  bool cachedCopyHash;
+  // While no trace is written, the conversion driver asks for the
+  // description first in the listed file whose cached copies are the first
+  // to hold the cycle's section (an index of every cached section gives
+  // it), instead of asking every listed file before it in vain.
+  bool describingFile;
 };
 
 extern AccelerationFlags AccelerationEnabled;

@@ -183,6 +183,22 @@ struct Switches {
   AccelerationFlags flags;
 };
 
+// Returns the flags with every switch off.
+AccelerationFlags NoneOn() { return AccelerationFlags{}; }
+
+// Returns the flags with every switch on.
+AccelerationFlags AllOn() {
+  SetAllAccelerations(true);
+  return AccelerationEnabled;
+}
+
+// Returns the flags with only the given switch on.
+AccelerationFlags Only(bool AccelerationFlags::*member) {
+  AccelerationFlags flags{};
+  flags.*member = true;
+  return flags;
+}
+
 void PrintTo(const Switches& row, std::ostream* out) { *out << row.name; }
 
 class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInterface<Switches> {
@@ -203,8 +219,25 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
                "Output=OUT\nAnzp=1\n[ODD8]\nMname=MODD3\nDir=masks\n"
                "Dname=odd.msk\nOutput=OUT\nAnzp=1\n");
     dir_.Write("panel/data/masks/odd.msk", OddMaskFile());
+    // More listed files: a name listed again in another case, an empty
+    // name, a name whose path ends in a listed file's name (its copy is
+    // read by that file's lookups), a missing file, and a later file that
+    // repeats sections of earlier ones.
+    dir_.Write("panel/kov2/wizard.ini",
+               "[KOV_CycleWizard]\nINI_1=ODD.INI\nINI_2=\" \"\nINI_3=sub\\odd.ini\n"
+               "INI_4=missing.ini\nINI_5=late.ini\nINI_6=sub/late.ini\n");
+    dir_.Write("panel/user/sub/odd.ini",
+               "[SUB1]\nMname=MODD3\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n");
+    dir_.Write("panel/veltra/late.ini",
+               "[LATE1]\nMname=MODD3\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n"
+               "[ODD6]\nMname=MODD3\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n"
+               "[LATE2]\nMname=MODD3\nDname=odd.msk\nOutput=OUT\nAnzp=1\n"
+               "[CYC00003]\nMname=MODD3\n");
+    dir_.Write("panel/kov2/sub/late.ini",
+               "[LATE3]\nMname=MODD3\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n");
     for (int i = 0; i < shape.cycles; ++i) cycles_.push_back(bench::CycleName(i));
-    for (const char* odd : {"ODD1", "odd2", "ODD3", "ODD4", "ODD5", "ODD6", "ODD7", "ODD8", "NONE"})
+    for (const char* odd : {"ODD1", "odd2", "ODD3", "ODD4", "ODD5", "ODD6", "ODD7", "ODD8", "NONE",
+                            "SUB1", "late1", "LATE2", "LATE3"})
       cycles_.push_back(odd);
   }
   void TearDown() override {
@@ -284,7 +317,7 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
 };
 
 TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
-  const std::string plain = RunPanel(AccelerationFlags{false, false, false, false, false});
+  const std::string plain = RunPanel(NoneOn());
   ASSERT_GT(successes_, static_cast<int>(cycles_.size())) << "the panel must mostly convert";
   const std::string accelerated = RunPanel(GetParam().flags);
   // The first differing line, rather than two texts of many kilobytes.
@@ -299,12 +332,21 @@ TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, AccelerationBothWays,
-    ::testing::Values(Switches{"AllOn", {true, true, true, true, true}},
-                      Switches{"SectionIndexOnly", {true, false, false, false, false}},
-                      Switches{"DirectSlotsOnly", {false, true, false, false, false}},
-                      Switches{"NameHashOnly", {false, false, true, false, false}},
-                      Switches{"MarkerSearchOnly", {false, false, false, true, false}},
-                      Switches{"ReferenceScanOnly", {false, false, false, false, true}}),
+    ::testing::Values(Switches{"AllOn", AllOn()},
+                      Switches{"SectionIndexOnly", Only(&AccelerationFlags::sectionIndex)},
+                      Switches{"DirectSlotsOnly", Only(&AccelerationFlags::directSlots)},
+                      Switches{"NameHashOnly", Only(&AccelerationFlags::nameHash)},
+                      Switches{"MarkerSearchOnly", Only(&AccelerationFlags::markerPrecheck)},
+                      Switches{"ReferenceScanOnly", Only(&AccelerationFlags::referenceScan)},
+                      Switches{"ListedNameHashOnly", Only(&AccelerationFlags::listedNameHash)},
+                      Switches{"CachedCopyHashOnly", Only(&AccelerationFlags::cachedCopyHash)},
+                      Switches{"DescribingFileOnly", Only(&AccelerationFlags::describingFile)},
+                      Switches{"DescribingFileWithIndex",
+                               [] {
+                                 AccelerationFlags flags = Only(&AccelerationFlags::describingFile);
+                                 flags.sectionIndex = true;
+                                 return flags;
+                               }()}),
     [](const ::testing::TestParamInfo<Switches>& row) { return std::string(row.param.name); });
 
 }  // namespace
