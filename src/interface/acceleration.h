@@ -38,6 +38,10 @@ struct AccelerationFlags {
   // to hold the cycle's section (an index of every cached section gives
   // it), instead of asking every listed file before it in vain.
   bool describingFile;
+  // Within one exported call, ReadDataRoot reads the dh.ini files once and
+  // gives that answer to every later caller (conversions, trace entries)
+  // instead of reading them again each time.
+  bool dataRootOnce;
 };
 
 extern AccelerationFlags AccelerationEnabled;

@@ -4,6 +4,7 @@
 #include "blockgen/cycle_call.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
+#include "config/search_order.h"
 #include "interface/convert_driver.h"
 #include "interface/state.h"
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ extern "C" {
 
 TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, TorvixBstr* result,
                                                    int32_t* iEntry, int32_t* lineCount) {
+  DataRootScope dataRootOnce;
   // 2. Every call starts with empty tables.  The tables are emptied before
   //    the line buffer is requested, so that a call that finds no memory
   //    for it leaves no tables behind either.
@@ -73,6 +75,7 @@ TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, T
 TORVIX_API StatusCode TORVIX_CALL SetCycleForWizard(const char* refFile, const char* line,
                                                     char** result, int32_t* iEntry,
                                                     int32_t* lineCount) {
+  DataRootScope dataRootOnce;
   // 1.
   StartTrace();
 
@@ -98,6 +101,7 @@ TORVIX_API StatusCode TORVIX_CALL MemCycleForWizardFree(char** result) {
 }
 
 TORVIX_API StatusCode TORVIX_CALL GenRefDatForWizard(const char* refFile) {
+  DataRootScope dataRootOnce;
   // 1.-5.
   StartTrace();
   CleanupAllDllMemory();

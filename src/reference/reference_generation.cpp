@@ -177,7 +177,10 @@ StatusCode WriteReferenceFile(const char* refFile, char* name, bool* reachedEnd)
   }
 
   // 10.6 Closed, the complete file takes the place of the reference file.
-  if (CloseFile(descriptor) != 0 || platform::ReplaceFile(temporary.get(), refFile) != 0) {
+  bool replaced =
+      CloseFile(descriptor) == 0 && platform::ReplaceFile(temporary.get(), refFile) == 0;
+  ForgetDataRoot();  // the replaced file may have been a dh.ini
+  if (!replaced) {
     platform::RemoveFile(temporary.get());
     *reachedEnd = false;
     return STATUS_WRITE_FAILED;

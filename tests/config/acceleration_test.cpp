@@ -30,6 +30,7 @@ namespace torvix {
 namespace {
 
 using testing::LibraryTest;
+using testing::PanelFixture;
 using testing::ReadFileBytes;
 using testing::TempDir;
 
@@ -341,6 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Switches{"ListedNameHashOnly", Only(&AccelerationFlags::listedNameHash)},
                       Switches{"CachedCopyHashOnly", Only(&AccelerationFlags::cachedCopyHash)},
                       Switches{"DescribingFileOnly", Only(&AccelerationFlags::describingFile)},
+                      Switches{"DataRootOnceOnly", Only(&AccelerationFlags::dataRootOnce)},
                       Switches{"DescribingFileWithIndex",
                                [] {
                                  AccelerationFlags flags = Only(&AccelerationFlags::describingFile);
@@ -348,6 +350,34 @@ INSTANTIATE_TEST_SUITE_P(
                                  return flags;
                                }()}),
     [](const ::testing::TestParamInfo<Switches>& row) { return std::string(row.param.name); });
+
+// A reference file written over dh.ini changes the data root in the
+// middle of the generation: the trace entries after it must see the new
+// dh.ini (which names no data root) with the data root read once per call
+// as without.
+TEST_F(LibraryTest, ReferenceFileReplacingDhIniIsSeenBothWays) {
+  TraceClockSeam::Set(FixedClock);
+  std::string outputs[2];
+  for (int once = 0; once < 2; ++once) {
+    PanelFixture panel;
+    panel.Write("user/wizard.ini", "[KOV_CycleWizard]\nINI_1=c.ini\n");
+    panel.Write("user/c.ini", "[C1]\nMname=M1\nDir=m\nDname=m.msk\nOutput=O\nAnzp=1\n");
+    panel.Write("user/dh.ini", "[DHSTART]\nkovhome=..\\data\n");
+    panel.Write("data/m/m.msk", "//M(M1/)\nDEF A\n//END\nOUTPUT(O)\n  C1(P)\nEND_OUTPUT\n");
+    panel.Write("data/clip.clp/ums_err.com", "");
+    panel.Write("dh/clip.clp/ums_err.com", "");
+    AccelerationEnabled.dataRootOnce = once == 1;
+    StatusCode status = GenRefDatForWizard("..\\user\\dh.ini");
+    outputs[once] = std::to_string(status) + "<" + panel.Read("user/dh.ini") + "><" +
+                    panel.Read("data/clip.clp/ums_err.com") + "><" +
+                    panel.Read("dh/clip.clp/ums_err.com") + ">";
+    CleanupAllDllMemory();
+  }
+  TraceClockSeam::Reset();
+  SetAllAccelerations(true);
+  EXPECT_NE(outputs[0].find("iEntry = 4"), std::string::npos) << outputs[0];
+  EXPECT_EQ(outputs[1], outputs[0]);
+}
 
 }  // namespace
 }  // namespace torvix
