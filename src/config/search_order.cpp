@@ -23,9 +23,9 @@ constexpr size_t kDataRootNameCapacity = 128;
 // the reference file replaces one, after which the memo is forgotten), so
 // every later read would give the same.
 struct DataRootMemo {
-  bool active;   // an exported call is running
-  bool filled;   // a read has been made in it
-  bool found;    // it found the value (root was written)
+  bool active;  // an exported call is running
+  bool filled;  // a read has been made in it
+  bool found;   // it found the value (root was written)
   StatusCode status;
   char root[kDataRootCapacity];
 };

@@ -2,10 +2,11 @@
 
 namespace torvix {
 
-AccelerationFlags AccelerationEnabled = {true, true, true, true, true, true, true, true, true};
+AccelerationFlags AccelerationEnabled = {true, true, true, true, true,
+                                         true, true, true, true, true};
 
 void SetAllAccelerations(bool on) {
-  AccelerationEnabled = AccelerationFlags{on, on, on, on, on, on, on, on, on};
+  AccelerationEnabled = AccelerationFlags{on, on, on, on, on, on, on, on, on, on};
 }
 
 }  // namespace torvix

@@ -42,6 +42,12 @@ struct AccelerationFlags {
   // gives that answer to every later caller (conversions, trace entries)
   // instead of reading them again each time.
   bool dataRootOnce;
+  // The reference generation collects the lines of its records in a
+  // buffer and writes them to the file in pieces of 64 KiB instead of one
+  // write request per line.  A write failure then ends the run when the
+  // piece holding the failed bytes is written, not at their record; the
+  // unfinished file is removed and the status is the same either way.
+  bool batchedWrites;
 };
 
 extern AccelerationFlags AccelerationEnabled;

@@ -12,6 +12,7 @@
 #include "interface/convert_driver.h"
 #include "interface/state.h"
 #include "platform/platform.h"
+#include "reference/write_batch.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -36,6 +37,7 @@ long writesBeforeFailure = -1;
 bool WriteWhole(int descriptor, const char* text) {
   if (writesBeforeFailure == 0) return false;
   if (writesBeforeFailure > 0) --writesBeforeFailure;
+  if (WriteBatchTakes(descriptor)) return WriteIntoBatch(text);
   int written = WriteText(descriptor, text);
   return written >= 0 && static_cast<size_t>(written) == TextLength(text);
 }
@@ -140,6 +142,7 @@ StatusCode WriteReferenceFile(const char* refFile, char* name, bool* reachedEnd)
   AppendText(temporary.get(), kTemporarySuffix);
   int descriptor = OpenFile(temporary.get(), "wb+");
   if (descriptor == -1) return STATUS_WRITE_FAILED;
+  BeginWriteBatch(descriptor);
 
   // 10. One record per name, in list order.
   for (int i = 0; i < CycleNameList.count; ++i) {
@@ -156,6 +159,7 @@ StatusCode WriteReferenceFile(const char* refFile, char* name, bool* reachedEnd)
     //           memory says nothing about the cycle: it ends the run, and
     //           the unfinished temporary file is removed.
     if (conversion == STATUS_NO_MEMORY) {
+      DropWriteBatch();
       CloseFile(descriptor);
       platform::RemoveFile(temporary.get());
       *reachedEnd = false;
@@ -169,6 +173,7 @@ StatusCode WriteReferenceFile(const char* refFile, char* name, bool* reachedEnd)
     // 10.5 A record that cannot be written ends the run at once; the
     //      unfinished temporary file is removed.
     if (written != STATUS_OK) {
+      DropWriteBatch();
       CloseFile(descriptor);
       platform::RemoveFile(temporary.get());
       *reachedEnd = false;
@@ -176,7 +181,15 @@ StatusCode WriteReferenceFile(const char* refFile, char* name, bool* reachedEnd)
     }
   }
 
-  // 10.6 Closed, the complete file takes the place of the reference file.
+  // 10.6 The last collected records written out, and closed, the complete
+  //      file takes the place of the reference file.  Records that cannot
+  //      be written out end the run as a record that cannot be written.
+  if (!EndWriteBatch()) {
+    CloseFile(descriptor);
+    platform::RemoveFile(temporary.get());
+    *reachedEnd = false;
+    return STATUS_WRITE_FAILED;
+  }
   bool replaced =
       CloseFile(descriptor) == 0 && platform::ReplaceFile(temporary.get(), refFile) == 0;
   ForgetDataRoot();  // the replaced file may have been a dh.ini

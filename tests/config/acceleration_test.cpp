@@ -343,6 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Switches{"CachedCopyHashOnly", Only(&AccelerationFlags::cachedCopyHash)},
                       Switches{"DescribingFileOnly", Only(&AccelerationFlags::describingFile)},
                       Switches{"DataRootOnceOnly", Only(&AccelerationFlags::dataRootOnce)},
+                      Switches{"BatchedWritesOnly", Only(&AccelerationFlags::batchedWrites)},
                       Switches{"DescribingFileWithIndex",
                                [] {
                                  AccelerationFlags flags = Only(&AccelerationFlags::describingFile);
