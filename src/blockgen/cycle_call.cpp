@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "blockgen/def_count.h"
+#include "blockgen/mask_marker_index.h"
 #include "interface/acceleration.h"
 #include "interface/state.h"
 #include "text/file_io.h"
@@ -352,7 +353,9 @@ StatusCode PrepareMarker(CallWork* work, const CycleDescription* description, co
 // Returns the first position at or after from where the text holds the
 // marker; with folded set, where the text upper-cased (a-z only) holds it.
 // Null when there is none before the text's terminator.
-const char* FindMarker(const char* from, const char* marker, bool folded) {
+const char* FindMarker(const char* text, const char* from, const char* marker, bool folded) {
+  const char* indexed = nullptr;
+  if (!folded && FindIndexedMarker(text, from, marker, &indexed)) return indexed;
   if (!folded) return FindText(from, marker);
   // Candidates start with the marker's first byte; one that is not a
   // capital letter is found by a plain search.
@@ -375,10 +378,10 @@ const char* FindMarker(const char* from, const char* marker, bool folded) {
 // whose first 511 bytes hold the marker as the walk would see it, or the
 // end of the text when no line does.  The lines passed over hold no
 // marker, so the walk would only have read them.
-const char* NextMarkerLine(const char* cursor, const char* marker, bool folded) {
+const char* NextMarkerLine(const char* text, const char* cursor, const char* marker, bool folded) {
   size_t markerLength = TextLength(marker);
   for (const char* from = cursor;;) {
-    const char* hit = FindMarker(from, marker, folded);
+    const char* hit = FindMarker(text, from, marker, folded);
     if (hit == nullptr) return cursor + TextLength(cursor);
     // A line holds no CR or LF, so it starts after the last one before it.
     const char* lineStart = hit;
@@ -434,7 +437,7 @@ StatusCode RunCycleCall(CallVariant variant, CallWork* work, const char* dataRoo
   char* line = work->line.get();
   for (;;) {
     if (!work->defDone && marker != nullptr)
-      cursor = NextMarkerLine(cursor, marker, variant == CallVariant::kValue);
+      cursor = NextMarkerLine(work->text, cursor, marker, variant == CallVariant::kValue);
     if (ReadLine(line, kMaskLineCapacity, &cursor) == nullptr) break;
     if (line[0] == '\0') continue;
     if (variant == CallVariant::kValue) UpperCase(line);
@@ -578,6 +581,7 @@ void ReleaseMaskFileCache() {
   }
   MaskFileCache.entries = static_cast<MaskCacheEntry*>(FreeMem(MaskFileCache.entries));
   MaskFileCache.count = 0;
+  ReleaseMaskMarkerIndex();
 }
 
 }  // namespace torvix

@@ -48,7 +48,20 @@ struct AccelerationFlags {
   // piece holding the failed bytes is written, not at their record; the
   // unfinished file is removed and the status is the same either way.
   bool batchedWrites;
+  // The mask walk finds the cycle's mask marker in the mask-definition file
+  // held during reference generation through an index of the positions of
+  // every "//M(" in it, instead of searching the text from its top.
+  bool maskMarkerIndex;
 };
+
+// Every switch, for code that sets or walks them all.
+constexpr bool AccelerationFlags::*kEverySwitch[] = {
+    &AccelerationFlags::sectionIndex,   &AccelerationFlags::directSlots,
+    &AccelerationFlags::nameHash,       &AccelerationFlags::markerPrecheck,
+    &AccelerationFlags::referenceScan,  &AccelerationFlags::listedNameHash,
+    &AccelerationFlags::cachedCopyHash, &AccelerationFlags::describingFile,
+    &AccelerationFlags::dataRootOnce,   &AccelerationFlags::batchedWrites,
+    &AccelerationFlags::maskMarkerIndex};
 
 extern AccelerationFlags AccelerationEnabled;
 

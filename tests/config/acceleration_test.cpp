@@ -344,6 +344,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Switches{"DescribingFileOnly", Only(&AccelerationFlags::describingFile)},
                       Switches{"DataRootOnceOnly", Only(&AccelerationFlags::dataRootOnce)},
                       Switches{"BatchedWritesOnly", Only(&AccelerationFlags::batchedWrites)},
+                      Switches{"MaskMarkerIndexWithSearch",
+                               [] {
+                                 AccelerationFlags flags = Only(&AccelerationFlags::markerPrecheck);
+                                 flags.maskMarkerIndex = true;
+                                 return flags;
+                               }()},
                       Switches{"DescribingFileWithIndex",
                                [] {
                                  AccelerationFlags flags = Only(&AccelerationFlags::describingFile);
