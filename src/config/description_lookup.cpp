@@ -49,10 +49,31 @@ NameHash copiesByName = {kNamePartCapacity - 1, 0, nullptr, nullptr, nullptr, 0,
 // Returns the file-name part of cache entry e's path for the hash.
 const char* CopyName(int e) { return NamePartOf(DescriptionFileCache.entries[e].path); }
 
+// The eight keys of a description, in the order they are read.
+const char* const kFieldKeys[] = {"String", "Mname",   "Dir",      "Dname",
+                                  "Output", "Version", "Code_typ", "Anzp"};
+constexpr int kFieldKeyCount = sizeof kFieldKeys / sizeof kFieldKeys[0];
+
+// The outcomes of the eight lookups, read in one pass over the section.
+struct PreparedFields {
+  IniKeyLookup keys[kFieldKeyCount];
+  char values[kFieldKeyCount][kValueCapacity];
+};
+
 // Returns true when the value of key in the cycle's section was found and
-// stored in value; *status is what the lookup left.
+// stored in value; *status is what the lookup left.  With prepared
+// outcomes the lookup's outcome is taken from there.
 bool Lookup(StatusCode* status, const char* cycleName, const char* key, char* value,
-            const char* path, const char* text, const SectionIndex* sections) {
+            const char* path, const char* text, const SectionIndex* sections,
+            const PreparedFields* prepared) {
+  if (prepared != nullptr) {
+    for (const IniKeyLookup& lookup : prepared->keys) {
+      if (lookup.key != key) continue;
+      if (lookup.statusSet) *status = lookup.status;
+      if (lookup.found != 0) CopyText(value, lookup.result);
+      return lookup.found != 0;
+    }
+  }
   return ReadIniValue(status, cycleName, key, value, static_cast<int>(kValueCapacity), path, text,
                       sections) != 0;
 }
@@ -120,40 +141,53 @@ StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
   // is: the section then counts as not found.
   StatusCode status = STATUS_NOT_FOUND;
 
+  // 2a. The eight lookups in one pass over the section of the held text,
+  //     each with the outcome it would have on its own.
+  PreparedFields fields;
+  const PreparedFields* prepared = nullptr;
+  if (AccelerationEnabled.sectionOnePass && text != nullptr) {
+    for (int k = 0; k < kFieldKeyCount; ++k)
+      fields.keys[k] = IniKeyLookup{kFieldKeys[k], fields.values[k], 0, false, STATUS_OK, false};
+    ReadIniValues(cycleName, fields.keys, kFieldKeyCount, static_cast<int>(kValueCapacity), path,
+                  text, sections);
+    prepared = &fields;
+  }
+
   // 3. String, optional.  A lookup that failed for lack of memory says
   //    nothing about the key, so it ends the read (here and below) instead
   //    of passing for an absent optional key or a faulty description.
-  if (Lookup(&status, cycleName, "String", value, path, text, sections))
+  if (Lookup(&status, cycleName, kFieldKeys[0], value, path, text, sections, prepared))
     StoreText(record->String, kStringCapacity, value);  // 255 characters always fit
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
 
   // 4. Mname decides whether the text describes the cycle at all.
-  if (!Lookup(&status, cycleName, "Mname", value, path, text, sections)) return status;
+  if (!Lookup(&status, cycleName, kFieldKeys[1], value, path, text, sections, prepared))
+    return status;
   if (!StoreText(record->Mname, kMnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
 
   // 5. Dir, Dname, Output: required; a value longer than its field is
   //    refused like a missing one.
-  if (!Lookup(&status, cycleName, "Dir", value, path, text, sections))
+  if (!Lookup(&status, cycleName, kFieldKeys[2], value, path, text, sections, prepared))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   if (!StoreText(record->Dir, kDirCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-  if (!Lookup(&status, cycleName, "Dname", value, path, text, sections))
+  if (!Lookup(&status, cycleName, kFieldKeys[3], value, path, text, sections, prepared))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   if (!StoreText(record->Dname, kDnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-  if (!Lookup(&status, cycleName, "Output", value, path, text, sections))
+  if (!Lookup(&status, cycleName, kFieldKeys[4], value, path, text, sections, prepared))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   if (!StoreText(record->Output, kOutputCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
 
   // 6.-7. Version and Code_typ, optional; a value without leading digits
   //       gives 0, one beyond 32 bits saturates.
-  if (Lookup(&status, cycleName, "Version", value, path, text, sections))
+  if (Lookup(&status, cycleName, kFieldKeys[5], value, path, text, sections, prepared))
     record->Version = DecimalValue(value);
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
-  if (Lookup(&status, cycleName, "Code_typ", value, path, text, sections))
+  if (Lookup(&status, cycleName, kFieldKeys[6], value, path, text, sections, prepared))
     record->Code_typ = DecimalValue(value);
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
 
   // 8. Anzp, required; its presence completes the description.
-  if (!Lookup(&status, cycleName, "Anzp", value, path, text, sections))
+  if (!Lookup(&status, cycleName, kFieldKeys[7], value, path, text, sections, prepared))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   record->Anzp = DecimalValue(value);
   return STATUS_OK;

@@ -52,16 +52,21 @@ struct AccelerationFlags {
   // held during reference generation through an index of the positions of
   // every "//M(" in it, instead of searching the text from its top.
   bool maskMarkerIndex;
+  // ReadCycleDescription reads the eight keys of a held description text
+  // in one pass over the cycle's section, each key with the outcome its own
+  // lookup would have, instead of eight lookups that each find the section
+  // and read it up to the key.
+  bool sectionOnePass;
 };
 
 // Every switch, for code that sets or walks them all.
 constexpr bool AccelerationFlags::*kEverySwitch[] = {
-    &AccelerationFlags::sectionIndex,   &AccelerationFlags::directSlots,
-    &AccelerationFlags::nameHash,       &AccelerationFlags::markerPrecheck,
-    &AccelerationFlags::referenceScan,  &AccelerationFlags::listedNameHash,
-    &AccelerationFlags::cachedCopyHash, &AccelerationFlags::describingFile,
-    &AccelerationFlags::dataRootOnce,   &AccelerationFlags::batchedWrites,
-    &AccelerationFlags::maskMarkerIndex};
+    &AccelerationFlags::sectionIndex,    &AccelerationFlags::directSlots,
+    &AccelerationFlags::nameHash,        &AccelerationFlags::markerPrecheck,
+    &AccelerationFlags::referenceScan,   &AccelerationFlags::listedNameHash,
+    &AccelerationFlags::cachedCopyHash,  &AccelerationFlags::describingFile,
+    &AccelerationFlags::dataRootOnce,    &AccelerationFlags::batchedWrites,
+    &AccelerationFlags::maskMarkerIndex, &AccelerationFlags::sectionOnePass};
 
 extern AccelerationFlags AccelerationEnabled;
 

@@ -57,6 +57,8 @@ const IndexCase kIndexCases[] = {
     {"ValueAfterHeaderAtTextEnd", "[A]"},
     {"HighBytesInNames", "[\xC4nd]\nk=\xE4\n[\xE4]\nk=2\n"},
     {"NulEndsTheText", std::string("[A]\nk=1\n\0[B]\nk=2\n", 17)},
+    {"FirstKeyLineDecidesEvenWithoutValue", "[A]\nk=\nk=2\nj = \"\"\nj=3\n x = \" 4 \" \n"},
+    {"KeyPartsWithBlanksCaseAndNoEquals", "[A]\n K =1\nj\nJ=2\n;x=0\nx=\"\"\"\nX=5\n"},
     {"EmptyText", ""},
 };
 
@@ -99,6 +101,40 @@ INSTANTIATE_TEST_SUITE_P(Texts, SectionIndexTable, ::testing::ValuesIn(kIndexCas
                          [](const ::testing::TestParamInfo<IndexCase>& row) {
                            return std::string(row.param.name);
                          });
+
+// All keys of a section read in one pass give what each key's own lookup
+// gives, with and without the section index.
+TEST_P(SectionIndexTable, OnePassEqualsOneLookupPerKey) {
+  const IndexCase& c = GetParam();
+  std::string held = c.text + std::string(10, '\0');
+  SectionIndex index{};
+  ASSERT_EQ(BuildSectionIndex(held.c_str(), &index), STATUS_OK);
+  const std::string longKey(600, 'k');
+  const char* keys[] = {"k", "j", "x", "K", "", "k=", longKey.c_str()};
+  constexpr int kKeys = sizeof keys / sizeof keys[0];
+  for (const char* section : kWantedSections) {
+    for (const SectionIndex* sections :
+         {static_cast<const SectionIndex*>(nullptr), static_cast<const SectionIndex*>(&index)}) {
+      SCOPED_TRACE(std::string(section) + (sections != nullptr ? " indexed" : " scanned"));
+      char values[kKeys][256] = {};
+      IniKeyLookup lookups[kKeys];
+      for (int k = 0; k < kKeys; ++k)
+        lookups[k] = IniKeyLookup{keys[k], values[k], 0, false, 0, false};
+      ReadIniValues(section, lookups, kKeys, 256, "held.ini", held.c_str(), sections);
+      for (int k = 0; k < kKeys; ++k) {
+        SCOPED_TRACE(std::string(keys[k]).substr(0, 10));
+        StatusCode status = 4711;
+        char value[256] = {};
+        int found =
+            ReadIniValue(&status, section, keys[k], value, 256, "held.ini", held.c_str(), sections);
+        EXPECT_EQ(lookups[k].found, found);
+        EXPECT_EQ(lookups[k].statusSet ? lookups[k].status : 4711, status);
+        EXPECT_STREQ(values[k], value);
+      }
+    }
+  }
+  ReleaseSectionIndex(&index);
+}
 
 TEST_F(LibraryTest, SectionIndexWithoutMemoryLeavesNothingBehind) {
   std::string held = "[A]\nk=1\n[B]\nk=2\n" + std::string(10, '\0');
@@ -348,6 +384,13 @@ INSTANTIATE_TEST_SUITE_P(
                                [] {
                                  AccelerationFlags flags = Only(&AccelerationFlags::markerPrecheck);
                                  flags.maskMarkerIndex = true;
+                                 return flags;
+                               }()},
+                      Switches{"SectionOnePassOnly", Only(&AccelerationFlags::sectionOnePass)},
+                      Switches{"SectionOnePassWithIndex",
+                               [] {
+                                 AccelerationFlags flags = Only(&AccelerationFlags::sectionOnePass);
+                                 flags.sectionIndex = true;
                                  return flags;
                                }()},
                       Switches{"DescribingFileWithIndex",
