@@ -347,7 +347,8 @@ StatusCode PrepareMarker(CallWork* work, const CycleDescription* description, co
   if (work->marker.Alloc(kMaskMarkerCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   static_assert(kMaskLineCapacity >= kMaskMarkerScratchCapacity, "line buffer serves as scratch");
   *marker = BuildMaskMarker(description->Mname, work->marker.get(), work->line.get());
-  return STATUS_OK;
+  // The marker positions of a held mask file.
+  return IndexHeldMaskMarkers(work->text);
 }
 
 // Returns the first position at or after from where the text holds the

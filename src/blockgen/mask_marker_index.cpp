@@ -62,19 +62,21 @@ int FirstAtOrAfter(size_t offset) {
 
 }  // namespace
 
+StatusCode IndexHeldMaskMarkers(const char* text) {
+  if (!AccelerationEnabled.maskMarkerIndex || text == nullptr || MaskFileCache.count == 0 ||
+      text != MaskFileCache.entries[0].text || index.text == text)
+    return STATUS_OK;
+  ReleaseMaskMarkerIndex();
+  return Build(text) ? STATUS_OK : STATUS_NO_MEMORY;
+}
+
 bool FindIndexedMarker(const char* text, const char* from, const char* marker, const char** hit) {
-  // 1. Only the held text of the cache is indexed, and only markers that
-  //    begin as every mask marker does (the start occurs only at indexed
-  //    positions, and two starts never overlap).
-  if (!AccelerationEnabled.maskMarkerIndex || MaskFileCache.count == 0 ||
-      MaskFileCache.entries[0].text == nullptr || text != MaskFileCache.entries[0].text ||
-      std::strncmp(marker, kMaskMarkerStart, kStartLength) != 0 || from < text)
+  // 1. Only the indexed text, and only markers that begin as every mask
+  //    marker does (the start occurs only at indexed positions, and two
+  //    starts never overlap).
+  if (!AccelerationEnabled.maskMarkerIndex || text == nullptr || text != index.text ||
+      from < text || from > index.end || std::strncmp(marker, kMaskMarkerStart, kStartLength) != 0)
     return false;
-  if (index.text != text) {
-    ReleaseMaskMarkerIndex();
-    if (!Build(text)) return false;
-  }
-  if (from > index.end) return false;
 
   // 2. The first indexed start from which the whole marker follows.
   size_t length = TextLength(marker);

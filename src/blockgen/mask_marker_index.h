@@ -5,13 +5,19 @@
 #ifndef TORVIX_BLOCKGEN_MASK_MARKER_INDEX_H
 #define TORVIX_BLOCKGEN_MASK_MARKER_INDEX_H
 
+#include "torvix.h"
+
 namespace torvix {
 
 // The text every mask marker begins with.
 constexpr char kMaskMarkerStart[] = "//M(";
 
-// Returns true when the index answers for text (the held mask-file text,
-// with the maskMarkerIndex switch on and memory for the index); *hit is
+// Returns 0 once text, when it is the held mask-file text and the
+// maskMarkerIndex switch is on, is indexed; 837 when there is no memory
+// for the index (as for any other buffer of the walk).
+StatusCode IndexHeldMaskMarkers(const char* text);
+
+// Returns true when the index answers for text (indexed before); *hit is
 // then the first position at or after from where text holds marker (which
 // begins with kMaskMarkerStart), as a plain search would find it, or null.
 bool FindIndexedMarker(const char* text, const char* from, const char* marker, const char** hit);
