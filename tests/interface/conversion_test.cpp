@@ -349,5 +349,64 @@ TEST_F(ConversionTest, TraceOfFullAndReferenceConversion) {
   EXPECT_EQ(trace.find("wizard.ini"), std::string::npos);
 }
 
+// Returns the call line of a block: the line before its end line.
+std::string CallLineOf(const std::string& block) {
+  size_t end = block.rfind(";#END#");
+  if (end == std::string::npos || end == 0) return "";
+  size_t start = block.rfind('\n', end - 2);
+  start = start == std::string::npos ? 0 : start + 1;
+  return block.substr(start, end - 1 - start);
+}
+
+// Values as the operator wrote them: a string or a value in parentheses is
+// one value, whatever commas, blanks, ";" or ")" it holds, on the full path
+// (a five-parameter template) and on the reference path (stored call
+// CYC12(10,0,2,-5)).
+TEST_F(ConversionTest, ValuesAsWrittenOnBothPaths) {
+  panel_.Write("user/a.ini",
+               "[DRL21]\nMname=MASK21\nDir=cma\nDname=drill.com\nOutput=OUT21\nAnzp=5\n");
+  panel_.Write("dh/cma/drill.com",
+               "//M(MASK21)\nDEF RTP,RFP\nDEF SDIS,DP,DTB\n//END\n"
+               "OUTPUT(OUT21)\n  DRL21(RTP,RFP,SDIS,DP,DTB)\nEND_OUTPUT\n");
+  panel_.Write("run/ref.dat",
+               "iEntry = 4\n;NCG#MASK12#\\cma\\cycles.com#OUT12#*NCG;*RO*;*HD*\n"
+               ";#####*NCG;*RO*;*HD*\nCYC12(10,0,2,-5)\n;#END#*NCG;*RO*;*HD*\n\n");
+  struct Row {
+    const char* refFile;  // null for the full path
+    const char* line;
+    const char* callLine;
+  };
+  const Row rows[] = {
+      {nullptr, "N20 DRL21(R1*(2+3),4)", "N20 DRL21(R1*(2+3),4,,,)"},
+      {nullptr, "N30 DRL21(SIN(30),1)", "N30 DRL21(SIN(30),1,,,)"},
+      {nullptr, "N10 DRL21(\"A B\",1)", "N10 DRL21(\"A B\",1,,,)"},
+      {nullptr, "N10 DRL21(\"A,B\",1)", "N10 DRL21(\"A,B\",1,,,)"},
+      {nullptr, "N10 DRL21(\"A;B\",1) ;note", "N10 DRL21(\"A;B\",1,,,)"},
+      {nullptr, "N10 DRL21(ATAN2(1,2),1,2,3,4,5,6)", "N10 DRL21(ATAN2(1,2),1,2,3,4)"},
+      {nullptr, "N10 DRL21(SIN(30)", "N10 DRL21(SIN(30),,,,)"},
+      {nullptr, "N10 DRL21(1,(2),3)M3", "N10 DRL21(1,(2),3,,)"},
+      {nullptr, "N10 DRL21(\"x)\",\"a\tb\")", "N10 DRL21(\"X)\",\"A\tB\",,,)"},
+      {nullptr, "N10 DRL21( \"A B\" , 1 ) ; note", "N10 DRL21(\"A B\",1,,,)"},
+      {nullptr, "N10 DRL21(1,2)", "N10 DRL21(1,2,,,)"},
+      {"ref.dat", "CYC12(1,SIN(30),2)", "CYC12(1,SIN(30),2,-5)"},
+      {"ref.dat", "N10 CYC12(ATAN2(1,2),7)", "N10 CYC12(ATAN2(1,2),7,2,-5)"},
+      {"ref.dat", "CYC12(\"A,B\",1,2,3,4,5)", "CYC12(\"A,B\",1,2,3)"},
+      {"ref.dat", "CYC12(ATAN2(1,2),1,2,3,4)", "CYC12(ATAN2(1,2),1,2,3)"},
+      {"ref.dat", "CYC12(\"A B\")", "CYC12(\"A B\",0,2,-5)"},
+      {"ref.dat", "CYC12(1,2)M3(4)", "CYC12(1,2,2,-5)"},
+      {"ref.dat", "N10 CYC12(\"A;B\") ;note", "N10 CYC12(\"A;B\",0,2,-5)"},
+      {"ref.dat", "CYC12(SIN(30)", "CYC12(SIN(30),0,2,-5)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    int32_t iEntry = 0;
+    int32_t lineCount = 0;
+    char* result = nullptr;
+    ASSERT_EQ(SetCycleForWizard(row.refFile, row.line, &result, &iEntry, &lineCount), STATUS_OK);
+    EXPECT_EQ(CallLineOf(result), row.callLine);
+    MemCycleForWizardFree(&result);
+  }
+}
+
 }  // namespace
 }  // namespace torvix
