@@ -408,5 +408,46 @@ TEST_F(ConversionTest, ValuesAsWrittenOnBothPaths) {
   }
 }
 
+// Files saved with a UTF-8 byte-order mark convert as without it: the mark
+// would otherwise hide the first line's section header, mask marker or
+// entry line.
+TEST_F(ConversionTest, FilesWithAByteOrderMarkConvert) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string wizard = "[KOV_CycleWizard]\nINI_1=a.ini\n";
+  const std::string description = panel_.Read("user/a.ini");
+  const std::string dh = "[DHSTART]\nkovhome=..\\dh\n";
+  const std::string mask = panel_.Read("dh/cma/cycles.com");
+  std::string stored = kCyc12Block;
+  stored.replace(stored.find("N10 CYC12(1,2,)"), 15, "CYC12(,,)");
+  const std::string reference = "iEntry = 5\n" + stored + "\n";
+  struct Row {
+    const char* file;  // the one file written with the mark
+    const char* refFile;
+  };
+  const Row rows[] = {
+      {"user/wizard.ini", nullptr},   {"user/a.ini", nullptr},    {"oem/dh.ini", nullptr},
+      {"dh/cma/cycles.com", nullptr}, {"run/ref.dat", "ref.dat"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    CleanupAllDllMemory();
+    const std::string file = row.file;
+    panel_.Write("user/wizard.ini", (file == "user/wizard.ini" ? bom : "") + wizard);
+    panel_.Write("user/a.ini", (file == "user/a.ini" ? bom : "") + description);
+    panel_.Write("oem/dh.ini", (file == "oem/dh.ini" ? bom : "") + dh);
+    panel_.Write("dh/cma/cycles.com", (file == "dh/cma/cycles.com" ? bom : "") + mask);
+    panel_.Write("run/ref.dat", (file == "run/ref.dat" ? bom : "") + reference);
+    int32_t iEntry = 0;
+    int32_t lineCount = 0;
+    char* result = nullptr;
+    EXPECT_EQ(SetCycleForWizard(row.refFile, "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
+              STATUS_OK);
+    if (result == nullptr) continue;
+    EXPECT_STREQ(result, kCyc12Block);
+    EXPECT_EQ(iEntry, 5);
+    MemCycleForWizardFree(&result);
+  }
+}
+
 }  // namespace
 }  // namespace torvix
