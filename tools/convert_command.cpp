@@ -16,6 +16,9 @@
 namespace torvix::tool {
 namespace {
 
+// The UTF-8 byte-order mark that an editor may put in front of a program.
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+
 // The first and the last line of a cycle-support block.
 constexpr const char* kBlockStart = ";NCG#";
 constexpr const char* kBlockEnd = ";#END#*NCG;*RO*;*HD*";
@@ -98,7 +101,7 @@ int ConvertLines(const ConvertOptions& options, TraceSession& trace) {
     const Conversion conversion =
         ConvertLine(line, options.useRef ? &options.refFile : nullptr, options.wide);
     trace.Collect(line);
-    if (conversion.status != STATUS_OK) {
+    if (conversion.status != TORVIX_STATUS_OK) {
       ReportFailure(line, conversion.status);
       exitStatus = kExitFailed;
       continue;
@@ -118,7 +121,13 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     std::cerr << "torvix: cannot read " << options.program << "\n";
     return kExitFileError;
   }
+  // Step 0: a byte-order mark stays in front of the output and is never
+  // part of the first line.
   std::string out;
+  if (text.compare(0, 3, kByteOrderMark) == 0) {
+    out = kByteOrderMark;
+    text.erase(0, 3);
+  }
   int converted = 0;
   int left = 0;
   int insideBlocks = 0;
@@ -145,7 +154,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     const Conversion conversion =
         ConvertLine(line.text, options.useRef ? &options.refFile : nullptr, options.wide);
     trace.Collect("line " + std::to_string(i + 1) + ": " + line.text);
-    if (conversion.status == STATUS_OK) {
+    if (conversion.status == TORVIX_STATUS_OK) {
       out += BlockWithLineEnd(conversion.block, line.end);
       ++converted;
       continue;
@@ -154,7 +163,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     out += line.text + line.end;
     ++left;
     ++failures[conversion.status];
-    if (conversion.status != STATUS_NO_CYCLE_IN_INPUT) {
+    if (conversion.status != TORVIX_STATUS_NO_CYCLE_IN_INPUT) {
       failureLines += "  line " + std::to_string(i + 1) + ": " + line.text + " -> " +
                       std::to_string(conversion.status) + " " +
                       DescribeStatus(conversion.status).name + "\n";
