@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "interface/acceleration.h"
+#include "text/acceleration.h"
 #include "text/memory.h"
 #include "torvix.h"
 

@@ -10,6 +10,23 @@ namespace torvix {
 
 struct SectionIndex;
 
+// One copy of a listed description file, read from one search directory.
+struct DescriptionCacheEntry {
+  int directory;  // position 0 to 4 in SearchOrder
+  char* path;     // heap text, e.g. ..\user\cycles.ini
+  char* text;     // the whole file text, owned by the cache
+  // Index of the section headers of text, built on its first lookup (null
+  // until then); owned by the cache.
+  SectionIndex* sections;
+};
+struct DescriptionCacheTable {
+  int count;
+  DescriptionCacheEntry* entries;
+};
+// The copies of every listed description file, empty at load, filled on
+// the first lookup and kept until ReleaseDescriptionFileCache.
+extern DescriptionCacheTable DescriptionFileCache;
+
 // 0 found (record filled), 2002 section incomplete, 2001 no copy has the
 // section, -1 no copy of the file is cached, 837 no memory.
 StatusCode FindCycleDescription(const char* cycleName, const char* fileName,

@@ -3,16 +3,19 @@
 #include "platform/platform.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
-#include "trace/trace.h"
 
 namespace torvix {
 
 namespace {
-// Writes the trace entry of a failed close.
-void TraceCloseFailure(const char* path) {
-  if (TraceEnabled) TraceEntry(path, "Datei kann nicht geschlossen werden", "\n");
+CloseFailureHook closeFailureHook = nullptr;
+
+// Reports the failed close of path to the installed hook.
+void ReportCloseFailure(const char* path) {
+  if (closeFailureHook != nullptr) closeFailureHook(path);
 }
 }  // namespace
+
+void SetCloseFailureHook(CloseFailureHook hook) { closeFailureHook = hook; }
 
 int OpenFile(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) return -1;
@@ -72,7 +75,7 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
   //    text.
   long length = FileLength(descriptor);
   if (length <= 0) {
-    if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+    if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
     *status = STATUS_READ_FAILED;
     return nullptr;
   }
@@ -81,7 +84,7 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
   char* text = nullptr;
   if (AllocBuffer(&text, capacity) != STATUS_OK) {
     *status = STATUS_FILE_BUFFER_FAILED;
-    if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+    if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
     return nullptr;
   }
   // 4. One read request.  It asks for one byte less than the capacity, so
@@ -96,7 +99,7 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
     *status = STATUS_READ_FAILED;
   }
   // 5. Close.
-  if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+  if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
   return text;
 }
 
@@ -104,7 +107,7 @@ int FileExists(const char* path) {
   if (path == nullptr || path[0] == '\0') return -1;
   int descriptor = OpenFile(path, "r");
   if (descriptor == -1) return -1;
-  if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+  if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
   return descriptor;
 }
 

@@ -3,7 +3,7 @@
 // converted, generated and converted again from its reference file, with
 // the trace file present, once with every acceleration on and once with
 // each of them off, compared byte for byte.
-#include "interface/acceleration.h"
+#include "text/acceleration.h"
 
 #include <gtest/gtest.h>
 

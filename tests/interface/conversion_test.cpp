@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/state.h"
+#include "config/description_lookup.h"
+#include "config/ini_file_list.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "text/memory.h"

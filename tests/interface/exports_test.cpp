@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/state.h"
+#include "config/description_lookup.h"
+#include "config/ini_file_list.h"
 #include "support/test_support.h"
 #include "text/memory.h"
 #include "torvix.h"

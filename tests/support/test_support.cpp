@@ -6,9 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "interface/state.h"
+#include "blockgen/cycle_call.h"
 #include "text/memory.h"
 #include "torvix.h"
+#include "trace/trace.h"
 
 namespace fs = std::filesystem;
 
