@@ -14,7 +14,7 @@
 
 #include "fuzz_support.h"
 #include "text/memory.h"
-#include "torvix.h"
+#include "text/status_codes.h"
 
 using namespace torvix::fuzz;
 

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "torvix.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 

@@ -10,8 +10,8 @@
 #include "reference/cycle_name_list.h"
 #include "reference/reference_generation.h"
 #include "text/memory.h"
+#include "text/status_codes.h"
 #include "text/text_ops.h"
-#include "torvix.h"
 #include "trace/trace.h"
 
 using namespace torvix;

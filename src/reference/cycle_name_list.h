@@ -3,7 +3,7 @@
 #ifndef TORVIX_REFERENCE_CYCLE_NAME_LIST_H
 #define TORVIX_REFERENCE_CYCLE_NAME_LIST_H
 
-#include "torvix.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 

@@ -21,7 +21,7 @@
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "text/memory.h"
-#include "torvix.h"
+#include "text/status_codes.h"
 #include "trace/trace.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "support/test_support.h"
-#include "torvix.h"
+#include "text/status_codes.h"
 
 namespace torvix::testing {
 

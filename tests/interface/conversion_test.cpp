@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "text/memory.h"
-#include "torvix.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 namespace {

@@ -9,7 +9,7 @@
 #include "config/ini_file_list.h"
 #include "support/test_support.h"
 #include "text/memory.h"
-#include "torvix.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 namespace {

@@ -15,7 +15,7 @@
 #include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/memory.h"
-#include "torvix.h"
+#include "text/status_codes.h"
 #include "trace/trace.h"
 
 namespace torvix {

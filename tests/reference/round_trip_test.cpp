@@ -12,7 +12,7 @@
 #include "interface/convert_driver.h"
 #include "reference/reference_generation.h"
 #include "support/test_support.h"
-#include "torvix.h"
+#include "text/status_codes.h"
 #include "trace/trace.h"
 
 namespace torvix {

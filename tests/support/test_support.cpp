@@ -8,7 +8,7 @@
 
 #include "blockgen/cycle_call.h"
 #include "text/memory.h"
-#include "torvix.h"
+#include "text/status_codes.h"
 #include "trace/trace.h"
 
 namespace fs = std::filesystem;
