@@ -28,7 +28,7 @@ constexpr const char* kDefCountText = "Anzahl DEF Variablen in ";
 // One row of the table.
 struct CheckRow {
   std::string cycle;
-  StatusCode status = STATUS_OK;
+  StatusCode status = TORVIX_STATUS_OK;
   std::string descriptionFile;         // "-" when no listed file describes the cycle
   std::string maskFile;                // "-" when the description names none
   std::string fix;                     // empty for a cycle that converts
@@ -89,13 +89,13 @@ std::string FixFor(const CheckRow& row, const CycleSection& cycle, const std::st
   const std::string version = DescriptionValue(text, lookupName, "Version");
   const std::string anzp = DescriptionValue(text, lookupName, "Anzp");
   switch (row.status) {
-    case STATUS_NOT_FOUND:
+    case TORVIX_STATUS_NOT_FOUND:
       if (!cycle.name.empty() && (cycle.name[0] == 'N' || cycle.name[0] == 'n')) {
         return "the library looks this cycle up as [" + lookupName +
                "]; rename the section so that it does not begin with N";
       }
       break;
-    case STATUS_DESCRIPTION_FAULTY:
+    case TORVIX_STATUS_DESCRIPTION_FAULTY:
       for (const char* key : kRequiredKeys) {
         if (DescriptionValue(text, lookupName, key).empty()) {
           return std::string("add the key ") + key + " to [" + cycle.name + "] in " +
@@ -104,7 +104,7 @@ std::string FixFor(const CheckRow& row, const CycleSection& cycle, const std::st
       }
       return "shorten the values of [" + cycle.name + "] in " + row.descriptionFile +
              " to at most 127 characters";
-    case STATUS_MASK_NOT_FOUND: {
+    case TORVIX_STATUS_MASK_NOT_FOUND: {
       std::string content;
       if (!ReadFileText(row.maskFile, &content) || content.empty()) {
         return "the mask-definition file " + row.maskFile +
@@ -113,7 +113,7 @@ std::string FixFor(const CheckRow& row, const CycleSection& cycle, const std::st
       }
       return "no line //M(" + mname + " followed by DEF lines in " + row.maskFile;
     }
-    case STATUS_DEF_COUNT_MISMATCH: {
+    case TORVIX_STATUS_DEF_COUNT_MISMATCH: {
       const std::string count = DiagnosedDefCount(row.diagnosis);
       return "Anzp = " + anzp + " in " + row.descriptionFile + ", but mask " + mname + " in " +
              row.maskFile + " declares " +
@@ -121,11 +121,11 @@ std::string FixFor(const CheckRow& row, const CycleSection& cycle, const std::st
              " DEF variables for Version " + (version.empty() ? "0" : version) +
              ": correct Anzp or the DEF lines (or close a version parenthesis)";
     }
-    case STATUS_OUTPUT_BLOCK_NOT_FOUND:
+    case TORVIX_STATUS_OUTPUT_BLOCK_NOT_FOUND:
       return "no header OUTPUT(" + output +
              (version.empty() || std::atoi(version.c_str()) == 0 ? "" : "," + version) +
              ") after the DEF lines of mask " + mname + " in " + row.maskFile;
-    case STATUS_CALL_LINE_NOT_FOUND:
+    case TORVIX_STATUS_CALL_LINE_NOT_FOUND:
       return "the block OUTPUT(" + output + ") in " + row.maskFile + " needs a line " + lookupName +
              "(...)";
     default:
@@ -192,7 +192,7 @@ int RunCheck(TraceSession& trace) {
     const std::string dir = DescriptionValue(text, lookupName, "Dir");
     const std::string dname = DescriptionValue(text, lookupName, "Dname");
     row.maskFile = dir.empty() || dname.empty() ? "-" : dataRoot + "\\" + dir + "\\" + dname;
-    if (row.status != STATUS_OK) {
+    if (row.status != TORVIX_STATUS_OK) {
       row.diagnosis = LibraryDiagnosis(cycle.line, trace);
       row.fix = FixFor(row, cycle, text, lookupName);
       ++failures;

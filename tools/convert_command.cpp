@@ -98,7 +98,7 @@ int ConvertLines(const ConvertOptions& options, TraceSession& trace) {
     const Conversion conversion =
         ConvertLine(line, options.useRef ? &options.refFile : nullptr, options.wide);
     trace.Collect(line);
-    if (conversion.status != STATUS_OK) {
+    if (conversion.status != TORVIX_STATUS_OK) {
       ReportFailure(line, conversion.status);
       exitStatus = kExitFailed;
       continue;
@@ -145,7 +145,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     const Conversion conversion =
         ConvertLine(line.text, options.useRef ? &options.refFile : nullptr, options.wide);
     trace.Collect("line " + std::to_string(i + 1) + ": " + line.text);
-    if (conversion.status == STATUS_OK) {
+    if (conversion.status == TORVIX_STATUS_OK) {
       out += BlockWithLineEnd(conversion.block, line.end);
       ++converted;
       continue;
@@ -154,7 +154,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     out += line.text + line.end;
     ++left;
     ++failures[conversion.status];
-    if (conversion.status != STATUS_NO_CYCLE_IN_INPUT) {
+    if (conversion.status != TORVIX_STATUS_NO_CYCLE_IN_INPUT) {
       failureLines += "  line " + std::to_string(i + 1) + ": " + line.text + " -> " +
                       std::to_string(conversion.status) + " " +
                       DescribeStatus(conversion.status).name + "\n";

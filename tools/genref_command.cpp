@@ -75,7 +75,7 @@ int RunGenref(const std::string& refFile, TraceSession& trace) {
   const FileStamp before = StampOf(refFile);
   const StatusCode status = GenRefDatForWizard(refFile.c_str());
   trace.Collect("genref " + refFile);
-  if (status != STATUS_OK) {
+  if (status != TORVIX_STATUS_OK) {
     std::cerr << "torvix: genref " << refFile << "\n  status " << StatusReport(status);
     return kExitFailed;
   }
