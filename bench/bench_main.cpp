@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench_cases.h"
-#include "interface/acceleration.h"
+#include "text/acceleration.h"
 #include "torvix.h"
 
 namespace fs = std::filesystem;

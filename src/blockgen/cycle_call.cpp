@@ -7,8 +7,7 @@
 
 #include "blockgen/def_count.h"
 #include "blockgen/mask_marker_index.h"
-#include "interface/acceleration.h"
-#include "interface/state.h"
+#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -17,6 +16,9 @@
 #include "trace/trace.h"
 
 namespace torvix {
+
+MaskCacheTable MaskFileCache = {0, nullptr};
+int RefGenActive = 0;
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "interface/acceleration.h"
-#include "interface/state.h"
+#include "blockgen/cycle_call.h"
+#include "text/acceleration.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 

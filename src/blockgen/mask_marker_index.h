@@ -5,7 +5,7 @@
 #ifndef TORVIX_BLOCKGEN_MASK_MARKER_INDEX_H
 #define TORVIX_BLOCKGEN_MASK_MARKER_INDEX_H
 
-#include "interface/status_codes.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 

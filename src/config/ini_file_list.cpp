@@ -6,8 +6,7 @@
 #include "config/ini_reader.h"
 #include "config/name_hash.h"
 #include "config/search_order.h"
-#include "interface/acceleration.h"
-#include "interface/state.h"
+#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -15,6 +14,9 @@
 #include "trace/trace.h"
 
 namespace torvix {
+
+IniFileTable IniFileList = {0, nullptr};
+int FileListReady = 0;
 
 namespace {
 
@@ -128,7 +130,6 @@ StatusCode BuildIniFileList() {
   //    read again), so it is dropped and the next build reads afresh.
   if (outOfMemory) {
     ReleaseIniFileList();
-    FileListReady = 0;
     return STATUS_NO_MEMORY;
   }
 
@@ -243,6 +244,7 @@ void ReleaseIniFileList() {
   FreeMem(IniFileList.entries);
   IniFileList.entries = nullptr;
   IniFileList.count = 0;
+  FileListReady = 0;
   ReleaseNameHash(&listedNames);
 }
 

@@ -3,7 +3,7 @@
 #include "config/search_order.h"
 
 #include "config/ini_reader.h"
-#include "interface/acceleration.h"
+#include "text/acceleration.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 

@@ -8,7 +8,6 @@
 #include "config/ini_reader.h"
 #include "config/name_hash.h"
 #include "config/section_index.h"
-#include "interface/state.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 

@@ -10,8 +10,6 @@
 #include "config/ini_file_list.h"
 #include "config/search_order.h"
 #include "config/section_owners.h"
-#include "interface/acceleration.h"
-#include "interface/state.h"
 #include "reference/reference_lookup.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
