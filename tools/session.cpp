@@ -2,6 +2,8 @@
 #include "session.h"
 
 #include <fstream>
+
+#include "file_text.h"
 #include <system_error>
 
 #include "panel_config.h"
@@ -15,7 +17,8 @@ WorkingFolder::WorkingFolder(const std::string& panel) {
   std::error_code error;
   if (!fs::is_directory(panel, error)) {
     ok_ = false;
-    error_ = "panel folder " + panel + " does not exist";
+    error_ = fs::exists(panel, error) ? "--panel " + panel + " is a file, not a folder"
+                                      : "panel folder " + panel + " does not exist";
     return;
   }
   previous_ = fs::current_path(error);
@@ -39,7 +42,7 @@ TraceSession::TraceSession(bool enabled) {
   if (!enabled) return;
   enabled_ = true;
   std::error_code error;
-  path_ = fs::absolute(PortablePath(TraceFilePath(ReadDataRoot())), error);
+  path_ = fs::absolute(PortablePath(TraceFilePath(ReadDataRootValue())), error);
   // Step: create the missing folders of the trace path, remembering the
   // outermost one so that the end of the session can remove them all.
   fs::path missing;

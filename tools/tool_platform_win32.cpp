@@ -40,4 +40,15 @@ void FreeWideString(TorvixBstr text) { SysFreeString(text); }
 
 void UseBinaryOutput(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
+void UseBinaryInput(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+std::string LibraryLocation() {
+  HMODULE module = GetModuleHandleA("torvix.dll");
+  char path[MAX_PATH] = {};
+  if (module == nullptr) return "";
+  const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "";
+  return std::string(path, length);
+}
+
 }  // namespace torvix::tool
