@@ -157,8 +157,7 @@ struct FixContext {
 
 // What to fix for a conversion of the cycle that failed with status;
 // withValues tells which of the two conversions it was.
-std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
-                   bool withValues) {
+std::string FixFor(const FixContext& context, const ConversionCheck& conversion, bool withValues) {
   const PanelConfig& config = context.config;
   const CycleSection& cycle = context.cycle;
   const CycleCheck& report = context.report;
@@ -168,9 +167,15 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
   const std::string version = DescriptionValue(config, cycle, "Version");
   const std::string anzp = DescriptionValue(config, cycle, "Anzp");
   const std::string where = cycle.sourceFile + " line " + std::to_string(cycle.sectionLine);
+  // The file and line of the key line that gives key.
+  auto keyAt = [&config, &cycle, &where](const char* key) {
+    const std::string* text = SourceText(config, cycle);
+    const int line = text == nullptr ? 0 : KeyLine(*text, cycle.lookupName, key);
+    return line == 0 ? where : cycle.sourceFile + " line " + std::to_string(line);
+  };
   const std::string maskAt = report.maskFile;
   if (config.dataRoot.status != STATUS_OK && conversion.status == config.dataRoot.status) {
-    return "dh.ini gives no data root: " + DataRootText(config);
+    return "every conversion fails until dh.ini gives a data root: see the data root line above";
   }
   switch (conversion.status) {
     case STATUS_NOT_FOUND:
@@ -189,24 +194,25 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
              " to at most 127 characters";
     case STATUS_MASK_NOT_FOUND:
       if (!context.maskReadable) {
-        return "the mask-definition file " + maskAt + " " + context.maskReason +
-               " (data root " + EffectiveDataRoot(config.dataRoot.root) + "): check Dir and " +
-               "Dname of [" + cycle.name + "] in " + where;
+        return "the mask-definition file " + maskAt + " " + context.maskReason + " (data root " +
+               EffectiveDataRoot(config.dataRoot.root) + "): check Dir and " + "Dname of [" +
+               cycle.name + "] in " + where;
       }
       if (withValues && HasLowerCase(mname)) {
-        return "Mname = " + mname + " of [" + cycle.name + "] in " + where +
+        return "Mname = " + mname + " of [" + cycle.name + "] in " + keyAt("Mname") +
                " is not upper case: a call with values upper-cases the mask file's lines and "
                "never finds it; write Mname and its //M( line in upper case";
       }
       if (!withValues && scan.otherCaseMarkerLine != 0) {
         return "line " + std::to_string(scan.otherCaseMarkerLine) + " of " + maskAt +
                " writes the marker in another case: a call without values (and reference "
-               "generation) compares it as written; write //M(" + mname + " exactly";
+               "generation) compares it as written; write //M(" +
+               mname + " exactly";
       }
       return "no line //M(" + mname + " followed by DEF lines in " + maskAt;
     case STATUS_DEF_COUNT_MISMATCH: {
       const std::string count = DiagnosedDefCount(conversion.diagnosis);
-      return "Anzp = " + anzp + " in " + where + ", but mask " + mname + " in " + maskAt +
+      return "Anzp = " + anzp + " in " + keyAt("Anzp") + ", but mask " + mname + " in " + maskAt +
              (scan.markerLine != 0 ? " line " + std::to_string(scan.markerLine) : "") +
              " declares " + (count.empty() ? std::string("another number of") : count) +
              " DEF variables for Version " + (version.empty() ? "0" : version) +
@@ -217,14 +223,16 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
           "OUTPUT(" + output +
           (version.empty() || std::atoi(version.c_str()) == 0 ? "" : "," + version) + ")";
       if (withValues && HasLowerCase(output)) {
-        return "Output = " + output + " of [" + cycle.name + "] in " + where +
+        return "Output = " + output + " of [" + cycle.name + "] in " + keyAt("Output") +
                " is not upper case: a call with values upper-cases the mask file's lines and "
-               "never finds " + header + "; write Output and the header in upper case";
+               "never finds " +
+               header + "; write Output and the header in upper case";
       }
       if (!withValues && scan.otherCaseHeaderLine != 0) {
         return "line " + std::to_string(scan.otherCaseHeaderLine) + " of " + maskAt +
                " writes the header in another case: a call without values (and reference "
-               "generation) compares it as written; write " + header + " exactly";
+               "generation) compares it as written; write " +
+               header + " exactly";
       }
       return "no header " + header + " after the DEF lines of mask " + mname + " in " + maskAt;
     }
@@ -238,7 +246,8 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
     }
     case STATUS_TEXT_TOO_LONG:
       if (withValues) {
-        return "a call with Anzp = " + anzp + " values is longer than the 511 bytes the library "
+        return "a call with Anzp = " + anzp +
+               " values is longer than the 511 bytes the library "
                "takes, or its block longer than 2047 bytes";
       }
       break;
@@ -319,9 +328,9 @@ int RunCheck(const CheckOptions& options, TraceSession& trace) {
     report.empty = RunConversion(cycle.line, trace);
     const int anzp = std::atoi(DescriptionValue(config, cycle, "Anzp").c_str());
     if (anzp > 0) {
-      const std::vector<bool> strings =
-          report.empty.status == STATUS_OK ? BlockStringValues(report.empty.block)
-                                           : scan.stringPieces;
+      const std::vector<bool> strings = report.empty.status == STATUS_OK
+                                            ? BlockStringValues(report.empty.block)
+                                            : scan.stringPieces;
       report.values =
           RunConversion(ValueLine(cycle.name, std::min(anzp, kMostValues), strings), trace);
     }

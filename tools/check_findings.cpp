@@ -130,7 +130,8 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
     for (const std::string& name : FileNames(PortablePath(SearchPath(position, "")))) {
       if (!IsIniName(name)) continue;
       bool other = false;
-      for (const char* config_file : kOtherConfigFiles) other = other || EqualNoCase(name, config_file);
+      for (const char* config_file : kOtherConfigFiles)
+        other = other || EqualNoCase(name, config_file);
       for (const ListedFile& file : config.files) other = other || EqualNoCase(name, file.name);
       std::string text;
       if (other || !ReadFileText(SearchPath(position, name), &text) || !HoldsDescriptions(text)) {
@@ -152,7 +153,8 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
   }
   std::sort(places.begin(), places.end());
   for (const std::string& place : places) {
-    for (const std::string& name : FileNames(place.empty() ? fs::path("..") : fs::path("..") / place)) {
+    for (const std::string& name :
+         FileNames(place.empty() ? fs::path("..") : fs::path("..") / place)) {
       if (!EqualNoCase(name, "wizard.ini")) continue;
       findings.push_back({place.empty() ? name : place + "\\" + name, 0,
                           "lies outside the five configuration folders: the library reads "
@@ -171,8 +173,8 @@ std::vector<Finding> PanelCommentFindings(const PanelConfig& config) {
       if (equals == std::string::npos || !IsListKey(Trim(line.substr(0, equals)))) continue;
       std::string value = Trim(line.substr(equals + 1));
       if (value.empty() || value[0] == '"' || value.find(';') == std::string::npos) continue;
-      findings.push_back(CommentFinding(wizard.shown, body.number,
-                                        Trim(line.substr(0, equals)), value));
+      findings.push_back(
+          CommentFinding(wizard.shown, body.number, Trim(line.substr(0, equals)), value));
     }
   }
   const DataRootSource& source = config.dataRoot;
@@ -260,13 +262,12 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
   const int expected = std::atoi(anzp.c_str());
   const int pieces = static_cast<int>(scan.stringPieces.size());
   if (scan.templateLine != 0 && !anzp.empty() && pieces != expected) {
-    findings.push_back({maskShown, scan.templateLine,
-                        "the template line " + scan.templateText + " has " +
-                            std::to_string(pieces) + " parameters, but Anzp = " +
-                            std::to_string(expected) + " in " + cycle.sourceFile + " for [" +
-                            cycle.name + "]: the block's call line gets " +
-                            std::to_string(pieces) + " values and its placeholder line " +
-                            std::to_string(expected + 1) + " marks"});
+    findings.push_back(
+        {maskShown, scan.templateLine,
+         "the template line " + scan.templateText + " has " + std::to_string(pieces) +
+             " parameters, but Anzp = " + std::to_string(expected) + " in " + cycle.sourceFile +
+             " for [" + cycle.name + "]: the block's call line gets " + std::to_string(pieces) +
+             " values, but its placeholder line is made for " + std::to_string(expected)});
   }
   return findings;
 }

@@ -40,8 +40,8 @@ void PrintColumns(const std::vector<std::vector<std::string>>& rows,
 // The fix and trace lines printed under a cycle's row.
 std::vector<std::string> Notes(const CycleCheck& cycle) {
   std::vector<std::string> notes;
-  const bool both = cycle.empty.status != STATUS_OK && cycle.values.run &&
-                    cycle.values.status != STATUS_OK;
+  const bool both =
+      cycle.empty.status != STATUS_OK && cycle.values.run && cycle.values.status != STATUS_OK;
   const bool sameFix = both && cycle.empty.fix == cycle.values.fix;
   if (cycle.empty.status != STATUS_OK) {
     notes.push_back((both && !sameFix ? "fix (" + cycle.empty.line + "): " : "fix: ") +
@@ -116,8 +116,9 @@ void PrintText(const CheckResult& result, bool strict, std::ostream& out) {
   const int failures = result.Failures();
   out << "\n"
       << result.cycles.size() << " cycles: " << result.cycles.size() - failures << " convert, "
-      << failures << " fail (NAME(): converted as reference generation does; VALUES: with Anzp "
-                     "values, as a panel calls it)\n";
+      << failures
+      << " fail (NAME(): converted as reference generation does; VALUES: with Anzp "
+         "values, as a panel calls it)\n";
   if (result.cycles.empty()) out << "no description file that wizard.ini lists holds a cycle\n";
   const int warnings = result.WarningCount();
   if (warnings == 0) return;
@@ -138,8 +139,8 @@ void PrintJson(const CheckResult& result, std::ostream& out) {
   }
   wizards += "]";
   out << "{" << Member("wizard_ini", wizards) << ",\n "
-      << Member("data_root", JsonString(result.dataRoot)) << ",\n "
-      << JsonString("cycles") << ": [";
+      << Member("data_root", JsonString(result.dataRoot)) << ",\n " << JsonString("cycles")
+      << ": [";
   for (std::size_t i = 0; i < result.cycles.size(); ++i) {
     const CycleCheck& cycle = result.cycles[i];
     out << (i == 0 ? "\n  {" : ",\n  {") << Member("name", JsonString(cycle.name)) << ", "

@@ -20,8 +20,8 @@ struct ConvertOptions {
   std::string refFile;             // absolute; used when useRef is set
   bool useRef = false;
   bool wide = false;
-  std::string program;  // absolute, or "-"; converts a whole program when set
-  std::string output;   // absolute; standard output when empty
+  std::string program;   // absolute, or "-"; converts a whole program when set
+  std::string output;    // absolute; standard output when empty
   bool verbose = false;  // also print iEntry and lineCount of every block
   bool quiet = false;    // print the blocks only
   bool strict = false;   // --file: a failed cycle call makes the exit status 1

@@ -116,7 +116,8 @@ std::vector<std::string> InputLines(const std::vector<std::string>& arguments) {
 // the reference file had failed.
 bool RetriedWithoutReference(const std::string& trace) {
   const std::size_t first = trace.find(kTraceRecordInput);
-  return first != std::string::npos && trace.find(kTraceRecordInput, first + 1) != std::string::npos;
+  return first != std::string::npos &&
+         trace.find(kTraceRecordInput, first + 1) != std::string::npos;
 }
 
 // Converts one line and keeps its trace; tells when the library retried it
@@ -223,9 +224,8 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     ++failures[conversion.status];
     if (conversion.status != STATUS_NO_CYCLE_IN_INPUT) {
       ++failedCalls;
-      failureLines += "  " + where + ": " + line.text + " -> " +
-                      std::to_string(conversion.status) + " " +
-                      DescribeStatus(conversion.status).name + "\n";
+      failureLines += "  " + where + ": " + line.text + " -> " + std::to_string(conversion.status) +
+                      " " + DescribeStatus(conversion.status).name + "\n";
     }
   }
   CleanupAllDllMemory();

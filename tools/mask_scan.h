@@ -20,15 +20,15 @@ struct MaskRequest {
 };
 
 struct MaskScan {
-  int markerLine = 0;          // the marker line whose DEF lines the library counts
-  std::string markerName;      // the mask name written after "//M(" on that line
+  int markerLine = 0;              // the marker line whose DEF lines the library counts
+  std::string markerName;          // the mask name written after "//M(" on that line
   bool markerOfOtherMask = false;  // markerName is longer than Mname: another mask's marker
-  int otherCaseMarkerLine = 0;  // without a marker line: one that differs only in case
-  std::string headerText;    // the header the description asks for, e.g. "OUTPUT(TAP,2)"
-  int headerLine = 0;        // the first header line after the DEF lines
-  int otherCaseHeaderLine = 0;  // without a header line: one that differs only in case
-  int templateLine = 0;      // the first line of that block with the call name
-  std::string templateText;  // its text from the call name on, without whitespace
+  int otherCaseMarkerLine = 0;     // without a marker line: one that differs only in case
+  std::string headerText;          // the header the description asks for, e.g. "OUTPUT(TAP,2)"
+  int headerLine = 0;              // the first header line after the DEF lines
+  int otherCaseHeaderLine = 0;     // without a header line: one that differs only in case
+  int templateLine = 0;            // the first line of that block with the call name
+  std::string templateText;        // its text from the call name on, without whitespace
   std::vector<bool> stringPieces;  // per template parameter: a string parameter
 };
 

@@ -2,10 +2,9 @@
 #include "session.h"
 
 #include <fstream>
-
-#include "file_text.h"
 #include <system_error>
 
+#include "file_text.h"
 #include "panel_config.h"
 
 namespace fs = std::filesystem;

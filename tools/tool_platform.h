@@ -1,7 +1,7 @@
 // What differs between the Windows and the Linux build of the command-line
 // tool: the code page of 8-bit text, the release of OLE Automation strings,
-// binary standard streams and where the library was loaded from.  CMake compiles tool_platform_win32.cpp or
-// tool_platform_posix.cpp.
+// binary standard streams and where the library was loaded from.  CMake compiles
+// tool_platform_win32.cpp or tool_platform_posix.cpp.
 #ifndef TORVIX_TOOLS_TOOL_PLATFORM_H
 #define TORVIX_TOOLS_TOOL_PLATFORM_H
 

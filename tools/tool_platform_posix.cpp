@@ -1,8 +1,8 @@
 // The Linux side of the tool: Windows-1252, as the Linux library converts,
 // and the OLE Automation string functions that libtorvix.so exports.
-#include "tool_platform.h"
-
 #include <dlfcn.h>
+
+#include "tool_platform.h"
 
 namespace torvix::tool {
 namespace {
