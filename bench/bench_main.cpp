@@ -95,7 +95,7 @@ void Warm(benchmark::State& state, bool last) {
     char* result = nullptr;
     int32_t entry = 0, count = 0;
     StatusCode status = SetCycleForWizard(nullptr, line.c_str(), &result, &entry, &count);
-    if (status != STATUS_OK) state.SkipWithError("conversion failed");
+    if (status != TORVIX_STATUS_OK) state.SkipWithError("conversion failed");
     MemCycleForWizardFree(&result);
   }
 }
@@ -120,7 +120,7 @@ void Cold(benchmark::State& state) {
     TorvixBstr result = nullptr;
     int32_t entry = 0, count = 0;
     StatusCode status = VbCycleForWizard(wide.data(), &result, &entry, &count);
-    if (status != STATUS_OK) state.SkipWithError("conversion failed");
+    if (status != TORVIX_STATUS_OK) state.SkipWithError("conversion failed");
     SysFreeString(result);
   }
 }
@@ -142,7 +142,7 @@ void Reference(benchmark::State& state, bool last) {
     char* result = nullptr;
     int32_t entry = 0, count = 0;
     StatusCode status = SetCycleForWizard(p.refFile.c_str(), line.c_str(), &result, &entry, &count);
-    if (status != STATUS_OK) state.SkipWithError("conversion failed");
+    if (status != TORVIX_STATUS_OK) state.SkipWithError("conversion failed");
     MemCycleForWizardFree(&result);
   }
 }
@@ -158,7 +158,7 @@ void GenRef(benchmark::State& state) {
   std::string out = (fs::path(p.panel.root) / "bench-reference.dat").string();
   for (auto _ : state) {
     StatusCode status = GenRefDatForWizard(out.c_str());
-    if (status != STATUS_OK) state.SkipWithError("generation failed");
+    if (status != TORVIX_STATUS_OK) state.SkipWithError("generation failed");
   }
 }
 
@@ -213,7 +213,7 @@ long PeakMemoryKiB(int n, bool generate) {
 int RunPeakChild(char** argv) {
   fs::current_path(argv[2]);
   if (std::strcmp(argv[4], "generate") != 0) return 0;
-  return GenRefDatForWizard(argv[3]) == STATUS_OK ? 0 : 1;
+  return GenRefDatForWizard(argv[3]) == TORVIX_STATUS_OK ? 0 : 1;
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 
 #include "fuzz_support.h"
 #include "interface/acceleration.h"
+#include "interface/status_codes.h"
 #include "text/memory.h"
-#include "torvix.h"
 
 using namespace torvix::fuzz;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "torvix.h"
+#include "interface/status_codes.h"
 
 namespace torvix::fuzz {
 

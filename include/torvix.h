@@ -21,9 +21,10 @@
  * Limits
  *  - An input line holds at most 511 bytes (for VbCycleForWizard: after its
  *    conversion to 8-bit text).  A longer line is refused with
- *    STATUS_TEXT_TOO_LONG; it is never cut.  The same status refuses a text
- *    before the first "(" of more than 127 bytes, a cycle-support block of
- *    more than 2047 bytes and a cycle call line of more than 511 bytes.
+ *    TORVIX_STATUS_TEXT_TOO_LONG; it is never cut.  The same status refuses
+ *    a text before the first "(" of more than 127 bytes, a cycle-support
+ *    block of more than 2047 bytes and a cycle call line of more than 511
+ *    bytes.
  */
 #ifndef TORVIX_H
 #define TORVIX_H
@@ -54,54 +55,49 @@ typedef uint16_t TorvixWideChar;
 #endif
 typedef TorvixWideChar *TorvixBstr;
 
-/* Status codes returned by the exports (0 is success). */
+/* Status codes returned by the exports (0 is success).  Every name has the
+   library's own prefix TORVIX_STATUS_, so the header can be included before
+   or after windows.h and ntstatus.h: their STATUS_ values stay untouched. */
 typedef int32_t StatusCode;
 
-/* windows.h defines STATUS_NO_MEMORY as a system status value; after this
-   header the name is the library's code 837.  On Windows, include
-   windows.h before this header. */
-#ifdef STATUS_NO_MEMORY
-#undef STATUS_NO_MEMORY
-#endif
-
 enum {
-  STATUS_OK = 0,
+  TORVIX_STATUS_OK = 0,
   /* A file cannot be opened for reading (also: an empty path). */
-  STATUS_FILE_NOT_FOUND = -1,
+  TORVIX_STATUS_FILE_NOT_FOUND = -1,
   /* A file is empty or nothing could be read (internal only). */
-  STATUS_READ_FAILED = 1,
+  TORVIX_STATUS_READ_FAILED = 1,
   /* The mask definition has no OUTPUT block for Output (and Version). */
-  STATUS_OUTPUT_BLOCK_NOT_FOUND = 123,
+  TORVIX_STATUS_OUTPUT_BLOCK_NOT_FOUND = 123,
   /* The OUTPUT block holds no line with the cycle call. */
-  STATUS_CALL_LINE_NOT_FOUND = 456,
+  TORVIX_STATUS_CALL_LINE_NOT_FOUND = 456,
   /* The mask's DEF variable count differs from Anzp, or a version
      parenthesis is not closed. */
-  STATUS_DEF_COUNT_MISMATCH = 789,
+  TORVIX_STATUS_DEF_COUNT_MISMATCH = 789,
   /* The mask-definition file cannot be read or lacks the mask (Mname). */
-  STATUS_MASK_NOT_FOUND = 800,
+  TORVIX_STATUS_MASK_NOT_FOUND = 800,
   /* A memory request failed; also a conversion that reported success
      without any text. */
-  STATUS_NO_MEMORY = 837,
+  TORVIX_STATUS_NO_MEMORY = 837,
   /* A required pointer argument is null. */
-  STATUS_BAD_ARGUMENT = 1003,
+  TORVIX_STATUS_BAD_ARGUMENT = 1003,
   /* No memory for the whole text of a file (internal only). */
-  STATUS_FILE_BUFFER_FAILED = 1111,
+  TORVIX_STATUS_FILE_BUFFER_FAILED = 1111,
   /* The input line is empty, begins with ";" or holds no "(". */
-  STATUS_NO_CYCLE_IN_INPUT = 2000,
+  TORVIX_STATUS_NO_CYCLE_IN_INPUT = 2000,
   /* An INI section was not found, no wizard.ini exists, or the
      description-file list names no file at all. */
-  STATUS_NOT_FOUND = 2001,
+  TORVIX_STATUS_NOT_FOUND = 2001,
   /* A description lacks a required key (or a value does not fit its
      field), dh.ini lacks kovhome, or the reference file yields no usable
      block for the cycle. */
-  STATUS_DESCRIPTION_FAULTY = 2002,
+  TORVIX_STATUS_DESCRIPTION_FAULTY = 2002,
   /* Added by torvix: an input line, its name part, a cycle call line or a
      cycle-support block exceeds the library's capacity; it is refused,
      never cut. */
-  STATUS_TEXT_TOO_LONG = 2003,
+  TORVIX_STATUS_TEXT_TOO_LONG = 2003,
   /* Added by torvix: the reference file cannot be created or written;
      a previous reference file stays untouched. */
-  STATUS_WRITE_FAILED = 2004
+  TORVIX_STATUS_WRITE_FAILED = 2004
 };
 
 /* Ordinal 1: converts a UTF-16 line; *result receives an OLE string. */

@@ -119,7 +119,7 @@ ConversionCheck RunConversion(const std::string& line, TraceSession& trace) {
   trace.Collect(line);
   check.status = conversion.status;
   check.block = conversion.block;
-  if (check.status != STATUS_OK) check.diagnosis = LibraryDiagnosis(line, trace);
+  if (check.status != TORVIX_STATUS_OK) check.diagnosis = LibraryDiagnosis(line, trace);
   return check;
 }
 
@@ -132,10 +132,10 @@ std::string DataRootText(const PanelConfig& config) {
            "looks for the mask-definition files below ..\\dh";
   }
   const std::string where = config.dhFiles[source.decidedBy].shown + " line ";
-  if (source.status == STATUS_OK) {
+  if (source.status == TORVIX_STATUS_OK) {
     return source.root + " (kovhome in " + where + std::to_string(source.line) + ")";
   }
-  if (source.status == STATUS_NOT_FOUND) {
+  if (source.status == TORVIX_STATUS_NOT_FOUND) {
     return "none: " + config.dhFiles[source.decidedBy].shown +
            ", the last dh.ini the library reads, has no [DHSTART] section, so every conversion "
            "fails with 2001; add [DHSTART] with kovhome=FOLDER";
@@ -174,17 +174,17 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
     return line == 0 ? where : cycle.sourceFile + " line " + std::to_string(line);
   };
   const std::string maskAt = report.maskFile;
-  if (config.dataRoot.status != STATUS_OK && conversion.status == config.dataRoot.status) {
+  if (config.dataRoot.status != TORVIX_STATUS_OK && conversion.status == config.dataRoot.status) {
     return "every conversion fails until dh.ini gives a data root: see the data root line above";
   }
   switch (conversion.status) {
-    case STATUS_NOT_FOUND:
+    case TORVIX_STATUS_NOT_FOUND:
       if (cycle.lookupName != Upper(cycle.name)) {
         return "the library looks this cycle up as [" + cycle.lookupName +
                "]; rename the section so that it does not begin with N, / or :";
       }
       break;
-    case STATUS_DESCRIPTION_FAULTY:
+    case TORVIX_STATUS_DESCRIPTION_FAULTY:
       for (const char* key : kRequiredKeys) {
         if (DescriptionValue(config, cycle, key).empty()) {
           return std::string("add the key ") + key + " to [" + cycle.name + "] in " + where;
@@ -192,7 +192,7 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
       }
       return "shorten the values of [" + cycle.name + "] in " + where +
              " to at most 127 characters";
-    case STATUS_MASK_NOT_FOUND:
+    case TORVIX_STATUS_MASK_NOT_FOUND:
       if (!context.maskReadable) {
         return "the mask-definition file " + maskAt + " " + context.maskReason + " (data root " +
                EffectiveDataRoot(config.dataRoot.root) + "): check Dir and " + "Dname of [" +
@@ -210,7 +210,7 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
                mname + " exactly";
       }
       return "no line //M(" + mname + " followed by DEF lines in " + maskAt;
-    case STATUS_DEF_COUNT_MISMATCH: {
+    case TORVIX_STATUS_DEF_COUNT_MISMATCH: {
       const std::string count = DiagnosedDefCount(conversion.diagnosis);
       return "Anzp = " + anzp + " in " + keyAt("Anzp") + ", but mask " + mname + " in " + maskAt +
              (scan.markerLine != 0 ? " line " + std::to_string(scan.markerLine) : "") +
@@ -218,7 +218,7 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
              " DEF variables for Version " + (version.empty() ? "0" : version) +
              ": correct Anzp or the DEF lines (or close a version parenthesis)";
     }
-    case STATUS_OUTPUT_BLOCK_NOT_FOUND: {
+    case TORVIX_STATUS_OUTPUT_BLOCK_NOT_FOUND: {
       const std::string header =
           "OUTPUT(" + output +
           (version.empty() || std::atoi(version.c_str()) == 0 ? "" : "," + version) + ")";
@@ -236,7 +236,7 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
       }
       return "no header " + header + " after the DEF lines of mask " + mname + " in " + maskAt;
     }
-    case STATUS_CALL_LINE_NOT_FOUND: {
+    case TORVIX_STATUS_CALL_LINE_NOT_FOUND: {
       const std::string header =
           "OUTPUT(" + output +
           (version.empty() || std::atoi(version.c_str()) == 0 ? "" : "," + version) + ")";
@@ -244,7 +244,7 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
              (scan.headerLine != 0 ? " line " + std::to_string(scan.headerLine) : "") +
              " needs a line " + cycle.lookupName + "(...) before its END_OUTPUT";
     }
-    case STATUS_TEXT_TOO_LONG:
+    case TORVIX_STATUS_TEXT_TOO_LONG:
       if (withValues) {
         return "a call with Anzp = " + anzp +
                " values is longer than the 511 bytes the library "
@@ -328,20 +328,22 @@ int RunCheck(const CheckOptions& options, TraceSession& trace) {
     report.empty = RunConversion(cycle.line, trace);
     const int anzp = std::atoi(DescriptionValue(config, cycle, "Anzp").c_str());
     if (anzp > 0) {
-      const std::vector<bool> strings = report.empty.status == STATUS_OK
+      const std::vector<bool> strings = report.empty.status == TORVIX_STATUS_OK
                                             ? BlockStringValues(report.empty.block)
                                             : scan.stringPieces;
       report.values =
           RunConversion(ValueLine(cycle.name, std::min(anzp, kMostValues), strings), trace);
     }
-    report.status = report.empty.status != STATUS_OK ? report.empty.status : report.values.status;
+    report.status =
+        report.empty.status != TORVIX_STATUS_OK ? report.empty.status : report.values.status;
 
     const FixContext context{config, cycle, report, scan, maskReadable, maskReason};
-    if (report.empty.status != STATUS_OK) report.empty.fix = FixFor(context, report.empty, false);
-    if (report.values.status != STATUS_OK) {
+    if (report.empty.status != TORVIX_STATUS_OK)
+      report.empty.fix = FixFor(context, report.empty, false);
+    if (report.values.status != TORVIX_STATUS_OK) {
       report.values.fix = FixFor(context, report.values, true);
     }
-    report.fix = report.empty.status != STATUS_OK ? report.empty.fix : report.values.fix;
+    report.fix = report.empty.status != TORVIX_STATUS_OK ? report.empty.fix : report.values.fix;
     report.warnings = CycleFindings(config, cycle, report.maskFile, scan);
     result.cycles.push_back(report);
   }

@@ -178,7 +178,7 @@ std::vector<Finding> PanelCommentFindings(const PanelConfig& config) {
     }
   }
   const DataRootSource& source = config.dataRoot;
-  if (source.status == STATUS_OK && source.root.find(';') != std::string::npos) {
+  if (source.status == TORVIX_STATUS_OK && source.root.find(';') != std::string::npos) {
     findings.push_back(CommentFinding(config.dhFiles[source.decidedBy].shown, source.line,
                                       "kovhome", source.root));
   }

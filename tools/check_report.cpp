@@ -40,15 +40,15 @@ void PrintColumns(const std::vector<std::vector<std::string>>& rows,
 // The fix and trace lines printed under a cycle's row.
 std::vector<std::string> Notes(const CycleCheck& cycle) {
   std::vector<std::string> notes;
-  const bool both =
-      cycle.empty.status != STATUS_OK && cycle.values.run && cycle.values.status != STATUS_OK;
+  const bool both = cycle.empty.status != TORVIX_STATUS_OK && cycle.values.run &&
+                    cycle.values.status != TORVIX_STATUS_OK;
   const bool sameFix = both && cycle.empty.fix == cycle.values.fix;
-  if (cycle.empty.status != STATUS_OK) {
+  if (cycle.empty.status != TORVIX_STATUS_OK) {
     notes.push_back((both && !sameFix ? "fix (" + cycle.empty.line + "): " : "fix: ") +
                     cycle.empty.fix);
     for (const std::string& line : cycle.empty.diagnosis) notes.push_back("library: " + line);
   }
-  if (cycle.values.run && cycle.values.status != STATUS_OK && !sameFix) {
+  if (cycle.values.run && cycle.values.status != TORVIX_STATUS_OK && !sameFix) {
     notes.push_back("fix (" + cycle.values.line + "): " + cycle.values.fix);
     for (const std::string& line : cycle.values.diagnosis) notes.push_back("library: " + line);
   }
@@ -85,7 +85,7 @@ std::string JsonConversion(const ConversionCheck& conversion) {
 
 int CheckResult::Failures() const {
   return static_cast<int>(std::count_if(cycles.begin(), cycles.end(), [](const CycleCheck& cycle) {
-    return cycle.status != STATUS_OK;
+    return cycle.status != TORVIX_STATUS_OK;
   }));
 }
 

@@ -16,7 +16,7 @@ namespace torvix::tool {
 struct ConversionCheck {
   bool run = false;  // false: not converted (a cycle without parameters has no value call)
   std::string line;
-  StatusCode status = STATUS_OK;
+  StatusCode status = TORVIX_STATUS_OK;
   std::string block;
   std::string fix;                     // empty for a conversion that succeeded
   std::vector<std::string> diagnosis;  // the library's trace lines about a failure
@@ -28,8 +28,8 @@ struct CycleCheck {
   std::string name;
   ConversionCheck empty;
   ConversionCheck values;
-  StatusCode status = STATUS_OK;  // the first failed conversion's status, else 0
-  std::string descriptionFile;    // "-" when no listed file describes the cycle
+  StatusCode status = TORVIX_STATUS_OK;  // the first failed conversion's status, else 0
+  std::string descriptionFile;           // "-" when no listed file describes the cycle
   int sectionLine = 0;
   std::string maskFile;  // "-" when the description names none
   int maskLine = 0;      // the marker line the library takes, 0 when none

@@ -152,7 +152,7 @@ int ConvertLines(const ConvertOptions& options, TraceSession& trace) {
   int exitStatus = kExitOk;
   for (const std::string& line : InputLines(options.lines)) {
     const Conversion conversion = ConvertAndTrace(options, line, line, trace);
-    if (conversion.status != STATUS_OK) {
+    if (conversion.status != TORVIX_STATUS_OK) {
       if (!options.quiet) ReportFailure(line, conversion.status);
       exitStatus = kExitFailed;
       continue;
@@ -212,7 +212,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     const std::string where = "line " + std::to_string(i + 1);
     const Conversion conversion =
         ConvertAndTrace(options, line.text, where + ": " + line.text, trace);
-    if (conversion.status == STATUS_OK) {
+    if (conversion.status == TORVIX_STATUS_OK) {
       if (options.verbose) ReportEntry(where, conversion);
       out += BlockWithLineEnd(conversion.block, line.end);
       ++converted;
@@ -222,7 +222,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     out += line.text + line.end;
     ++left;
     ++failures[conversion.status];
-    if (conversion.status != STATUS_NO_CYCLE_IN_INPUT) {
+    if (conversion.status != TORVIX_STATUS_NO_CYCLE_IN_INPUT) {
       ++failedCalls;
       failureLines += "  " + where + ": " + line.text + " -> " + std::to_string(conversion.status) +
                       " " + DescribeStatus(conversion.status).name + "\n";
@@ -268,7 +268,7 @@ int RunConvert(const ConvertOptions& options, TraceSession& trace) {
   if (options.useRef && !ReadFileText(options.refFile, &text, &reason)) {
     std::cerr << "torvix: " << CannotRead(options.refFile, reason)
               << " (every conversion from it would fail with 2002 "
-              << DescribeStatus(STATUS_DESCRIPTION_FAULTY).name << ")\n";
+              << DescribeStatus(TORVIX_STATUS_DESCRIPTION_FAULTY).name << ")\n";
     return kExitUsage;
   }
   if (!options.program.empty()) return ConvertProgram(options, trace);

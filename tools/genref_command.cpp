@@ -76,12 +76,12 @@ int RunGenref(const std::string& refFile, bool strict, TraceSession& trace) {
   const FileStamp before = StampOf(refFile);
   const StatusCode status = GenRefDatForWizard(refFile.c_str());
   trace.Collect("genref " + refFile);
-  if (status == STATUS_WRITE_FAILED) {
+  if (status == TORVIX_STATUS_WRITE_FAILED) {
     std::cerr << "torvix: " << CannotWrite(refFile, WriteFailure(refFile)) << "\n  status "
               << StatusReport(status);
     return kExitUsage;
   }
-  if (status != STATUS_OK) {
+  if (status != TORVIX_STATUS_OK) {
     std::cerr << "torvix: genref " << refFile << "\n  status " << StatusReport(status);
     return kExitFailed;
   }

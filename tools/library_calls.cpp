@@ -14,9 +14,9 @@ Conversion ConvertLine(const std::string& line, const std::string* refFile, bool
     TorvixBstr result = nullptr;
     conversion.status =
         VbCycleForWizard(wideLine.c_str(), &result, &conversion.iEntry, &conversion.lineCount);
-    if (conversion.status == STATUS_OK) {
+    if (conversion.status == TORVIX_STATUS_OK) {
       conversion.block = WideToAnsi(result);
-      if (result == nullptr) conversion.status = STATUS_NO_MEMORY;
+      if (result == nullptr) conversion.status = TORVIX_STATUS_NO_MEMORY;
     }
     if (result != nullptr) FreeWideString(result);
     return conversion;
@@ -25,9 +25,9 @@ Conversion ConvertLine(const std::string& line, const std::string* refFile, bool
   conversion.status =
       SetCycleForWizard(refFile != nullptr ? refFile->c_str() : nullptr, line.c_str(), &result,
                         &conversion.iEntry, &conversion.lineCount);
-  if (conversion.status == STATUS_OK) {
+  if (conversion.status == TORVIX_STATUS_OK) {
     if (result == nullptr || *result == '\0') {
-      conversion.status = STATUS_NO_MEMORY;
+      conversion.status = TORVIX_STATUS_NO_MEMORY;
     } else {
       conversion.block = result;
     }

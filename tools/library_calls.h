@@ -10,7 +10,7 @@
 namespace torvix::tool {
 
 struct Conversion {
-  StatusCode status = STATUS_OK;
+  StatusCode status = TORVIX_STATUS_OK;
   std::string block;  // the cycle-support block when status is 0
   int32_t iEntry = 0;
   int32_t lineCount = 0;
@@ -18,7 +18,7 @@ struct Conversion {
 
 // Converts one line with SetCycleForWizard (from refFile when it is not
 // null) or, when wide is set, with VbCycleForWizard.  A success without a
-// text is reported as STATUS_NO_MEMORY, the way the wide export reports it.
+// text is reported as TORVIX_STATUS_NO_MEMORY, the way the wide export reports it.
 Conversion ConvertLine(const std::string& line, const std::string* refFile, bool wide);
 
 }  // namespace torvix::tool

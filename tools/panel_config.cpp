@@ -144,7 +144,7 @@ void FindDataRoot(PanelConfig* config) {
     source.decidedBy = static_cast<int>(i);
     source.line = KeyLine(text, "DHSTART", "kovhome");
     if (source.line == 0) source.line = SectionLine(text, "DHSTART");
-    if (source.status == STATUS_OK) {
+    if (source.status == TORVIX_STATUS_OK) {
       // Step: the library keeps at most 259 characters of the data root.
       if (value.size() > kDataRootLimit) value.resize(kDataRootLimit);
       source.root = value;
@@ -197,14 +197,15 @@ StatusCode ReadIniText(const std::string& text, const std::string& section, cons
                        std::string* value) {
   const std::vector<NumberedLine> lines = SplitLines(text, kIniLineLimit);
   const std::size_t header = FindHeader(lines, Upper(section));
-  if (header == lines.size()) return STATUS_NOT_FOUND;
+  if (header == lines.size()) return TORVIX_STATUS_NOT_FOUND;
   const std::size_t found = FindKey(lines, header, key);
-  if (found == lines.size()) return STATUS_DESCRIPTION_FAULTY;
+  if (found == lines.size()) return TORVIX_STATUS_DESCRIPTION_FAULTY;
   const std::string line = Trim(lines[found].text);
   const std::size_t equals = line.find('=');
   // The first line of the key decides.
-  if (equals == std::string::npos) return STATUS_DESCRIPTION_FAULTY;
-  return CleanValue(line.substr(equals + 1), value) ? STATUS_OK : STATUS_DESCRIPTION_FAULTY;
+  if (equals == std::string::npos) return TORVIX_STATUS_DESCRIPTION_FAULTY;
+  return CleanValue(line.substr(equals + 1), value) ? TORVIX_STATUS_OK
+                                                    : TORVIX_STATUS_DESCRIPTION_FAULTY;
 }
 
 int SectionLine(const std::string& text, const std::string& section) {
@@ -307,7 +308,8 @@ std::string DescriptionValue(const PanelConfig& config, const CycleSection& cycl
                              const std::string& key) {
   const std::string* text = SourceText(config, cycle);
   std::string value;
-  if (text == nullptr || ReadIniText(*text, cycle.lookupName, key, &value) != STATUS_OK) return "";
+  if (text == nullptr || ReadIniText(*text, cycle.lookupName, key, &value) != TORVIX_STATUS_OK)
+    return "";
   return value;
 }
 

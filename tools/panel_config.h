@@ -91,10 +91,10 @@ struct CycleSection {
 
 // How the library comes to its data root.
 struct DataRootSource {
-  StatusCode status = STATUS_OK;  // non-zero: every conversion ends with it
-  std::string root;               // kovhome, empty when no dh.ini names it
-  int decidedBy = -1;             // index into PanelConfig::dhFiles, -1 when none was read
-  int line = 0;                   // the kovhome line (or the [DHSTART] line) that decided
+  StatusCode status = TORVIX_STATUS_OK;  // non-zero: every conversion ends with it
+  std::string root;                      // kovhome, empty when no dh.ini names it
+  int decidedBy = -1;                    // index into PanelConfig::dhFiles, -1 when none was read
+  int line = 0;                          // the kovhome line (or the [DHSTART] line) that decided
 };
 
 struct PanelConfig {

@@ -20,7 +20,7 @@ struct StatusText {
 // torvix.h does not define.
 const StatusText& DescribeStatus(StatusCode code);
 
-// "2001 STATUS_NOT_FOUND: <meaning>" followed by a line "  fix: <fix>".
+// "2001 TORVIX_STATUS_NOT_FOUND: <meaning>" followed by a line "  fix: <fix>".
 std::string StatusReport(StatusCode code);
 
 }  // namespace torvix::tool

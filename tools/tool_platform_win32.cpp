@@ -1,7 +1,7 @@
 // The Windows side of the tool: the system ANSI code page and OLEAUT32.
 #include "tool_platform.h"
 
-// windows.h would otherwise define STATUS_* macros of its own, clashing with
+// windows.h would otherwise define TORVIX_STATUS_* macros of its own, clashing with
 // the library's status names; it comes before the other Windows headers.
 // clang-format off
 #define WIN32_NO_STATUS

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "config/cycle_description.h"
-#include "torvix.h"
+#include "interface/status_codes.h"
 
 namespace torvix {
 

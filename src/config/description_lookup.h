@@ -4,7 +4,7 @@
 #define TORVIX_CONFIG_DESCRIPTION_LOOKUP_H
 
 #include "config/cycle_description.h"
-#include "torvix.h"
+#include "interface/status_codes.h"
 
 namespace torvix {
 

@@ -2,7 +2,7 @@
 #ifndef TORVIX_CONFIG_INI_FILE_LIST_H
 #define TORVIX_CONFIG_INI_FILE_LIST_H
 
-#include "torvix.h"
+#include "interface/status_codes.h"
 
 namespace torvix {
 

@@ -6,11 +6,11 @@
 #include "config/ini_file_list.h"
 #include "interface/convert_driver.h"
 #include "interface/state.h"
+#include "interface/status_codes.h"
 #include "platform/platform.h"
 #include "reference/reference_generation.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
-#include "torvix.h"
 #include "trace/trace.h"
 
 using namespace torvix;

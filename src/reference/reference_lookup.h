@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "torvix.h"
+#include "interface/status_codes.h"
 
 namespace torvix {
 

@@ -2,7 +2,7 @@
 #ifndef TORVIX_TEXT_FILE_IO_H
 #define TORVIX_TEXT_FILE_IO_H
 
-#include "torvix.h"
+#include "interface/status_codes.h"
 
 namespace torvix {
 

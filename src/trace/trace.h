@@ -5,8 +5,8 @@
 #include <cstddef>
 
 #include "interface/state.h"
+#include "interface/status_codes.h"
 #include "platform/platform.h"
-#include "torvix.h"
 
 namespace torvix {
 

@@ -17,11 +17,11 @@
 
 #include "config/ini_reader.h"
 #include "config/section_index.h"
+#include "interface/status_codes.h"
 #include "panel_generator.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "text/memory.h"
-#include "torvix.h"
 #include "trace/trace.h"
 
 namespace fs = std::filesystem;

@@ -18,11 +18,11 @@ TEST(DllImportLibrary, EveryExportLinksAndAnswers) {
   char* text = nullptr;
   int32_t entry = 0;
   int32_t lines = 0;
-  EXPECT_EQ(CleanupAllDllMemory(), STATUS_OK);
-  EXPECT_EQ(SetCycleForWizard(nullptr, "", &text, &entry, &lines), STATUS_NO_CYCLE_IN_INPUT);
-  EXPECT_EQ(MemCycleForWizardFree(&text), STATUS_OK);
+  EXPECT_EQ(CleanupAllDllMemory(), TORVIX_STATUS_OK);
+  EXPECT_EQ(SetCycleForWizard(nullptr, "", &text, &entry, &lines), TORVIX_STATUS_NO_CYCLE_IN_INPUT);
+  EXPECT_EQ(MemCycleForWizardFree(&text), TORVIX_STATUS_OK);
   TorvixBstr wide = nullptr;
-  EXPECT_EQ(VbCycleForWizard(nullptr, &wide, &entry, &lines), STATUS_NO_CYCLE_IN_INPUT);
+  EXPECT_EQ(VbCycleForWizard(nullptr, &wide, &entry, &lines), TORVIX_STATUS_NO_CYCLE_IN_INPUT);
 }
 
 }  // namespace

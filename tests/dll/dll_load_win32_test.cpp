@@ -105,7 +105,7 @@ TEST_F(DllTest, ExportsPopTheirOwnArguments) {
       : "ebx", "memory", "cc");
   (void)scratch;
   EXPECT_EQ(drift, 0);
-  EXPECT_EQ(status, STATUS_BAD_ARGUMENT);  // the null line
+  EXPECT_EQ(status, TORVIX_STATUS_BAD_ARGUMENT);  // the null line
 }
 
 }  // namespace

@@ -26,24 +26,25 @@ inline void CheckCallsWithoutConfiguration(CleanupFn cleanup, MemFreeFn memFree,
   ASSERT_NE(vbCycle, nullptr);
 
   // Before any conversion, and twice in a row.
-  EXPECT_EQ(cleanup(), STATUS_OK);
-  EXPECT_EQ(cleanup(), STATUS_OK);
+  EXPECT_EQ(cleanup(), TORVIX_STATUS_OK);
+  EXPECT_EQ(cleanup(), TORVIX_STATUS_OK);
 
   char* text = nullptr;
-  EXPECT_EQ(memFree(&text), STATUS_OK);
+  EXPECT_EQ(memFree(&text), TORVIX_STATUS_OK);
   EXPECT_EQ(text, nullptr);
-  EXPECT_EQ(memFree(nullptr), STATUS_OK);
+  EXPECT_EQ(memFree(nullptr), TORVIX_STATUS_OK);
 
   int32_t entry = -7;
   int32_t lines = 0;
-  EXPECT_EQ(setCycle(nullptr, "", &text, &entry, &lines), STATUS_NO_CYCLE_IN_INPUT);
+  EXPECT_EQ(setCycle(nullptr, "", &text, &entry, &lines), TORVIX_STATUS_NO_CYCLE_IN_INPUT);
   EXPECT_EQ(text, nullptr);
-  EXPECT_EQ(setCycle(nullptr, nullptr, &text, &entry, &lines), STATUS_BAD_ARGUMENT);
-  EXPECT_EQ(setCycle(nullptr, "N10 CYC12(1,2)", nullptr, &entry, &lines), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(setCycle(nullptr, nullptr, &text, &entry, &lines), TORVIX_STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(setCycle(nullptr, "N10 CYC12(1,2)", nullptr, &entry, &lines),
+            TORVIX_STATUS_BAD_ARGUMENT);
 
   // A null wide line converts as an empty text; the handle stays as given.
   TorvixBstr wide = nullptr;
-  EXPECT_EQ(vbCycle(nullptr, &wide, &entry, &lines), STATUS_NO_CYCLE_IN_INPUT);
+  EXPECT_EQ(vbCycle(nullptr, &wide, &entry, &lines), TORVIX_STATUS_NO_CYCLE_IN_INPUT);
   EXPECT_EQ(wide, nullptr);
 }
 

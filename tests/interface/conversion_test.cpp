@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "interface/state.h"
+#include "interface/status_codes.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "text/memory.h"
-#include "torvix.h"
 
 namespace torvix {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "interface/state.h"
+#include "interface/status_codes.h"
 #include "support/test_support.h"
 #include "text/memory.h"
-#include "torvix.h"
 
 namespace torvix {
 namespace {

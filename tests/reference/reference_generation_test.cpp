@@ -9,10 +9,10 @@
 
 #include "interface/acceleration.h"
 #include "interface/state.h"
+#include "interface/status_codes.h"
 #include "support/test_support.h"
 #include "text/file_io.h"
 #include "text/memory.h"
-#include "torvix.h"
 
 namespace torvix {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "interface/state.h"
+#include "interface/status_codes.h"
 #include "reference/reference_generation.h"
 #include "support/test_support.h"
-#include "torvix.h"
 
 namespace torvix {
 namespace {

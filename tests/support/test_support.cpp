@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "interface/state.h"
+#include "interface/status_codes.h"
 #include "text/memory.h"
-#include "torvix.h"
 
 namespace fs = std::filesystem;
 
