@@ -24,6 +24,7 @@ set(TORVIX_LIBRARY_SOURCES
   src/text/text_ops.cpp
   src/text/file_io.cpp
   src/text/line_reader.cpp
+  src/text/value_list.cpp
   src/trace/trace.cpp
   src/config/ini_reader.cpp
   src/config/section_index.cpp

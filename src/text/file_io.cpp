@@ -8,6 +8,23 @@
 namespace torvix {
 
 namespace {
+
+// The UTF-8 byte-order mark that editors put in front of a file's text.
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkLength = sizeof kByteOrderMark - 1;
+
+// Returns the number of bytes of text (read bytes of it) that remain after
+// a byte-order mark at its start is removed; the bytes behind it move to
+// the start and the freed bytes at the end become zeros.
+size_t DropByteOrderMark(char* text, size_t read) {
+  if (read < kByteOrderMarkLength || CompareN(text, kByteOrderMark, kByteOrderMarkLength) != 0)
+    return read;
+  size_t rest = read - kByteOrderMarkLength;
+  for (size_t i = 0; i < rest; ++i) text[i] = text[i + kByteOrderMarkLength];
+  FillMem(text + rest, 0, kByteOrderMarkLength);
+  return rest;
+}
+
 // Writes the trace entry of a failed close.
 void TraceCloseFailure(const char* path) {
   if (TraceEnabled) TraceEntry(path, "Datei kann nicht geschlossen werden", "\n");
@@ -97,6 +114,15 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
   }
   // 5. Close.
   if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+
+  // 6. A UTF-8 byte-order mark at the start is no part of the text: it
+  //    would hide a section header or marker on the first line.  A file of
+  //    nothing but the mark is an empty file.  A mark anywhere else stays.
+  if (read > 0 && DropByteOrderMark(text, static_cast<size_t>(read)) == 0) {
+    FreeBuffer(&text);
+    *status = STATUS_READ_FAILED;
+    return nullptr;
+  }
   return text;
 }
 

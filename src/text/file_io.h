@@ -21,7 +21,9 @@ int WriteText(int descriptor, const char* text);
 
 // Returns the whole file followed by ten zero bytes, or null.  Sets *status
 // only on failure: -1 cannot open, 1 empty or nothing read (then a text may
-// still come back, empty), 1111 no memory for the text.
+// still come back, empty), 1111 no memory for the text.  A UTF-8 byte-order
+// mark (EF BB BF) at the file's start is left out of the text; a file of
+// nothing but the mark counts as empty.
 char* ReadWholeFile(StatusCode* status, const char* path);
 
 // -1 when path is null or empty or the file cannot be opened for reading;

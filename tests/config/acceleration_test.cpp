@@ -247,6 +247,8 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
       if (i % 2 == 1) fs::remove(trace);
       convert(nullptr, "N10 " + cycles_[i] + "(1,2)");
       convert(nullptr, cycles_[i] + "()");
+      // Values as written: strings and nested parentheses.
+      if (i % 7 == 0) convert(nullptr, "N11 " + cycles_[i] + "(\"a, b;c\",ATAN2(1,2),(3)) ;x");
       if (i % 2 == 1) WriteBytes(trace, "");
     }
 
@@ -258,6 +260,8 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
     // 3. Conversions from it (a failed one is repeated without it while
     //    the trace is on), and a few wide conversions.
     for (const std::string& cycle : cycles_) convert(refFile.c_str(), "N20 " + cycle + "(7,,9)");
+    for (size_t i = 0; i < cycles_.size(); i += 7)
+      convert(refFile.c_str(), "N21 " + cycles_[i] + "(\"A)B\",SIN(1,2))M3(4)");
     for (size_t i = 0; i < cycles_.size(); i += 25) {
       std::string line = "N30 " + cycles_[i] + "(4)";
       std::vector<TorvixWideChar> wide(line.begin(), line.end());
