@@ -3,11 +3,16 @@
 #include "platform/platform.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
-#include "trace/trace.h"
 
 namespace torvix {
 
 namespace {
+CloseFailureHook closeFailureHook = nullptr;
+
+// Reports the failed close of path to the installed hook.
+void ReportCloseFailure(const char* path) {
+  if (closeFailureHook != nullptr) closeFailureHook(path);
+}
 
 // The UTF-8 byte-order mark that editors put in front of a file's text.
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -25,10 +30,6 @@ size_t DropByteOrderMark(char* text, size_t read) {
   return rest;
 }
 
-// Writes the trace entry of a failed close.
-void TraceCloseFailure(const char* path) {
-  if (TraceEnabled) TraceEntry(path, "Datei kann nicht geschlossen werden", "\n");
-}
 
 // Random bytes in the name of a temporary file (two hex digits each), and
 // the names tried before its creation counts as failed.  A name is taken
@@ -62,6 +63,8 @@ bool FormatTemporaryName(char* name, const char* finalPath) {
   return true;
 }
 }  // namespace
+
+void SetCloseFailureHook(CloseFailureHook hook) { closeFailureHook = hook; }
 
 int OpenFile(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) return -1;
@@ -172,7 +175,7 @@ int FileSlot::Close() {
   if (descriptor_ == -1) return 0;
   int closed = CloseFile(descriptor_);
   descriptor_ = -1;
-  if (closed != 0 && path_ != nullptr) TraceCloseFailure(path_);
+  if (closed != 0 && path_ != nullptr) ReportCloseFailure(path_);
   return closed;
 }
 
