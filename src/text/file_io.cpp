@@ -30,7 +30,6 @@ size_t DropByteOrderMark(char* text, size_t read) {
   return rest;
 }
 
-
 // Random bytes in the name of a temporary file (two hex digits each), and
 // the names tried before its creation counts as failed.  A name is taken
 // only when nothing stands under it, so a second try is needed only when

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "hardening_support.h"
-#include "interface/status_codes.h"
 #include "platform/platform.h"
+#include "text/status_codes.h"
 
 namespace torvix::testing {
 namespace {

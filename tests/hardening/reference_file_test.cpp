@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "hardening_support.h"
-#include "interface/status_codes.h"
 #include "platform/platform.h"
 #include "text/file_io.h"
+#include "text/status_codes.h"
 
 namespace torvix::testing {
 namespace {
