@@ -6,8 +6,7 @@
 #include <cstdio>
 
 #include "blockgen/def_count.h"
-#include "interface/acceleration.h"
-#include "interface/state.h"
+#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -16,6 +15,9 @@
 #include "trace/trace.h"
 
 namespace torvix {
+
+MaskCacheTable MaskFileCache = {0, nullptr};
+int RefGenActive = 0;
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "config/search_order.h"
-#include "interface/state.h"
 #include "reference/reference_lookup.h"
 #include "text/memory.h"
 #include "text/text_ops.h"

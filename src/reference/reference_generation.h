@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "interface/status_codes.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 
@@ -19,16 +19,16 @@ constexpr size_t kDescriptionPathCapacity = 256;  // one copy of a description f
 constexpr size_t kScanLineCapacity = 256;         // a line of a description file
 constexpr size_t kRecordLineCapacity = 256;       // an output line of a record
 
-StatusCode GenerateReferenceFile(const char* refFile);
+// Converts line into a cycle-support block the way the library's conversion
+// driver does (refFile null: from the configuration).
+using CycleLineConverter = StatusCode (*)(const char* refFile, const char* line, char** result,
+                                          int* iEntry, int* lineCount);
+
+// Writes the reference file refFile; convert turns each collected NAME()
+// into its block.
+StatusCode GenerateReferenceFile(const char* refFile, CycleLineConverter convert);
 StatusCode CollectCycleNames(const char* fileName);
 StatusCode ScanDescriptionFile(int position, const char* path);
-// Trims name in place and appends it unless present; 0 or 837.
-StatusCode AddCycleName(char* name);
-// Copies the name of the record with that index into buffer (*capacity is
-// its capacity on entry, the copied length on return); returns the length,
-// 0 when there is no such record.
-int GetCycleName(int index, char* buffer, int* capacity);
-void ReleaseCycleNameList();
 // Writes one record; 0, 837 (nothing written) or STATUS_WRITE_FAILED.
 StatusCode WriteReferenceRecord(int descriptor, const char* text, int entryValue);
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "interface/acceleration.h"
+#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"

@@ -3,11 +3,16 @@
 #include "platform/platform.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
-#include "trace/trace.h"
 
 namespace torvix {
 
 namespace {
+CloseFailureHook closeFailureHook = nullptr;
+
+// Reports the failed close of path to the installed hook.
+void ReportCloseFailure(const char* path) {
+  if (closeFailureHook != nullptr) closeFailureHook(path);
+}
 
 // The UTF-8 byte-order mark that editors put in front of a file's text.
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -24,12 +29,9 @@ size_t DropByteOrderMark(char* text, size_t read) {
   FillMem(text + rest, 0, kByteOrderMarkLength);
   return rest;
 }
-
-// Writes the trace entry of a failed close.
-void TraceCloseFailure(const char* path) {
-  if (TraceEnabled) TraceEntry(path, "Datei kann nicht geschlossen werden", "\n");
-}
 }  // namespace
+
+void SetCloseFailureHook(CloseFailureHook hook) { closeFailureHook = hook; }
 
 int OpenFile(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) return -1;
@@ -89,7 +91,7 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
   //    text.
   long length = FileLength(descriptor);
   if (length <= 0) {
-    if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+    if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
     *status = STATUS_READ_FAILED;
     return nullptr;
   }
@@ -98,7 +100,7 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
   char* text = nullptr;
   if (AllocBuffer(&text, capacity) != STATUS_OK) {
     *status = STATUS_FILE_BUFFER_FAILED;
-    if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+    if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
     return nullptr;
   }
   // 4. One read request.  It asks for one byte less than the capacity, so
@@ -113,7 +115,7 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
     *status = STATUS_READ_FAILED;
   }
   // 5. Close.
-  if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+  if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
 
   // 6. A UTF-8 byte-order mark at the start is no part of the text: it
   //    would hide a section header or marker on the first line.  A file of
@@ -130,7 +132,7 @@ int FileExists(const char* path) {
   if (path == nullptr || path[0] == '\0') return -1;
   int descriptor = OpenFile(path, "r");
   if (descriptor == -1) return -1;
-  if (CloseFile(descriptor) != 0) TraceCloseFailure(path);
+  if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
   return descriptor;
 }
 

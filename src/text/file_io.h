@@ -2,12 +2,18 @@
 #ifndef TORVIX_TEXT_FILE_IO_H
 #define TORVIX_TEXT_FILE_IO_H
 
-#include "interface/status_codes.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 
 // Number of zero bytes that follow every file text read by ReadWholeFile.
 constexpr unsigned kFileTextSpare = 10;
+
+// Called with the path of a file whose close failed.  The trace installs
+// its entry here when it starts; until then a failed close is not reported.
+using CloseFailureHook = void (*)(const char* path);
+// Installs hook (null: none) for every later failed close.
+void SetCloseFailureHook(CloseFailureHook hook);
 
 // Opens path by mode text: only the first two characters count ("r", "w",
 // "a" in either case; "+" as second character adds the other access).

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "blockgen_support.h"
-#include "interface/state.h"
+#include "config/search_order.h"
 #include "support/test_support.h"
 #include "text/memory.h"
 #include "trace/trace.h"
@@ -452,7 +452,7 @@ class CycleCallTraceTest : public LibraryTest {
   void SetUp() override {
     LibraryTest::SetUp();
     panel_.Write("dh/clip.clp/ums_err.com", "");
-    ASSERT_EQ(StartTrace(), 1);
+    ASSERT_EQ(StartTrace(ReadDataRoot), 1);
   }
 
   std::string TraceAfter(Variant variant, const char* callText, CycleDescription* description,

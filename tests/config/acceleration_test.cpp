@@ -3,7 +3,7 @@
 // converted, generated and converted again from its reference file, with
 // the trace file present, once with every acceleration on and once with
 // each of them off, compared byte for byte.
-#include "interface/acceleration.h"
+#include "text/acceleration.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 
 #include "config/ini_reader.h"
 #include "config/section_index.h"
-#include "interface/status_codes.h"
 #include "panel_generator.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "text/memory.h"
+#include "text/status_codes.h"
 #include "trace/trace.h"
 
 namespace fs = std::filesystem;

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "interface/acceleration.h"
-#include "interface/state.h"
-#include "interface/status_codes.h"
+#include "blockgen/cycle_call.h"
+#include "config/description_lookup.h"
+#include "config/ini_file_list.h"
+#include "reference/cycle_name_list.h"
 #include "support/test_support.h"
+#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/memory.h"
+#include "text/status_codes.h"
+#include "trace/trace.h"
 
 namespace torvix {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "interface/acceleration.h"
 #include "reference/reference_lookup.h"
 #include "support/test_support.h"
+#include "text/acceleration.h"
 #include "text/memory.h"
 
 namespace torvix {

@@ -6,9 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "interface/state.h"
-#include "interface/status_codes.h"
+#include "blockgen/cycle_call.h"
 #include "text/memory.h"
+#include "text/status_codes.h"
+#include "trace/trace.h"
 
 namespace fs = std::filesystem;
 
