@@ -11,6 +11,7 @@
 #include "config/search_order.h"
 #include "config/section_owners.h"
 #include "reference/reference_lookup.h"
+#include "text/acceleration.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 #include "text/value_list.h"

@@ -25,6 +25,18 @@ bool EndWriteBatch();
 // Drops what was collected and ends the batch (the run gave up the file).
 void DropWriteBatch();
 
+// A batch for one file while it lives; what it still holds when it goes
+// is dropped.
+class WriteBatchScope {
+ public:
+  explicit WriteBatchScope(int descriptor) { BeginWriteBatch(descriptor); }
+  ~WriteBatchScope() { DropWriteBatch(); }
+  WriteBatchScope(const WriteBatchScope&) = delete;
+  WriteBatchScope& operator=(const WriteBatchScope&) = delete;
+  // Returns true when every collected byte reached the file.
+  bool End() { return EndWriteBatch(); }
+};
+
 }  // namespace torvix
 
 #endif
