@@ -24,6 +24,8 @@ set(TORVIX_LIBRARY_SOURCES
   src/text/text_ops.cpp
   src/text/file_io.cpp
   src/text/line_reader.cpp
+  src/text/value_list.cpp
+  src/text/acceleration.cpp
   src/trace/trace.cpp
   src/config/ini_reader.cpp
   src/config/section_index.cpp
@@ -33,10 +35,9 @@ set(TORVIX_LIBRARY_SOURCES
   src/blockgen/def_count.cpp
   src/blockgen/cycle_call.cpp
   src/blockgen/block_assembly.cpp
+  src/reference/cycle_name_list.cpp
   src/reference/reference_generation.cpp
   src/reference/reference_lookup.cpp
-  src/interface/state.cpp
-  src/interface/acceleration.cpp
   src/interface/convert_driver.cpp
   src/interface/exports.cpp)
 if(WIN32)

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "interface/acceleration.h"
-#include "interface/status_codes.h"
+#include "text/acceleration.h"
 #include "text/memory.h"
+#include "text/status_codes.h"
 
 using namespace torvix::fuzz;
 

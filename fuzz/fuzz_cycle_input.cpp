@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "interface/status_codes.h"
 #include "text/memory.h"
+#include "text/status_codes.h"
 
 using namespace torvix::fuzz;
 

@@ -6,6 +6,7 @@
 
 #include "fuzz_support.h"
 #include "interface/convert_driver.h"
+#include "text/text_ops.h"
 
 using torvix::fuzz::Require;
 
@@ -26,6 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the call text is unterminated");
   Require(std::memchr(analysis.cycleName, '\0', sizeof analysis.cycleName) != nullptr,
           "the cycle name is unterminated");
-  Require(std::strchr(analysis.callText, '(') != nullptr, "the call text holds no \"(\"");
+  const char* open = std::strchr(analysis.callText, '(');
+  Require(open != nullptr, "the call text holds no \"(\"");
+  // Outside strings the value text holds no whitespace and no comment.
+  bool inString = false;
+  for (const char* p = open + 1; *p != '\0'; ++p) {
+    if (*p == '"') inString = !inString;
+    Require(*p != '\r' && *p != '\n', "the value text holds a line end");
+    if (inString) continue;
+    Require(*p != ';', "the value text holds a \";\" outside strings");
+    Require(!torvix::IsWhitespace(static_cast<unsigned char>(*p)),
+            "the value text holds whitespace outside strings");
+  }
   return 0;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/status_codes.h"
+#include "text/status_codes.h"
 
 namespace torvix::fuzz {
 

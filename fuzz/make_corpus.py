@@ -34,6 +34,11 @@ LINES = [
     b"CYC12(", b"CYC12(1,2", b"N10 CYC12", b"; CYC12(1)", b"NUT3(1)", b"N10/1CYC12(1)",
     b"CYC12(1) X10", b"CYC12(1,\n2)", b"POCKET3(1,\"a\",3)", b"POCKET3()", b"CYC12(1,,3)",
     b"CYC12(1,2,3,4,5,6)", b"CYC12(1,SIN(30),2)", b"   ", b"",
+    # Values as written: strings with blanks, commas, ";" and ")", nested
+    # parentheses, an unterminated string and an unclosed nested call.
+    b"N10 CYC12(\"A B\",1)", b"N10 CYC12(\"A,B\",1) ;x", b"N10 CYC12(\"A;B\",1) ;note",
+    b"CYC12(ATAN2(1,2),1,2,3,4,5,6)", b"N20 CYC12(R1*(2+3),4)", b"CYC12(SIN(30)",
+    b"N10 CYC12(1,(2),3)M3(4)", b"CYC12(\"x)\",\"a\tb\")", b"CYC12(\"A", b"POCKET3(\"a b\",(1))",
 ]
 
 
@@ -78,6 +83,7 @@ def main():
 
     # Reference search and merge: line, reference text.
     refs = [(b"N10 CYC12(1,2)", REF), (b"CYC12(1,SIN(30),2)", REF), (b"CYC12()", FAILED_REF),
+            (b"CYC12(\"A,B\",ATAN2(1,2),3,4,5)", REF), (b"CYC12(1,2)M3(4)", REF),
             (b"POCKET3(7)", REF), (b"cyc12(1,,3)", crlf(REF, b"\r")),
             (b"CYC12(1)", b";NCG#X\ncyc12(10,0,2,-5)\n;#END#*NCG;*RO*;*HD*\n"),
             (b"CYC12(1)", b"iEntry = 99999999999\n;NCG#\n" + b"X" * 300 + b"\nCYC12(1)\n")]
@@ -100,6 +106,7 @@ def main():
          b"CYC12(1,2,3,4,5)"],
         [WIZARD, CYCLES.replace(b"Anzp=4", b"Anzp=99999999999"), DH, MASK, REF, b"CYC12(1)"],
         [WIZARD, CYCLES.replace(b"Dir=masks", b"Dir=masks\x00"), DH, MASK, REF, b"CYC12(1)"],
+        [WIZARD, CYCLES, DH, MASK, REF, b"N10 CYC12(\"A, B;C\",SIN(1,2)) ;x"],
     ]
     # Larger panels for the accelerations: many sections (the section
     # index), names repeated in other cases and in both files (the name
@@ -113,6 +120,13 @@ def main():
     panels += [
         [WIZARD, repeated, DH, MASK, REF, b"N10 CYC12(1,2)"],
         [listed, repeated, DH, MASK, REF, b"CYC39(1)"],
+    ]
+    # Every file saved with a UTF-8 byte-order mark, and a file of the mark
+    # alone.
+    bom = b"\xef\xbb\xbf"
+    panels += [
+        [bom + WIZARD, bom + CYCLES, bom + DH, bom + MASK, bom + REF, b"N10 CYC12(1,2)"],
+        [WIZARD, CYCLES, bom, MASK, bom + bom + REF, b"CYC12(\"A B\")"],
     ]
     for i, parts in enumerate(panels):
         data = SEP.join(parts)

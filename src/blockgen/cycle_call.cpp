@@ -6,15 +6,18 @@
 #include <cstdio>
 
 #include "blockgen/def_count.h"
-#include "interface/acceleration.h"
-#include "interface/state.h"
+#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/value_list.h"
 #include "trace/trace.h"
 
 namespace torvix {
+
+MaskCacheTable MaskFileCache = {0, nullptr};
+int RefGenActive = 0;
 
 namespace {
 
@@ -47,11 +50,12 @@ struct CallWork {
   bool headerFound = false;
   bool templateDone = false;
   int defCount = 0;
-  int inputCommas = 0;     // k: commas of the input's values
+  int inputCommas = 0;     // k: separators of the input's value list
   int templateCommas = 0;  // m: commas of the template lines processed
 };
 
-// Returns the number of commas in text before its first ')' (or its end).
+// Returns the number of commas in the template text before its first ')'
+// (or its end).
 int CommasBeforeClose(const char* text) {
   int commas = 0;
   for (const char* p = text; *p != '\0' && *p != ')'; ++p)
@@ -105,15 +109,18 @@ const char* AfterComma(const char* parameters, int k) {
   return parameters;
 }
 
-// Cuts the call line before its n-th comma, counted from its start.
-void CutBeforeComma(char* callLine, int n) {
-  int seen = 0;
-  for (char* p = callLine; *p != '\0'; ++p) {
-    if (*p == ',' && ++seen == n) {
-      *p = '\0';
-      return;
-    }
-  }
+// Returns the input's value list in the call line: the text after its
+// first '('; the empty text at the end when it has none.
+char* ValueListOf(char* callLine) {
+  char* open = FindChar(callLine, '(');
+  return open != nullptr ? open + 1 : callLine + TextLength(callLine);
+}
+
+// Cuts the call line before the n-th separator of its value list.
+void CutBeforeSeparator(char* callLine, int n) {
+  char* values = ValueListOf(callLine);
+  const char* separator = FindValueSeparator(values, n);
+  if (separator != nullptr) values[separator - values] = '\0';
 }
 
 // Returns 0 after merging one template line into the call line of the
@@ -125,21 +132,20 @@ StatusCode MergeValues(CallWork* work, char* callLine, const char* parameters, b
   int k = work->inputCommas;
   int m = work->templateCommas;
 
-  // More values than the template has parameters: the surplus goes.
+  // More values than the template has parameters: the surplus goes.  A
+  // comma inside a string or a nested parenthesis separates nothing.
   if (k > m) {
-    CutBeforeComma(callLine, m + 1);
+    CutBeforeSeparator(callLine, m + 1);
     return STATUS_OK;
   }
   // Exactly as many: the call line stays.
   if (k == m) return STATUS_OK;
 
   // Fewer: the template's parameters after the k-th one are added empty.
-  // When the call line ends with a value, that value fills the k-th
+  // When the call line's last value is present, that value fills the k-th
   // parameter, so its piece is passed over up to the next comma.
   const char* rest = AfterComma(parameters, k);
-  size_t length = TextLength(callLine);
-  char last = length > 0 ? callLine[length - 1] : '\0';
-  if (last != ',' && last != '(') {
+  if (LastValuePresent(ValueListOf(callLine))) {
     const char* comma = FindChar(rest, ',');
     if (comma != nullptr) rest = comma;
   }
@@ -254,7 +260,7 @@ StatusCode StartCallLine(CallVariant variant, CallWork* work, char* callLine,
     CopyText(callLine, copy);
     return STATUS_OK;
   }
-  work->inputCommas = CommasBeforeClose(open + 1);
+  work->inputCommas = CountValueSeparators(open + 1);
   CopyText(callLine, copy);
   return STATUS_OK;
 }
@@ -414,10 +420,12 @@ StatusCode RunCycleCall(CallVariant variant, CallWork* work, const char* dataRoo
   status = ObtainMaskText(variant, work);
   if (status != STATUS_OK) return status;
 
-  // 4. The value variant drops the input's ')' and what follows it.
+  // 4. The value variant drops the closing parenthesis of the input's
+  //    value list and what follows it.
   if (variant == CallVariant::kValue) {
-    char* close = FindChar(callLine, ')');
-    if (close != nullptr) *close = '\0';
+    char* values = ValueListOf(callLine);
+    const char* close = FindValueListClose(values);
+    if (close != nullptr) values[close - values] = '\0';
   }
 
   // 5. The header texts.

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "config/cycle_description.h"
-#include "interface/status_codes.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 

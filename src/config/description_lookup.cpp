@@ -9,14 +9,15 @@
 #include "config/ini_reader.h"
 #include "config/search_order.h"
 #include "config/section_index.h"
-#include "interface/acceleration.h"
-#include "interface/state.h"
+#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 #include "trace/trace.h"
 
 namespace torvix {
+
+DescriptionCacheTable DescriptionFileCache = {0, nullptr};
 
 namespace {
 

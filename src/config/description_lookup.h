@@ -4,11 +4,28 @@
 #define TORVIX_CONFIG_DESCRIPTION_LOOKUP_H
 
 #include "config/cycle_description.h"
-#include "interface/status_codes.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 
 struct SectionIndex;
+
+// One copy of a listed description file, read from one search directory.
+struct DescriptionCacheEntry {
+  int directory;  // position 0 to 4 in SearchOrder
+  char* path;     // heap text, e.g. ..\user\cycles.ini
+  char* text;     // the whole file text, owned by the cache
+  // Index of the section headers of text, built on its first lookup (null
+  // until then); owned by the cache.
+  SectionIndex* sections;
+};
+struct DescriptionCacheTable {
+  int count;
+  DescriptionCacheEntry* entries;
+};
+// The copies of every listed description file, empty at load, filled on
+// the first lookup and kept until ReleaseDescriptionFileCache.
+extern DescriptionCacheTable DescriptionFileCache;
 
 // 0 found (record filled), 2002 section incomplete, 2001 no copy has the
 // section, -1 no copy of the file is cached, 837 no memory.

@@ -5,8 +5,7 @@
 
 #include "config/ini_reader.h"
 #include "config/search_order.h"
-#include "interface/acceleration.h"
-#include "interface/state.h"
+#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -14,6 +13,9 @@
 #include "trace/trace.h"
 
 namespace torvix {
+
+IniFileTable IniFileList = {0, nullptr};
+int FileListReady = 0;
 
 namespace {
 
@@ -101,7 +103,6 @@ StatusCode BuildIniFileList() {
   //    read again), so it is dropped and the next build reads afresh.
   if (outOfMemory) {
     ReleaseIniFileList();
-    FileListReady = 0;
     return STATUS_NO_MEMORY;
   }
 
@@ -214,6 +215,7 @@ void ReleaseIniFileList() {
   FreeMem(IniFileList.entries);
   IniFileList.entries = nullptr;
   IniFileList.count = 0;
+  FileListReady = 0;
 }
 
 }  // namespace torvix

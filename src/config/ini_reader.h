@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "interface/status_codes.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 

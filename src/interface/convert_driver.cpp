@@ -9,11 +9,10 @@
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "config/search_order.h"
-#include "interface/state.h"
 #include "reference/reference_lookup.h"
-#include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/value_list.h"
 #include "trace/trace.h"
 
 namespace torvix {
@@ -119,18 +118,16 @@ StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycle
   AppendText(callText, "(");
 
   // 8. The argument text: the rest of the line without whitespace, up to a
-  //    ";" comment or a line end.  It is read into the start of the work
-  //    text, behind the reading position.  It is never longer than the rest
-  //    of the line, so the call text stays within the line's length; the
-  //    check only makes that visible.
+  //    ";" comment or a line end.  Inside a double-quoted string blanks and
+  //    ";" are part of the value and stay.  It is copied into the start of
+  //    the work text, behind the reading position.  It is never longer than
+  //    the rest of the line, so the call text stays within the line's
+  //    length; the check only makes that visible.
   if (*rest != '\0') {
-    const char* cursor = rest;
-    const char* arguments = ReadCompactLine(work, kLineCapacity, &cursor);
-    if (arguments != nullptr) {
-      if (TextLength(callText) + TextLength(arguments) > kMaxCallTextLength)
-        return STATUS_TEXT_TOO_LONG;
-      AppendText(callText, arguments);
-    }
+    const char* arguments = CompactValueText(work, rest);
+    if (TextLength(callText) + TextLength(arguments) > kMaxCallTextLength)
+      return STATUS_TEXT_TOO_LONG;
+    AppendText(callText, arguments);
   }
 
   // 9. A call text that begins with ";" is a comment, not a cycle call.
@@ -144,10 +141,12 @@ StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycle
   TrimBoth(work);
   CopyText(cycleName, work);
 
-  // 11. Without a ")" after the "(" one is added; the call text is final.
-  //     A call text that is already full is refused rather than left open.
+  // 11. A value list without its closing parenthesis gets one; the call
+  //     text is final.  A ")" inside a string or closing a nested "(" does
+  //     not close the list.  A call text that is already full is refused
+  //     rather than left open.
   const char* afterOpen = open + 1;
-  if (*afterOpen == '\0' || FindChar(afterOpen, ')') == nullptr) {
+  if (FindValueListClose(afterOpen) == nullptr) {
     if (TextLength(callText) + 1 > kMaxCallTextLength) return STATUS_TEXT_TOO_LONG;
     AppendText(callText, ")");
   }

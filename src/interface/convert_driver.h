@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "interface/status_codes.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 

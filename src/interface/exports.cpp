@@ -4,16 +4,28 @@
 #include "blockgen/cycle_call.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
+#include "config/search_order.h"
 #include "interface/convert_driver.h"
-#include "interface/state.h"
-#include "interface/status_codes.h"
 #include "platform/platform.h"
+#include "reference/cycle_name_list.h"
 #include "reference/reference_generation.h"
 #include "text/memory.h"
+#include "text/status_codes.h"
 #include "text/text_ops.h"
 #include "trace/trace.h"
 
 using namespace torvix;
+
+namespace {
+
+// Starts the trace, which finds its file below the data root of dh.ini.
+int StartPanelTrace() {
+  static_assert(kDataRootCapacity <= kTraceDataRootCapacity,
+                "the data root fits the trace's buffer");
+  return StartTrace(ReadDataRoot);
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -42,7 +54,7 @@ TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, T
   platform::WideToAnsi(wide, lineBuffer.get(), static_cast<int>(capacity));
 
   // 4.
-  StartTrace();
+  StartPanelTrace();
 
   // 5.
   StatusCode status = ConvertCycleLine(nullptr, lineBuffer.get(), block.slot(), iEntry, lineCount);
@@ -74,7 +86,7 @@ TORVIX_API StatusCode TORVIX_CALL SetCycleForWizard(const char* refFile, const c
                                                     char** result, int32_t* iEntry,
                                                     int32_t* lineCount) {
   // 1.
-  StartTrace();
+  StartPanelTrace();
 
   // 2.
   StatusCode status = ConvertCycleLine(refFile, line, result, iEntry, lineCount);
@@ -99,17 +111,16 @@ TORVIX_API StatusCode TORVIX_CALL MemCycleForWizardFree(char** result) {
 
 TORVIX_API StatusCode TORVIX_CALL GenRefDatForWizard(const char* refFile) {
   // 1.-5.
-  StartTrace();
+  StartPanelTrace();
   CleanupAllDllMemory();
-  StatusCode status = GenerateReferenceFile(refFile);
+  StatusCode status = GenerateReferenceFile(refFile, ConvertCycleLine);
   CleanupAllDllMemory();
   return status;
 }
 
 TORVIX_API StatusCode TORVIX_CALL CleanupAllDllMemory(void) {
-  // 1.-6. in this order; each release does nothing on an empty table.
-  // TraceEnabled and RefGenActive are left as they are.
-  FileListReady = 0;
+  // Each owner empties its table, in this order; a release does nothing on
+  // an empty table.  TraceEnabled and RefGenActive are left as they are.
   ReleaseIniFileList();
   ReleaseDescriptionFileCache();
   ReleaseMaskFileCache();

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "interface/status_codes.h"
+#include "text/status_codes.h"
 
 namespace torvix::platform {
 
@@ -18,11 +18,16 @@ struct FileAccess {
   bool create;
   bool truncate;
   bool append;
+  // With create: the file must not exist yet (nor anything else under its
+  // name, a symbolic link included); the open fails rather than reuse it.
+  bool exclusive;
 };
 
-// Opens path with the given access; a descriptor, or -1.  On Linux every
-// "\" in the path is taken as "/", and a created file gets read and write
-// permission for everyone, less the umask.
+// Opens path with the given access; a descriptor, or -1.  Only a regular
+// file opens: a folder, a device, a FIFO or a socket fails like a missing
+// file, and the open never waits for another program (a FIFO without a
+// writer).  On Linux every "\" in the path is taken as "/", and a created
+// file gets read and write permission for everyone, less the umask.
 int OpenDescriptor(const char* path, FileAccess access);
 // Length of the open file in bytes, or -1.
 long DescriptorLength(int descriptor);
@@ -30,12 +35,15 @@ long DescriptorLength(int descriptor);
 int ReadDescriptor(int descriptor, void* buffer, unsigned count);
 // Writes count bytes; the number written, or -1.
 int WriteDescriptor(int descriptor, const void* buffer, unsigned count);
+// Writes what the system still holds of the file to the disk; 0, or -1.
+int FlushDescriptor(int descriptor);
 // 0, or -1 when closing fails.
 int CloseDescriptor(int descriptor);
 
-// Moves the file from to the path to, replacing a file that stands there;
-// 0, or -1 when that cannot be done (the file to is then unchanged).  Used
-// to put a completely written file in place of the previous one.
+// Moves the file from to the path to, replacing a regular file that stands
+// there; 0, or -1 when that cannot be done (the file to is then unchanged;
+// a folder, device, FIFO or socket at to is never replaced).  Used to put a
+// completely written file in place of the previous one.
 // (windows.h defines ReplaceFile as a macro of its own; the name here is
 // the layer's function.)
 #ifdef ReplaceFile
@@ -44,6 +52,10 @@ int CloseDescriptor(int descriptor);
 int ReplaceFile(const char* from, const char* to);
 // Removes the file path; 0, or -1.
 int RemoveFile(const char* path);
+
+// Fills out with count bytes from the system's random source; false when
+// the source cannot be had (out is then unspecified).
+bool RandomBytes(unsigned char* out, size_t count);
 
 // Wide (UTF-16) to 8-bit text in the system ANSI code page (Windows-1252 on
 // Linux, unmappable characters become "?").  Converts the zero-terminated

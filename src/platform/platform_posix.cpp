@@ -1,6 +1,7 @@
 // Linux platform layer: POSIX file access, a fixed Windows-1252 code page,
 // OLE Automation strings and the local time.
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,14 +44,25 @@ int OpenDescriptor(const char* path, FileAccess access) {
   else
     flags = O_RDONLY;
   if (access.create) flags |= O_CREAT;
+  if (access.create && access.exclusive) flags |= O_EXCL | O_NOFOLLOW;
   if (access.truncate) flags |= O_TRUNC;
   if (access.append) flags |= O_APPEND;
-  flags |= O_CLOEXEC;
+  // Without O_NONBLOCK the open of a FIFO waits for its other end, which may
+  // never come; a terminal never becomes the process's controlling one.
+  flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   int descriptor = ::open(mapped, flags, 0666);
   if (descriptor < 0) return -1;
-  // A directory opens for reading on POSIX but holds no file text.
+  // Only a regular file holds a file text: a folder opens for reading on
+  // POSIX, and a device, FIFO or socket opens without blocking now; each
+  // reads as missing.
   struct stat info {};
-  if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(descriptor);
+    return -1;
+  }
+  // Reads and writes of the regular file behave as without the flag.
+  int status = ::fcntl(descriptor, F_GETFL);
+  if (status == -1 || ::fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) == -1) {
     ::close(descriptor);
     return -1;
   }
@@ -86,12 +98,23 @@ int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
   return static_cast<int>(done);
 }
 
+int FlushDescriptor(int descriptor) {
+  for (;;) {
+    if (::fsync(descriptor) == 0) return 0;
+    if (errno != EINTR) return -1;
+  }
+}
+
 int CloseDescriptor(int descriptor) { return ::close(descriptor) == 0 ? 0 : -1; }
 
 int ReplaceFile(const char* from, const char* to) {
   char mappedFrom[kMaxPath];
   char mappedTo[kMaxPath];
   if (!MapPath(from, mappedFrom) || !MapPath(to, mappedTo)) return -1;
+  // rename would put the file in place of a FIFO or a device node as well;
+  // only a regular file (or nothing) may stand at to.
+  struct stat info {};
+  if (::stat(mappedTo, &info) == 0 && !S_ISREG(info.st_mode)) return -1;
   return ::rename(mappedFrom, mappedTo) == 0 ? 0 : -1;
 }
 
@@ -99,6 +122,17 @@ int RemoveFile(const char* path) {
   char mapped[kMaxPath];
   if (!MapPath(path, mapped)) return -1;
   return ::unlink(mapped) == 0 ? 0 : -1;
+}
+
+bool RandomBytes(unsigned char* out, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::getrandom(out + done, count - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 namespace {

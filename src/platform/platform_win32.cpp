@@ -1,8 +1,11 @@
 // Windows platform layer: the C runtime's low-level file access, the system
 // ANSI code page, OLE Automation strings, the local time and the DLL entry
 // point.
+// rand_s is declared only on request.
+#define _CRT_RAND_S
 #include <fcntl.h>
 #include <io.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <windows.h>  // with oleauto.h (SysAllocStringLen, SysFreeString)
 
@@ -20,6 +23,9 @@ int OpenDescriptor(const char* path, FileAccess access) {
   else
     flags = _O_RDONLY;
   if (access.create) flags |= _O_CREAT;
+  // Fails when anything already stands under the name (the system's
+  // CREATE_NEW), so a file or link planted there is never opened.
+  if (access.create && access.exclusive) flags |= _O_EXCL;
   if (access.truncate) flags |= _O_TRUNC;
   if (access.append) flags |= _O_APPEND;
   // Untranslated: a "\n" the library writes stays one line-feed byte, and
@@ -27,7 +33,16 @@ int OpenDescriptor(const char* path, FileAccess access) {
   flags |= _O_BINARY;
   // Keeps the descriptor from being inherited by programs the caller starts.
   flags |= _O_NOINHERIT;
-  return ::_open(path, flags, _S_IREAD | _S_IWRITE);
+  int descriptor = ::_open(path, flags, _S_IREAD | _S_IWRITE);
+  if (descriptor < 0) return -1;
+  // Only a file on a disk holds a file text: a device (CON, NUL, COM1) or a
+  // pipe reads as missing, as in the Linux layer.
+  HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::_close(descriptor);
+    return -1;
+  }
+  return descriptor;
 }
 
 long DescriptorLength(int descriptor) { return ::_filelength(descriptor); }
@@ -50,6 +65,8 @@ int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
   return static_cast<int>(done);
 }
 
+int FlushDescriptor(int descriptor) { return ::_commit(descriptor) == 0 ? 0 : -1; }
+
 int CloseDescriptor(int descriptor) { return ::_close(descriptor) == 0 ? 0 : -1; }
 
 int ReplaceFile(const char* from, const char* to) {
@@ -62,6 +79,16 @@ int ReplaceFile(const char* from, const char* to) {
 int RemoveFile(const char* path) {
   if (path == nullptr || path[0] == '\0') return -1;
   return ::_unlink(path) == 0 ? 0 : -1;
+}
+
+bool RandomBytes(unsigned char* out, size_t count) {
+  for (size_t i = 0; i < count; i += sizeof(unsigned int)) {
+    unsigned int value = 0;
+    if (::rand_s(&value) != 0) return false;
+    for (size_t k = 0; k < sizeof value && i + k < count; ++k)
+      out[i + k] = static_cast<unsigned char>(value >> (8 * k));
+  }
+  return true;
 }
 
 int WideToAnsiLength(const TorvixWideChar* wide) {

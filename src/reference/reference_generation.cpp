@@ -5,13 +5,11 @@
 
 #include <cstdio>
 
+#include "blockgen/cycle_call.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "config/search_order.h"
-#include "interface/acceleration.h"
-#include "interface/convert_driver.h"
-#include "interface/state.h"
-#include "platform/platform.h"
+#include "reference/cycle_name_list.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -25,8 +23,6 @@ namespace {
 // A record line is read with at most 254 characters, so that it and its
 // "\n" fit the output line.
 constexpr size_t kRecordLineRead = kRecordLineCapacity - 1;
-// Suffix of the temporary file beside the reference file.
-constexpr char kTemporarySuffix[] = ".tmp";
 
 // Writes still allowed before the seam makes them fail (negative: no
 // failure planned).
@@ -38,81 +34,6 @@ bool WriteWhole(int descriptor, const char* text) {
   if (writesBeforeFailure > 0) --writesBeforeFailure;
   int written = WriteText(descriptor, text);
   return written >= 0 && static_cast<size_t>(written) == TextLength(text);
-}
-
-// The duplicate test of AddCycleName hashes at most this many leading
-// characters of a name: names equal by that test agree in them.
-constexpr size_t kHashedNameLength = 63;
-// First number of hash slots of CycleNameList; they double when half full.
-constexpr int kInitialNameSlots = 256;
-
-// Returns the FNV-1a hash of the first 63 characters of name with A-Z
-// folded to a-z, as CompareNoCase folds them.
-unsigned HashCycleName(const char* name) {
-  unsigned hash = 2166136261u;
-  for (size_t i = 0; i < kHashedNameLength && name[i] != '\0'; ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    hash ^= c;
-    hash *= 16777619u;
-  }
-  return hash;
-}
-
-// Returns the first hash slot of name's probe sequence that is free or
-// holds a stored name equal to it (the equality of the linear test).
-int NameSlotOf(const char* name) {
-  int mask = CycleNameList.slotCount - 1;
-  int slot = static_cast<int>(HashCycleName(name) & static_cast<unsigned>(mask));
-  for (;;) {
-    int held = CycleNameList.slots[slot];
-    if (held == 0 || CompareNoCase(CycleNameList.entries[held - 1].name, name) == 0) return slot;
-    slot = (slot + 1) & mask;
-  }
-}
-
-// Returns true once the hash slots cover every stored name and have room
-// for one more (at most half of them in use); false for lack of memory.
-// Slots built while the hash was switched off are rebuilt here.
-bool ReserveNameSlot() {
-  int needed = CycleNameList.count + 1;
-  if (CycleNameList.slotCount != 0 && CycleNameList.hashedCount == CycleNameList.count &&
-      needed * 2 <= CycleNameList.slotCount)
-    return true;
-  int slotCount = CycleNameList.slotCount == 0 ? kInitialNameSlots : CycleNameList.slotCount;
-  while (needed * 2 > slotCount) slotCount *= 2;
-  int* slots = static_cast<int*>(AllocZeroed(static_cast<size_t>(slotCount), sizeof(int)));
-  if (slots == nullptr) return false;
-  FreeMem(CycleNameList.slots);
-  CycleNameList.slots = slots;
-  CycleNameList.slotCount = slotCount;
-  // Names stored twice cannot occur, so each takes a free slot of its own.
-  for (int i = 0; i < CycleNameList.count; ++i)
-    CycleNameList.slots[NameSlotOf(CycleNameList.entries[i].name)] = i + 1;
-  CycleNameList.hashedCount = CycleNameList.count;
-  return true;
-}
-
-// Returns 0 with *listed telling whether a stored name equals name: through
-// the hash slots, or with the hash switched off by comparing name with
-// every stored one.  *slot is the free slot for name, or -1 when the slots
-// are not in use.  837 when the slots cannot grow: like a name whose copy
-// cannot be had, the name is then not added.
-StatusCode FindListedName(const char* name, bool* listed, int* slot) {
-  *slot = -1;
-  *listed = false;
-  if (AccelerationEnabled.nameHash) {
-    if (!ReserveNameSlot()) return STATUS_NO_MEMORY;
-    *slot = NameSlotOf(name);
-    *listed = CycleNameList.slots[*slot] != 0;
-    return STATUS_OK;
-  }
-  for (int i = 0; i < CycleNameList.count; ++i)
-    if (CompareNoCase(CycleNameList.entries[i].name, name) == 0) {
-      *listed = true;
-      break;
-    }
-  return STATUS_OK;
 }
 
 // Writes the two entries that close a generation run.
@@ -127,21 +48,20 @@ void TraceRunEnd(const char* refFile) {
 // that ends the run: 837, or STATUS_WRITE_FAILED when the file cannot be
 // opened, written or put in place.  *reachedEnd tells whether the run
 // goes on to its closing trace entries.
-StatusCode WriteReferenceFile(const char* refFile, char* name, bool* reachedEnd) {
+StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, char* name,
+                              bool* reachedEnd) {
   *reachedEnd = true;
-  // 9. The records go to a temporary file beside the reference file, which
-  //    is replaced only by a completely written file.  A missing or empty
-  //    path names no file that could be written.
-  if (refFile == nullptr || refFile[0] == '\0') return STATUS_WRITE_FAILED;
-  BufferSlot temporary;
-  if (temporary.Alloc(TextLength(refFile) + sizeof kTemporarySuffix) != STATUS_OK)
-    return STATUS_NO_MEMORY;
-  CopyText(temporary.get(), refFile);
-  AppendText(temporary.get(), kTemporarySuffix);
-  int descriptor = OpenFile(temporary.get(), "wb+");
-  if (descriptor == -1) return STATUS_WRITE_FAILED;
+  // 9. The records go to a new temporary file of this run beside the
+  //    reference file, which is replaced only by a completely written
+  //    file.  The owner removes the temporary file on every way out that
+  //    does not put it in place.
+  TemporaryFile temporary;
+  StatusCode created = temporary.Create(refFile);
+  if (created != STATUS_OK) return created;
 
-  // 10. One record per name, in list order.
+  // 10. One record per name, in list order.  A conversion or record that
+  //     ends the run skips the closing trace entries.
+  *reachedEnd = false;
   for (int i = 0; i < CycleNameList.count; ++i) {
     // 10.1
     int entryValue = 0;
@@ -150,44 +70,31 @@ StatusCode WriteReferenceFile(const char* refFile, char* name, bool* reachedEnd)
     if (GetCycleName(i, name, &capacity) == 0) continue;
     // 10.2 The name ends in "()": the block gets the empty call line.
     BufferSlot block;
-    StatusCode conversion = ConvertCycleLine(nullptr, name, block.slot(), &entryValue, &lineCount);
+    StatusCode conversion = convert(nullptr, name, block.slot(), &entryValue, &lineCount);
     // 10.3/10.4 A failed conversion (or one without a text) records the
     //           name with entry value 0.  A conversion that ran out of
-    //           memory says nothing about the cycle: it ends the run, and
-    //           the unfinished temporary file is removed.
-    if (conversion == STATUS_NO_MEMORY) {
-      CloseFile(descriptor);
-      platform::RemoveFile(temporary.get());
-      *reachedEnd = false;
-      return STATUS_NO_MEMORY;
-    }
+    //           memory says nothing about the cycle: it ends the run.
+    if (conversion == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
     StatusCode written = STATUS_OK;
     if (conversion != STATUS_OK || block.get() == nullptr)
-      written = WriteReferenceRecord(descriptor, name, 0);
+      written = WriteReferenceRecord(temporary.descriptor(), name, 0);
     else
-      written = WriteReferenceRecord(descriptor, block.get(), entryValue);
-    // 10.5 A record that cannot be written ends the run at once; the
-    //      unfinished temporary file is removed.
-    if (written != STATUS_OK) {
-      CloseFile(descriptor);
-      platform::RemoveFile(temporary.get());
-      *reachedEnd = false;
-      return written;
-    }
+      written = WriteReferenceRecord(temporary.descriptor(), block.get(), entryValue);
+    // 10.5 A record that cannot be written ends the run at once.
+    if (written != STATUS_OK) return written;
   }
 
-  // 10.6 Closed, the complete file takes the place of the reference file.
-  if (CloseFile(descriptor) != 0 || platform::ReplaceFile(temporary.get(), refFile) != 0) {
-    platform::RemoveFile(temporary.get());
-    *reachedEnd = false;
-    return STATUS_WRITE_FAILED;
-  }
+  // 10.6 On the disk and closed, the complete file takes the place of the
+  //      reference file; of two runs at the same time the later one wins.
+  StatusCode placed = temporary.Commit(refFile);
+  if (placed != STATUS_OK) return placed;
+  *reachedEnd = true;
   return STATUS_OK;
 }
 
 // Returns the status of steps 2 to 11 of a generation run; TraceEnabled is
 // cleared on entry and restored to savedTrace at step 7.
-StatusCode RunGeneration(const char* refFile, int savedTrace) {
+StatusCode RunGeneration(const char* refFile, CycleLineConverter convert, int savedTrace) {
   // 2. The buffers of the run.
   BufferSlot fileName;
   BufferSlot dataRoot;
@@ -224,7 +131,7 @@ StatusCode RunGeneration(const char* refFile, int savedTrace) {
   // 8. Without names no file is created or changed.
   if (CycleNameList.count > 0) {
     bool reachedEnd = true;
-    status = WriteReferenceFile(refFile, name.get(), &reachedEnd);
+    status = WriteReferenceFile(refFile, convert, name.get(), &reachedEnd);
     if (!reachedEnd) return status;
   }
 
@@ -235,14 +142,14 @@ StatusCode RunGeneration(const char* refFile, int savedTrace) {
 
 }  // namespace
 
-StatusCode GenerateReferenceFile(const char* refFile) {
+StatusCode GenerateReferenceFile(const char* refFile, CycleLineConverter convert) {
   // 1. No trace while the names are collected; the mask-file cache keeps
   //    its file while the run lasts.
   int savedTrace = TraceEnabled;
   TraceEnabled = 0;
   RefGenActive = 1;
 
-  StatusCode status = RunGeneration(refFile, savedTrace);
+  StatusCode status = RunGeneration(refFile, convert, savedTrace);
 
   // 12. Every buffer is released by its slot.
   RefGenActive = 0;
@@ -307,75 +214,6 @@ StatusCode ScanDescriptionFile(int position, const char* path) {
 
   // 5.
   return STATUS_OK;
-}
-
-StatusCode AddCycleName(char* name) {
-  // 1.
-  if (name == nullptr) return STATUS_OK;
-
-  // 2.
-  TrimBoth(name);
-  if (name[0] == '\0' || name[0] == ';') return STATUS_OK;
-
-  // 3. A name already listed, in any case, is not added again.  Whole
-  //    names are compared, so that two long names that differ only after
-  //    their 63rd character are kept apart and one long name is never
-  //    listed twice.
-  bool listed = false;
-  int slot = -1;
-  StatusCode found = FindListedName(name, &listed, &slot);
-  if (found != STATUS_OK) return found;
-  if (listed) return STATUS_OK;
-
-  // 4. Appended at the end; without memory the list stays as it was.
-  BufferSlot copy;
-  if (copy.Alloc(TextLength(name) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
-  CopyText(copy.get(), name);
-  void* grown = ResizeMem(CycleNameList.entries, static_cast<size_t>(CycleNameList.count) + 1,
-                          sizeof(CycleNameEntry));
-  if (grown == nullptr) return STATUS_NO_MEMORY;
-  CycleNameList.entries = static_cast<CycleNameEntry*>(grown);
-  CycleNameList.entries[CycleNameList.count] = CycleNameEntry{CycleNameList.count, copy.Release()};
-  ++CycleNameList.count;
-  // The new name takes the slot its test found free.
-  if (slot >= 0) {
-    CycleNameList.slots[slot] = CycleNameList.count;
-    CycleNameList.hashedCount = CycleNameList.count;
-  }
-  return STATUS_OK;
-}
-
-int GetCycleName(int index, char* buffer, int* capacity) {
-  if (capacity == nullptr) return 0;
-  // Records are appended with index = their position, so the wanted record
-  // is the one at that position; the search below finds the same one.
-  int first = 0;
-  if (AccelerationEnabled.directSlots && index >= 0 && index < CycleNameList.count &&
-      CycleNameList.entries[index].index == index)
-    first = index;
-  for (int i = first; i < CycleNameList.count; ++i) {
-    if (CycleNameList.entries[i].index != index) continue;
-    if (buffer == nullptr || *capacity <= 0) break;
-    // At most capacity - 1 characters are copied; the rest is cut.
-    size_t length = TextLength(CycleNameList.entries[i].name);
-    size_t room = static_cast<size_t>(*capacity) - 1;
-    if (length > room) length = room;
-    CopyTextN(buffer, CycleNameList.entries[i].name, length);
-    buffer[length] = '\0';
-    *capacity = static_cast<int>(length);
-    return *capacity;
-  }
-  *capacity = 0;
-  return 0;
-}
-
-void ReleaseCycleNameList() {
-  for (int i = 0; i < CycleNameList.count; ++i) FreeBuffer(&CycleNameList.entries[i].name);
-  CycleNameList.entries = static_cast<CycleNameEntry*>(FreeMem(CycleNameList.entries));
-  CycleNameList.count = 0;
-  CycleNameList.slots = static_cast<int*>(FreeMem(CycleNameList.slots));
-  CycleNameList.slotCount = 0;
-  CycleNameList.hashedCount = 0;
 }
 
 StatusCode WriteReferenceRecord(int descriptor, const char* text, int entryValue) {

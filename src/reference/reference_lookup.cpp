@@ -5,11 +5,12 @@
 
 #include <cstring>
 
-#include "interface/acceleration.h"
+#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/value_list.h"
 
 namespace torvix {
 
@@ -100,7 +101,8 @@ char* ReadSearchLine(char* line, const char** cursor, bool* cut) {
   return read;
 }
 
-// Returns the number of "," in text before its first ")" or its end.
+// Returns the number of "," in the stored call text before its first ")"
+// or its end.
 int CountFieldSeparators(const char* text) {
   int count = 0;
   for (const char* p = text; *p != '\0' && *p != ')'; ++p) {
@@ -109,7 +111,8 @@ int CountFieldSeparators(const char* text) {
   return count;
 }
 
-// Returns the position of the n-th "," of text (n from 1), or null.
+// Returns the position of the n-th "," of the stored text (n from 1), or
+// null.
 const char* NthComma(const char* text, int n) {
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p == ',' && --n == 0) return p;
@@ -539,26 +542,27 @@ StatusCode MergeCallParameters(const char* storedCall, const char* callText, cha
   const char* storedOpen = FindChar(storedCall, '(');
   const char* t = storedOpen != nullptr ? storedOpen + 1 : storedCall + TextLength(storedCall);
 
-  // 3. i separators in the input, j in the stored call (j + 1 fields).
-  int i = CountFieldSeparators(p);
+  // 3. i separators in the input's value list (a comma inside a string or
+  //    a nested parenthesis separates nothing), j in the stored call (j + 1
+  //    fields; the stored call keeps the plain rule: every comma before its
+  //    first ")").
+  int i = CountValueSeparators(p);
   int j = CountFieldSeparators(storedCall);
 
   if (i > j) {
     // 4. More input fields than stored ones: the first j + 1 values.
-    const char* cut = NthComma(p, j + 1);
+    const char* cut = FindValueSeparator(p, j + 1);
     size_t length = cut != nullptr ? static_cast<size_t>(cut - p) : TextLength(p);
     if (!out.Append(p, length)) return STATUS_TEXT_TOO_LONG;
   } else {
-    // 5.1 The input's values up to its last ")".
-    const char* lastClose = FindLastChar(p, ')');
-    size_t length = lastClose != nullptr ? static_cast<size_t>(lastClose - p) : TextLength(p);
+    // 5.1 The input's values up to the closing parenthesis of its value
+    //     list; whatever follows it is dropped.
+    const char* listClose = FindValueListClose(p);
+    size_t length = listClose != nullptr ? static_cast<size_t>(listClose - p) : TextLength(p);
     // 5.2 Appended as they are; the last-value flag tells whether the last
     //     input field holds a value.
-    bool lastValue = false;
-    if (length > 0) {
-      if (!out.Append(p, length)) return STATUS_TEXT_TOO_LONG;
-      lastValue = p[length - 1] != ',' && p[length - 1] != '(';
-    }
+    bool lastValue = LastValuePresent(p);
+    if (length > 0 && !out.Append(p, length)) return STATUS_TEXT_TOO_LONG;
     // 5.3 i = j: the input's fields are complete.
     // 5.4 i < j: the stored fields after the input's.
     if (i < j) {
@@ -585,8 +589,11 @@ StatusCode MergeCallParameters(const char* storedCall, const char* callText, cha
     }
   }
 
-  // 6. Close the call when nothing closed it.
-  if (FindChar(merged, ')') == nullptr && !out.Append(")", 1)) return STATUS_TEXT_TOO_LONG;
+  // 6. Close the call when its value list has no closing parenthesis (a
+  //    ")" of a nested value or inside a string does not close it).
+  const char* mergedValues = merged + prefixLength + 1;
+  if (FindValueListClose(mergedValues) == nullptr && !out.Append(")", 1))
+    return STATUS_TEXT_TOO_LONG;
   return STATUS_OK;
 }
 

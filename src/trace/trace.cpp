@@ -7,13 +7,14 @@
 
 #include <cstdio>
 
-#include "config/search_order.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 
 namespace torvix {
+
+int TraceEnabled = 0;
 
 namespace {
 
@@ -60,6 +61,12 @@ const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 TraceClockSeam::Clock traceClock = platform::CurrentLocalTime;
+// The data root's source that StartTrace was given (none before).
+DataRootReader dataRootReader = nullptr;
+// Number of trace writes in progress.  A trace write reads the data root
+// and tests the trace file; a failed close there writes a trace entry of
+// its own, which is allowed one level deep and dropped beyond that.
+int TraceNesting = 0;
 
 // Returns the new length of the text in buffer (capacity bytes, holding
 // length bytes) after appending source; source is cut so that reserve more
@@ -128,21 +135,31 @@ class NestingGuard {
   bool Allowed() const { return TraceNesting <= kMaxTraceNesting; }
 };
 
+// Writes the trace entry of a failed close.
+void TraceCloseFailure(const char* path) {
+  if (TraceEnabled) TraceEntry(path, "Datei kann nicht geschlossen werden", "\n");
+}
+
 // Returns a descriptor of the trace file opened with mode, or -1 when the
 // data root cannot be read, the path does not fit, the file does not exist
 // or it cannot be opened.
 int OpenTraceFile(const char* mode) {
+  if (dataRootReader == nullptr) return -1;
   BufferSlot path;
   BufferSlot dataRoot;
   if (path.Alloc(kTracePathCapacity) != STATUS_OK) return -1;
-  if (dataRoot.Alloc(kDataRootCapacity) != STATUS_OK) return -1;
-  if (ReadDataRoot(dataRoot.get()) != STATUS_OK) return -1;
+  if (dataRoot.Alloc(kTraceDataRootCapacity) != STATUS_OK) return -1;
+  if (dataRootReader(dataRoot.get()) != STATUS_OK) return -1;
   if (!BuildTracePath(dataRoot.get(), path.get())) return -1;
   if (FileExists(path.get()) == -1) return -1;
   return OpenFile(path.get(), mode);
 }
 
 }  // namespace
+
+namespace TraceNestingSeam {
+void Set(int depth) { TraceNesting = depth; }
+}  // namespace TraceNestingSeam
 
 namespace TraceClockSeam {
 void Set(Clock clock) { traceClock = clock != nullptr ? clock : platform::CurrentLocalTime; }
@@ -178,9 +195,12 @@ void FormatCreationTime(const platform::LocalTime& time, char* out) {
   *p = '\0';
 }
 
-int StartTrace() {
-  // 1. The trace is off until the file has been truncated.
+int StartTrace(DataRootReader readDataRoot) {
+  // 1. The trace is off until the file has been truncated; it hears of
+  //    failed closes from now on, and finds its file through readDataRoot.
   TraceEnabled = 0;
+  dataRootReader = readDataRoot;
+  SetCloseFailureHook(TraceCloseFailure);
   // 2.-6. Data root, path, existence test, open for writing from empty.
   int descriptor = OpenTraceFile("w");
   if (descriptor == -1) return TraceEnabled;

@@ -4,11 +4,14 @@
 
 #include <cstddef>
 
-#include "interface/state.h"
-#include "interface/status_codes.h"
 #include "platform/platform.h"
+#include "text/status_codes.h"
 
 namespace torvix {
+
+// Set by StartTrace while the trace file exists; every writer of trace
+// entries tests it first.
+extern int TraceEnabled;
 
 // The entry that every subsystem writes when a memory request fails.
 inline constexpr char kTraceNoMemoryText[] =
@@ -19,9 +22,20 @@ constexpr size_t kTracePathCapacity = 260;
 // Capacity of the creation time text of the banner, terminator included.
 constexpr size_t kCreationTimeCapacity = 32;
 
+// Capacity of the buffer that the trace gives its DataRootReader,
+// terminator included: the trace file's path, which begins with the data
+// root, has no more room either.
+constexpr size_t kTraceDataRootCapacity = kTracePathCapacity;
+// Writes the data root into dataRoot (capacity kTraceDataRootCapacity);
+// 0 on success.
+using DataRootReader = StatusCode (*)(char* dataRoot);
+
 // Truncates the trace file and writes the banner when the file exists;
 // returns the new value of TraceEnabled (1 or 0), which it also stores.
-int StartTrace();
+// readDataRoot finds the trace file, for this and for every later trace
+// write (without one there is no trace file).  From here on a failed close
+// of any file writes a trace entry while the trace is on.
+int StartTrace(DataRootReader readDataRoot);
 // Appends text and "\n" to the trace file.
 void TraceLine(const char* text);
 // Appends the three texts (each may be null or empty) as one entry.
@@ -39,6 +53,12 @@ bool BuildTracePath(const char* dataRoot, char* path);
 // Writes time as "Wed Apr 07 09:05:03 2004" (English names, every number
 // zero-padded) into out (capacity at least kCreationTimeCapacity).
 void FormatCreationTime(const platform::LocalTime& time, char* out);
+
+// Test seam: the number of trace writes in progress, which limits how deep
+// an entry written from inside a trace write may nest.
+namespace TraceNestingSeam {
+void Set(int depth);
+}  // namespace TraceNestingSeam
 
 // Test seam: the clock that stamps the banner (the platform's local time
 // unless a test sets another one).

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "blockgen_support.h"
-#include "interface/state.h"
+#include "config/search_order.h"
 #include "support/test_support.h"
 #include "text/memory.h"
 #include "trace/trace.h"
@@ -124,6 +124,20 @@ TEST_F(CycleCallTest, ValueCallIsCutOrFilledToTheTemplate) {
       {"a tab before the name separates like a blank", plain, "N10 X5\tCYC12(1)",
        "N10 X5\tCYC12(1,,,)"},
       {"MCALL stays in front", plain, "N20 MCALL CYC12(1,2,3,4)", "N20 MCALL CYC12(1,2,3,4)"},
+      // Values as written: a string or a parenthesised value is one value.
+      {"a nested ) does not close the list", plain, "CYC12(SIN(30),1)", "CYC12(SIN(30),1,,)"},
+      {"a nested comma does not count", plain, "CYC12(ATAN2(1,2),1,2,3,4,5)",
+       "CYC12(ATAN2(1,2),1,2,3)"},
+      {"a string's comma does not count", plain, "CYC12(\"A,B\",1)", "CYC12(\"A,B\",1,,)"},
+      {"a string's ) does not close", plain, "CYC12(\"A)\",1)X", "CYC12(\"A)\",1,,)"},
+      {"a string's blank is no name boundary", plain, "N10 CYC12(\"A B\")",
+       "N10 CYC12(\"A B\",,,)"},
+      {"a last string value fills its piece", thirdString, "CYC12(1,2,\"A,B\")",
+       "CYC12(1,2,\"A,B\",)"},
+      {"text after the closing ) goes, parentheses too", plain, "CYC12(1,(2),3)M3(4)",
+       "CYC12(1,(2),3,)"},
+      {"a comma before the ( is no separator", plain, "X1,Y2 CYC12(1,2,3,4,5)",
+       "X1,Y2 CYC12(1,2,3,4)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -438,7 +452,7 @@ class CycleCallTraceTest : public LibraryTest {
   void SetUp() override {
     LibraryTest::SetUp();
     panel_.Write("dh/clip.clp/ums_err.com", "");
-    ASSERT_EQ(StartTrace(), 1);
+    ASSERT_EQ(StartTrace(ReadDataRoot), 1);
   }
 
   std::string TraceAfter(Variant variant, const char* callText, CycleDescription* description,

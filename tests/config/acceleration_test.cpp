@@ -3,7 +3,7 @@
 // converted, generated and converted again from its reference file, with
 // the trace file present, once with every acceleration on and once with
 // each of them off, compared byte for byte.
-#include "interface/acceleration.h"
+#include "text/acceleration.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 
 #include "config/ini_reader.h"
 #include "config/section_index.h"
-#include "interface/status_codes.h"
 #include "panel_generator.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "text/memory.h"
+#include "text/status_codes.h"
 #include "trace/trace.h"
 
 namespace fs = std::filesystem;
@@ -247,6 +247,8 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
       if (i % 2 == 1) fs::remove(trace);
       convert(nullptr, "N10 " + cycles_[i] + "(1,2)");
       convert(nullptr, cycles_[i] + "()");
+      // Values as written: strings and nested parentheses.
+      if (i % 7 == 0) convert(nullptr, "N11 " + cycles_[i] + "(\"a, b;c\",ATAN2(1,2),(3)) ;x");
       if (i % 2 == 1) WriteBytes(trace, "");
     }
 
@@ -258,6 +260,8 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
     // 3. Conversions from it (a failed one is repeated without it while
     //    the trace is on), and a few wide conversions.
     for (const std::string& cycle : cycles_) convert(refFile.c_str(), "N20 " + cycle + "(7,,9)");
+    for (size_t i = 0; i < cycles_.size(); i += 7)
+      convert(refFile.c_str(), "N21 " + cycles_[i] + "(\"A)B\",SIN(1,2))M3(4)");
     for (size_t i = 0; i < cycles_.size(); i += 25) {
       std::string line = "N30 " + cycles_[i] + "(4)";
       std::vector<TorvixWideChar> wide(line.begin(), line.end());

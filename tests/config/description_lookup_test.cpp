@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/ini_file_list.h"
-#include "interface/state.h"
+#include "config/search_order.h"
 #include "support/test_support.h"
 #include "text/memory.h"
 #include "trace/trace.h"
@@ -324,7 +324,7 @@ TEST_F(DescriptionLookupTest, EmptyCacheIsFilledAgainOnTheNextLookup) {
 
 TEST_F(DescriptionLookupTest, TraceEntriesOfEveryResult) {
   panel_.Write(kTraceFile, "");
-  ASSERT_EQ(StartTrace(), 1);
+  ASSERT_EQ(StartTrace(ReadDataRoot), 1);
   const std::string banner = panel_.Read(kTraceFile);
   const std::string path = "..\\user\\c.ini";
   Record record;
@@ -353,7 +353,7 @@ TEST_F(DescriptionLookupTest, TraceEntriesOfEveryResult) {
 
 TEST_F(DescriptionLookupTest, TraceLineOfALongStringIsCutAt255Characters) {
   panel_.Write(kTraceFile, "");
-  ASSERT_EQ(StartTrace(), 1);
+  ASSERT_EQ(StartTrace(ReadDataRoot), 1);
   const std::string text =
       "[C]\nString=" + std::string(255, 's') + "\nMname=M\nDir=D\nDname=F\nOutput=O\nAnzp=1\n";
   Record record;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "interface/state.h"
+#include "config/search_order.h"
 #include "support/test_support.h"
 #include "text/memory.h"
 #include "trace/trace.h"
@@ -234,7 +234,7 @@ TEST_F(IniFileListTest, GetIniFileNameCutsToTheCapacityAndMissesUnknownIndexes) 
 
 TEST_F(IniFileListTest, TraceShowsEveryFileAndEveryAcceptedLine) {
   panel_.Write(kTraceFile, "");
-  ASSERT_EQ(StartTrace(), 1);
+  ASSERT_EQ(StartTrace(ReadDataRoot), 1);
   const std::string banner = panel_.Read(kTraceFile);
   panel_.Write("user/wizard.ini", std::string(kSection) + "INI_1=a.ini\nINI_X=x.ini\n");
   panel_.Write("oem/wizard.ini", std::string(kSection) + "INI_1=A.INI\nINI_2=b.ini\n");

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "interface/status_codes.h"
 #include "support/test_support.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 namespace {

@@ -15,9 +15,9 @@ namespace {
 
 using torvix::testing::TempDir;
 
-constexpr FileAccess kRead{true, false, false, false, false};
-constexpr FileAccess kCreate{false, true, true, true, false};
-constexpr FileAccess kAppend{false, true, true, false, true};
+constexpr FileAccess kRead{true, false, false, false, false, false};
+constexpr FileAccess kCreate{false, true, true, true, false, false};
+constexpr FileAccess kAppend{false, true, true, false, true, false};
 
 // Returns the bytes of the file at path read through the layer ("<none>"
 // when it cannot be opened).
@@ -90,6 +90,7 @@ TEST(PlatformFiles, OpeningWhatIsNoReadableFileFails) {
       {"missing.ini", "a missing file"},
       {"folder", "a folder holds no file text"},
       {"nofolder/x.ini", "a missing folder"},
+      {"NUL", "a device name (Windows) or a missing file"},
   };
   for (const Row& row : rows) {
     std::string path = dir.path() + "/" + row.path;

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "interface/state.h"
-#include "interface/status_codes.h"
+#include "config/description_lookup.h"
+#include "config/ini_file_list.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "text/memory.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 namespace {
@@ -347,6 +348,132 @@ TEST_F(ConversionTest, TraceOfFullAndReferenceConversion) {
   trace = panel_.Read(kTraceFile);
   EXPECT_NE(trace.find("\nUmsetz-Daten aus Datei ===> \n"), std::string::npos);
   EXPECT_EQ(trace.find("wizard.ini"), std::string::npos);
+}
+
+// Returns the call line of a block: the line before its end line.
+std::string CallLineOf(const std::string& block) {
+  size_t end = block.rfind(";#END#");
+  if (end == std::string::npos || end == 0) return "";
+  size_t start = block.rfind('\n', end - 2);
+  start = start == std::string::npos ? 0 : start + 1;
+  return block.substr(start, end - 1 - start);
+}
+
+// Values as the operator wrote them: a string or a value in parentheses is
+// one value, whatever commas, blanks, ";" or ")" it holds, on the full path
+// (a five-parameter template) and on the reference path (stored call
+// CYC12(10,0,2,-5)).
+TEST_F(ConversionTest, ValuesAsWrittenOnBothPaths) {
+  panel_.Write("user/a.ini",
+               "[DRL21]\nMname=MASK21\nDir=cma\nDname=drill.com\nOutput=OUT21\nAnzp=5\n");
+  panel_.Write("dh/cma/drill.com",
+               "//M(MASK21)\nDEF RTP,RFP\nDEF SDIS,DP,DTB\n//END\n"
+               "OUTPUT(OUT21)\n  DRL21(RTP,RFP,SDIS,DP,DTB)\nEND_OUTPUT\n");
+  panel_.Write("run/ref.dat",
+               "iEntry = 4\n;NCG#MASK12#\\cma\\cycles.com#OUT12#*NCG;*RO*;*HD*\n"
+               ";#####*NCG;*RO*;*HD*\nCYC12(10,0,2,-5)\n;#END#*NCG;*RO*;*HD*\n\n");
+  struct Row {
+    const char* refFile;  // null for the full path
+    const char* line;
+    const char* callLine;
+  };
+  const Row rows[] = {
+      {nullptr, "N20 DRL21(R1*(2+3),4)", "N20 DRL21(R1*(2+3),4,,,)"},
+      {nullptr, "N30 DRL21(SIN(30),1)", "N30 DRL21(SIN(30),1,,,)"},
+      {nullptr, "N10 DRL21(\"A B\",1)", "N10 DRL21(\"A B\",1,,,)"},
+      {nullptr, "N10 DRL21(\"A,B\",1)", "N10 DRL21(\"A,B\",1,,,)"},
+      {nullptr, "N10 DRL21(\"A;B\",1) ;note", "N10 DRL21(\"A;B\",1,,,)"},
+      {nullptr, "N10 DRL21(ATAN2(1,2),1,2,3,4,5,6)", "N10 DRL21(ATAN2(1,2),1,2,3,4)"},
+      {nullptr, "N10 DRL21(SIN(30)", "N10 DRL21(SIN(30),,,,)"},
+      {nullptr, "N10 DRL21(1,(2),3)M3", "N10 DRL21(1,(2),3,,)"},
+      {nullptr, "N10 DRL21(\"x)\",\"a\tb\")", "N10 DRL21(\"X)\",\"A\tB\",,,)"},
+      {nullptr, "N10 DRL21( \"A B\" , 1 ) ; note", "N10 DRL21(\"A B\",1,,,)"},
+      {nullptr, "N10 DRL21(1,2)", "N10 DRL21(1,2,,,)"},
+      {"ref.dat", "CYC12(1,SIN(30),2)", "CYC12(1,SIN(30),2,-5)"},
+      {"ref.dat", "N10 CYC12(ATAN2(1,2),7)", "N10 CYC12(ATAN2(1,2),7,2,-5)"},
+      {"ref.dat", "CYC12(\"A,B\",1,2,3,4,5)", "CYC12(\"A,B\",1,2,3)"},
+      {"ref.dat", "CYC12(ATAN2(1,2),1,2,3,4)", "CYC12(ATAN2(1,2),1,2,3)"},
+      {"ref.dat", "CYC12(\"A B\")", "CYC12(\"A B\",0,2,-5)"},
+      {"ref.dat", "CYC12(1,2)M3(4)", "CYC12(1,2,2,-5)"},
+      {"ref.dat", "N10 CYC12(\"A;B\") ;note", "N10 CYC12(\"A;B\",0,2,-5)"},
+      {"ref.dat", "CYC12(SIN(30)", "CYC12(SIN(30),0,2,-5)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    int32_t iEntry = 0;
+    int32_t lineCount = 0;
+    char* result = nullptr;
+    ASSERT_EQ(SetCycleForWizard(row.refFile, row.line, &result, &iEntry, &lineCount), STATUS_OK);
+    EXPECT_EQ(CallLineOf(result), row.callLine);
+    MemCycleForWizardFree(&result);
+  }
+}
+
+// Files saved with a UTF-8 byte-order mark convert as without it: the mark
+// would otherwise hide the first line's section header, mask marker or
+// entry line.
+TEST_F(ConversionTest, FilesWithAByteOrderMarkConvert) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string wizard = "[KOV_CycleWizard]\nINI_1=a.ini\n";
+  const std::string description = panel_.Read("user/a.ini");
+  const std::string dh = "[DHSTART]\nkovhome=..\\dh\n";
+  const std::string mask = panel_.Read("dh/cma/cycles.com");
+  std::string stored = kCyc12Block;
+  stored.replace(stored.find("N10 CYC12(1,2,)"), 15, "CYC12(,,)");
+  const std::string reference = "iEntry = 5\n" + stored + "\n";
+  struct Row {
+    const char* file;  // the one file written with the mark
+    const char* refFile;
+  };
+  const Row rows[] = {
+      {"user/wizard.ini", nullptr},   {"user/a.ini", nullptr},    {"oem/dh.ini", nullptr},
+      {"dh/cma/cycles.com", nullptr}, {"run/ref.dat", "ref.dat"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    CleanupAllDllMemory();
+    const std::string file = row.file;
+    panel_.Write("user/wizard.ini", (file == "user/wizard.ini" ? bom : "") + wizard);
+    panel_.Write("user/a.ini", (file == "user/a.ini" ? bom : "") + description);
+    panel_.Write("oem/dh.ini", (file == "oem/dh.ini" ? bom : "") + dh);
+    panel_.Write("dh/cma/cycles.com", (file == "dh/cma/cycles.com" ? bom : "") + mask);
+    panel_.Write("run/ref.dat", (file == "run/ref.dat" ? bom : "") + reference);
+    int32_t iEntry = 0;
+    int32_t lineCount = 0;
+    char* result = nullptr;
+    EXPECT_EQ(SetCycleForWizard(row.refFile, "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
+              STATUS_OK);
+    if (result == nullptr) continue;
+    EXPECT_STREQ(result, kCyc12Block);
+    EXPECT_EQ(iEntry, 5);
+    MemCycleForWizardFree(&result);
+  }
+}
+
+// An Anzp far beyond what a block holds reports the DEF count that
+// differs, with its two trace entries, rather than a block too long.
+TEST_F(ConversionTest, ALargeAnzpReportsTheDefCount) {
+  panel_.Write(kTraceFile, "");
+  for (const char* anzp : {"3000", "99999999999"}) {
+    SCOPED_TRACE(anzp);
+    CleanupAllDllMemory();
+    panel_.Write("user/a.ini", std::string("[CYC12]\nMname=MASK12\nDir=cma\nDname=cycles.com\n"
+                                           "Output=OUT12\nAnzp=") +
+                                   anzp + "\n");
+    int32_t iEntry = 0;
+    int32_t lineCount = 0;
+    char* result = nullptr;
+    EXPECT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
+              STATUS_DEF_COUNT_MISMATCH);
+    EXPECT_EQ(result, nullptr);
+    const std::string trace = panel_.Read(kTraceFile);
+    EXPECT_NE(trace.find("====> ERROR: Anzahl DEF Variablen in ..\\dh\\cma\\cycles.com = 3"),
+              std::string::npos);
+    EXPECT_NE(trace.find(std::string("====> ERROR: Anzahl Param Variablen in *.ini Anzp = ") +
+                         (anzp[0] == '3' ? "3000" : "2147483647")),
+              std::string::npos);
+    panel_.Write(kTraceFile, "");
+  }
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "interface/state.h"
-#include "interface/status_codes.h"
+#include "config/description_lookup.h"
+#include "config/ini_file_list.h"
 #include "support/test_support.h"
 #include "text/memory.h"
+#include "text/status_codes.h"
 
 namespace torvix {
 namespace {

@@ -58,8 +58,21 @@ const AnalysisCase kCases[] = {
      ""},
     {"text after the close kept without blanks", "CYC12(1) X10", 0, "CYC12", "CYC12(1)X10"},
     {"surrounding blanks trimmed", "  N10 CYC12 ( 1 )  ", 0, "CYC12", "N10 CYC12(1)"},
-    {"only the first open parenthesis splits", "CYC12((1)", 0, "CYC12", "CYC12((1)"},
+    {"only the first open parenthesis splits; the nested ) does not close", "CYC12((1)", 0, "CYC12",
+     "CYC12((1))"},
     {"empty name part", "(1,2)", 0, "", "(1,2)"},
+    // Values as written: strings keep their blanks and ";", nested
+    // parentheses do not close the value list.
+    {"a string keeps its blank, upper-cased", "N10 DRL21(\"a b\",1)", 0, "DRL21",
+     "N10 DRL21(\"A B\",1)"},
+    {"a string keeps its ; and a tab", "N10 DRL21(\"A;\tB\",1) ;note", 0, "DRL21",
+     "N10 DRL21(\"A;\tB\",1)"},
+    {"blanks around a string go", "CYC12( \"A B\" , 1 )", 0, "CYC12", "CYC12(\"A B\",1)"},
+    {"a nested ) does not close the list", "N10 DRL21(SIN(30)", 0, "DRL21", "N10 DRL21(SIN(30))"},
+    {"a ) inside a string does not close the list", "CYC12(\"A)\"", 0, "CYC12", "CYC12(\"A)\")"},
+    {"a closed nested list stays as it is", "N20 DRL21(R1*(2+3),4)", 0, "DRL21",
+     "N20 DRL21(R1*(2+3),4)"},
+    {"a line break ends a string too", "CYC12(\"A\nB\")", 0, "CYC12", "CYC12(\"A)"},
     // Capacities: 511 bytes of line, 127 of name part, 511 of call text.
     {"line of 511 bytes", "CYC12(" + std::string(504, '1') + ")", 0, "CYC12",
      "CYC12(" + std::string(504, '1') + ")"},

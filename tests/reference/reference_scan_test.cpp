@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "interface/acceleration.h"
 #include "reference/reference_lookup.h"
 #include "support/test_support.h"
+#include "text/acceleration.h"
 #include "text/memory.h"
 
 namespace torvix {
@@ -259,22 +259,25 @@ TEST_F(ReferenceScanTest, ConversionFromReferenceAgreesBothWays) {
     dir.Write("ref.dat", c.text);
     const std::string path = dir.path() + "/ref.dat";
     for (const char* cycle : kCycles) {
-      std::string outcomes[2];
-      for (int scan = 0; scan < 2; ++scan) {
-        AccelerationEnabled.referenceScan = scan == 1;
-        std::string call = std::string("N10 ") + cycle + "(8,,9)";
-        std::vector<char> callText(call.begin(), call.end());
-        callText.push_back('\0');
-        char* result = nullptr;
-        int iEntry = 7, lineCount = 3;
-        StatusCode status = ConvertFromReference(path.c_str(), callText.data(), cycle, &result,
-                                                 &iEntry, &lineCount);
-        outcomes[scan] = std::to_string(status) + " " + std::to_string(iEntry) + " " +
-                         std::to_string(lineCount) + " <" + (result ? result : "(none)") + ">";
-        FreeMem(result);
+      // Plain values, and values as written (a string and a nested call).
+      for (const char* values : {"(8,,9)", "(\"A,B\",SIN(1,2),)"}) {
+        std::string outcomes[2];
+        for (int scan = 0; scan < 2; ++scan) {
+          AccelerationEnabled.referenceScan = scan == 1;
+          std::string call = std::string("N10 ") + cycle + values;
+          std::vector<char> callText(call.begin(), call.end());
+          callText.push_back('\0');
+          char* result = nullptr;
+          int iEntry = 7, lineCount = 3;
+          StatusCode status = ConvertFromReference(path.c_str(), callText.data(), cycle, &result,
+                                                   &iEntry, &lineCount);
+          outcomes[scan] = std::to_string(status) + " " + std::to_string(iEntry) + " " +
+                           std::to_string(lineCount) + " <" + (result ? result : "(none)") + ">";
+          FreeMem(result);
+        }
+        AccelerationEnabled.referenceScan = true;
+        EXPECT_EQ(outcomes[1], outcomes[0]) << c.name << " / " << cycle << values;
       }
-      AccelerationEnabled.referenceScan = true;
-      EXPECT_EQ(outcomes[1], outcomes[0]) << c.name << " / " << cycle;
     }
   }
 }

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "interface/state.h"
-#include "interface/status_codes.h"
+#include "blockgen/cycle_call.h"
+#include "interface/convert_driver.h"
 #include "reference/reference_generation.h"
 #include "support/test_support.h"
+#include "text/status_codes.h"
+#include "trace/trace.h"
 
 namespace torvix {
 namespace {
@@ -183,7 +185,7 @@ TEST_F(RoundTripTest, EveryCycleAgreesWithTheFullConversion) {
 TEST_F(RoundTripTest, RunKeepsLastMaskFileAndRestoresFlags) {
   WriteRoundTripPanel(panel_);
   TraceEnabled = 1;  // no trace file: entries go nowhere
-  ASSERT_EQ(GenerateReferenceFile("ref.dat"), STATUS_OK);
+  ASSERT_EQ(GenerateReferenceFile("ref.dat", ConvertCycleLine), STATUS_OK);
   EXPECT_EQ(RefGenActive, 0);
   EXPECT_EQ(TraceEnabled, 1);
   ASSERT_EQ(MaskFileCache.count, 1);
@@ -194,7 +196,7 @@ TEST_F(RoundTripTest, RunKeepsLastMaskFileAndRestoresFlags) {
   CleanupAllDllMemory();
   panel_.dir().Remove("user/wizard.ini");
   TraceEnabled = 1;
-  EXPECT_EQ(GenerateReferenceFile("ref.dat"), STATUS_NOT_FOUND);
+  EXPECT_EQ(GenerateReferenceFile("ref.dat", ConvertCycleLine), STATUS_NOT_FOUND);
   EXPECT_EQ(TraceEnabled, 0);
   EXPECT_EQ(RefGenActive, 0);
 }

@@ -143,6 +143,46 @@ TEST_F(ReadWholeFileTest, TextIsFollowedByTenZerosAndStatusStays) {
   }
 }
 
+// A UTF-8 byte-order mark at the start is left out; anywhere else it is
+// ordinary text.  A file of nothing but the mark reads like an empty file.
+TEST_F(ReadWholeFileTest, ByteOrderMarkAtTheStartIsSkipped) {
+  struct Row {
+    const char* name;
+    std::string content;
+    bool hasText;
+    std::string text;  // the text's bytes when hasText
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const Row rows[] = {
+      {"mark before a section", bom + "[S]\r\nk=1\r\n", true, "[S]\r\nk=1\r\n"},
+      {"mark before one byte", bom + "x", true, "x"},
+      {"mark before a NUL", bom + std::string("\0a", 2), true, std::string("\0a", 2)},
+      {"only the first of two marks", bom + bom + "x", true, bom + "x"},
+      {"mark after the first byte stays", "a" + bom, true, "a" + bom},
+      {"mark on a later line stays", "a\n" + bom + "b", true, "a\n" + bom + "b"},
+      {"half a mark stays", "\xEF\xBB", true, "\xEF\xBB"},
+      {"mark alone is an empty file", bom, false, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    dir_.Write("f.txt", row.content);
+    std::string bytes;
+    StatusCode status = kUntouched;
+    // The spare zeros of the file's full length follow the text.
+    char* text = Read("f.txt", &status, row.content.size(), &bytes);
+    if (!row.hasText) {
+      EXPECT_EQ(text, nullptr);
+      EXPECT_EQ(status, STATUS_READ_FAILED);
+      continue;
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(status, kUntouched);
+    EXPECT_EQ(bytes,
+              row.text + std::string(row.content.size() + kFileTextSpare - row.text.size(), '\0'));
+    FreeMem(text);
+  }
+}
+
 TEST_F(ReadWholeFileTest, FileTextWalksLineByLine) {
   dir_.Write("crlf.ini", "; head\r\n[Sect]\r\n  k = \xE4\xFC  \r\n\r\nlast");
   StatusCode status = kUntouched;

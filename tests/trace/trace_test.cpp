@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "config/search_order.h"
 #include "support/test_support.h"
 #include "text/memory.h"
 
@@ -90,7 +91,7 @@ TEST(BuildTracePath, DataRootFollowedByTraceFileName) {
 
 TEST_F(TraceTest, StartTraceTruncatesAndWritesBanner) {
   panel_.Write(kTraceFile, "trace of the previous call\n");
-  EXPECT_EQ(StartTrace(), 1);
+  EXPECT_EQ(StartTrace(ReadDataRoot), 1);
   EXPECT_EQ(TraceEnabled, 1);
   EXPECT_EQ(Trace(), kBanner);
 }
@@ -98,7 +99,7 @@ TEST_F(TraceTest, StartTraceTruncatesAndWritesBanner) {
 TEST_F(TraceTest, WithoutTraceFileNothingIsCreated) {
   panel_.dir().Remove(kTraceFile);
   TraceEnabled = 1;
-  EXPECT_EQ(StartTrace(), 0);
+  EXPECT_EQ(StartTrace(ReadDataRoot), 0);
   EXPECT_EQ(TraceEnabled, 0);
   TraceEntry("A");
   int iEntry = 4;
@@ -109,7 +110,7 @@ TEST_F(TraceTest, WithoutTraceFileNothingIsCreated) {
   // name) leaves the trace off as well.
   panel_.dir().MakeDir(kTraceFile);
   TraceEnabled = 1;
-  EXPECT_EQ(StartTrace(), 0);
+  EXPECT_EQ(StartTrace(ReadDataRoot), 0);
   EXPECT_EQ(TraceEnabled, 0);
 }
 
@@ -117,14 +118,14 @@ TEST_F(TraceTest, TraceFollowsDataRootOfDhIni) {
   // With a data root the file below ..\dh is no longer the trace file.
   panel_.Write("user/dh.ini", "[DHSTART]\nkovhome=" + panel_.Path("data") + "\n");
   panel_.Write("data/clip.clp/ums_err.com", "");
-  EXPECT_EQ(StartTrace(), 1);
+  EXPECT_EQ(StartTrace(ReadDataRoot), 1);
   TraceEntry("A");
   EXPECT_EQ(panel_.Read("data/clip.clp/ums_err.com"), kBanner + "A\n");
   EXPECT_EQ(Trace(), "");
 
   // A dh.ini that names no data root (status 2001) switches the trace off.
   panel_.Write("user/dh.ini", "[OTHER]\nkovhome=x\n");
-  EXPECT_EQ(StartTrace(), 0);
+  EXPECT_EQ(StartTrace(ReadDataRoot), 0);
   EXPECT_EQ(Trace(), "");
 }
 
@@ -181,12 +182,12 @@ TEST_F(TraceTest, EntriesNestedInATraceWriteStopAfterOneLevel) {
   // writes an entry from inside that write; one level is written, deeper
   // ones are dropped so that a close that keeps failing cannot recurse.
   int iEntry = 4;
-  TraceNesting = 1;
+  TraceNestingSeam::Set(1);
   TraceEntry("nested");
-  TraceNesting = 2;
+  TraceNestingSeam::Set(2);
   TraceEntry("too deep");
   TraceConversion(STATUS_OK, "X()", "", &iEntry, nullptr);
-  TraceNesting = 0;
+  TraceNestingSeam::Set(0);
   EXPECT_EQ(Trace(), "nested\n");
 }
 
@@ -237,7 +238,7 @@ TEST_F(TraceTest, AllocationFailuresWriteWholeTextsOrNothing) {
   for (long k = 1;; ++k) {
     panel_.Write(kTraceFile, "old");
     AllocationFailureSeam::FailAt(k);
-    int enabled = StartTrace();
+    int enabled = StartTrace(ReadDataRoot);
     bool failed = AllocationFailureSeam::Count() >= k;
     AllocationFailureSeam::Reset();
     EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline) << k;

@@ -1,9 +1,10 @@
 // Switches of the library's accelerations: lookups that give the same
 // results as the plain scans they replace, only faster on large panels.
 // Every switch is on at load; a test turns one off to compare both ways
-// byte for byte.
-#ifndef TORVIX_INTERFACE_ACCELERATION_H
-#define TORVIX_INTERFACE_ACCELERATION_H
+// byte for byte.  They sit at the bottom of the library, so that every
+// subsystem reads its own switch without reaching up.
+#ifndef TORVIX_TEXT_ACCELERATION_H
+#define TORVIX_TEXT_ACCELERATION_H
 
 namespace torvix {
 

@@ -1,4 +1,4 @@
-#include "interface/acceleration.h"
+#include "text/acceleration.h"
 
 namespace torvix {
 

@@ -2,8 +2,8 @@
 // with the values of the public TORVIX_STATUS_ constants of torvix.h.  Only
 // the library and its tests include this header; callers use the public
 // names, which cannot clash with the STATUS_ values of windows.h.
-#ifndef TORVIX_INTERFACE_STATUS_CODES_H
-#define TORVIX_INTERFACE_STATUS_CODES_H
+#ifndef TORVIX_TEXT_STATUS_CODES_H
+#define TORVIX_TEXT_STATUS_CODES_H
 
 #include "torvix.h"
 

@@ -1,0 +1,162 @@
+// The list of cycle names of a reference generation: every name once, in
+// any case, in the order met, with a hash over the folded names for the
+// duplicate test.
+#include "reference/cycle_name_list.h"
+
+#include "text/acceleration.h"
+#include "text/memory.h"
+#include "text/text_ops.h"
+
+namespace torvix {
+
+CycleNameTable CycleNameList = {0, nullptr, 0, 0, nullptr};
+
+namespace {
+
+// The duplicate test of AddCycleName hashes at most this many leading
+// characters of a name: names equal by that test agree in them.
+constexpr size_t kHashedNameLength = 63;
+// First number of hash slots of CycleNameList; they double when half full.
+constexpr int kInitialNameSlots = 256;
+
+// Returns the FNV-1a hash of the first 63 characters of name with A-Z
+// folded to a-z, as CompareNoCase folds them.
+unsigned HashCycleName(const char* name) {
+  unsigned hash = 2166136261u;
+  for (size_t i = 0; i < kHashedNameLength && name[i] != '\0'; ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    hash ^= c;
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+// Returns the first hash slot of name's probe sequence that is free or
+// holds a stored name equal to it (the equality of the linear test).
+int NameSlotOf(const char* name) {
+  int mask = CycleNameList.slotCount - 1;
+  int slot = static_cast<int>(HashCycleName(name) & static_cast<unsigned>(mask));
+  for (;;) {
+    int held = CycleNameList.slots[slot];
+    if (held == 0 || CompareNoCase(CycleNameList.entries[held - 1].name, name) == 0) return slot;
+    slot = (slot + 1) & mask;
+  }
+}
+
+// Returns true once the hash slots cover every stored name and have room
+// for one more (at most half of them in use); false for lack of memory.
+// Slots built while the hash was switched off are rebuilt here.
+bool ReserveNameSlot() {
+  int needed = CycleNameList.count + 1;
+  if (CycleNameList.slotCount != 0 && CycleNameList.hashedCount == CycleNameList.count &&
+      needed * 2 <= CycleNameList.slotCount)
+    return true;
+  int slotCount = CycleNameList.slotCount == 0 ? kInitialNameSlots : CycleNameList.slotCount;
+  while (needed * 2 > slotCount) slotCount *= 2;
+  int* slots = static_cast<int*>(AllocZeroed(static_cast<size_t>(slotCount), sizeof(int)));
+  if (slots == nullptr) return false;
+  FreeMem(CycleNameList.slots);
+  CycleNameList.slots = slots;
+  CycleNameList.slotCount = slotCount;
+  // Names stored twice cannot occur, so each takes a free slot of its own.
+  for (int i = 0; i < CycleNameList.count; ++i)
+    CycleNameList.slots[NameSlotOf(CycleNameList.entries[i].name)] = i + 1;
+  CycleNameList.hashedCount = CycleNameList.count;
+  return true;
+}
+
+// Returns 0 with *listed telling whether a stored name equals name: through
+// the hash slots, or with the hash switched off by comparing name with
+// every stored one.  *slot is the free slot for name, or -1 when the slots
+// are not in use.  837 when the slots cannot grow: like a name whose copy
+// cannot be had, the name is then not added.
+StatusCode FindListedName(const char* name, bool* listed, int* slot) {
+  *slot = -1;
+  *listed = false;
+  if (AccelerationEnabled.nameHash) {
+    if (!ReserveNameSlot()) return STATUS_NO_MEMORY;
+    *slot = NameSlotOf(name);
+    *listed = CycleNameList.slots[*slot] != 0;
+    return STATUS_OK;
+  }
+  for (int i = 0; i < CycleNameList.count; ++i)
+    if (CompareNoCase(CycleNameList.entries[i].name, name) == 0) {
+      *listed = true;
+      break;
+    }
+  return STATUS_OK;
+}
+
+}  // namespace
+
+StatusCode AddCycleName(char* name) {
+  // 1.
+  if (name == nullptr) return STATUS_OK;
+
+  // 2.
+  TrimBoth(name);
+  if (name[0] == '\0' || name[0] == ';') return STATUS_OK;
+
+  // 3. A name already listed, in any case, is not added again.  Whole
+  //    names are compared, so that two long names that differ only after
+  //    their 63rd character are kept apart and one long name is never
+  //    listed twice.
+  bool listed = false;
+  int slot = -1;
+  StatusCode found = FindListedName(name, &listed, &slot);
+  if (found != STATUS_OK) return found;
+  if (listed) return STATUS_OK;
+
+  // 4. Appended at the end; without memory the list stays as it was.
+  BufferSlot copy;
+  if (copy.Alloc(TextLength(name) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
+  CopyText(copy.get(), name);
+  void* grown = ResizeMem(CycleNameList.entries, static_cast<size_t>(CycleNameList.count) + 1,
+                          sizeof(CycleNameEntry));
+  if (grown == nullptr) return STATUS_NO_MEMORY;
+  CycleNameList.entries = static_cast<CycleNameEntry*>(grown);
+  CycleNameList.entries[CycleNameList.count] = CycleNameEntry{CycleNameList.count, copy.Release()};
+  ++CycleNameList.count;
+  // The new name takes the slot its test found free.
+  if (slot >= 0) {
+    CycleNameList.slots[slot] = CycleNameList.count;
+    CycleNameList.hashedCount = CycleNameList.count;
+  }
+  return STATUS_OK;
+}
+
+int GetCycleName(int index, char* buffer, int* capacity) {
+  if (capacity == nullptr) return 0;
+  // Records are appended with index = their position, so the wanted record
+  // is the one at that position; the search below finds the same one.
+  int first = 0;
+  if (AccelerationEnabled.directSlots && index >= 0 && index < CycleNameList.count &&
+      CycleNameList.entries[index].index == index)
+    first = index;
+  for (int i = first; i < CycleNameList.count; ++i) {
+    if (CycleNameList.entries[i].index != index) continue;
+    if (buffer == nullptr || *capacity <= 0) break;
+    // At most capacity - 1 characters are copied; the rest is cut.
+    size_t length = TextLength(CycleNameList.entries[i].name);
+    size_t room = static_cast<size_t>(*capacity) - 1;
+    if (length > room) length = room;
+    CopyTextN(buffer, CycleNameList.entries[i].name, length);
+    buffer[length] = '\0';
+    *capacity = static_cast<int>(length);
+    return *capacity;
+  }
+  *capacity = 0;
+  return 0;
+}
+
+void ReleaseCycleNameList() {
+  for (int i = 0; i < CycleNameList.count; ++i) FreeBuffer(&CycleNameList.entries[i].name);
+  CycleNameList.entries = static_cast<CycleNameEntry*>(FreeMem(CycleNameList.entries));
+  CycleNameList.count = 0;
+  CycleNameList.slots = static_cast<int*>(FreeMem(CycleNameList.slots));
+  CycleNameList.slotCount = 0;
+  CycleNameList.hashedCount = 0;
+}
+
+}  // namespace torvix
