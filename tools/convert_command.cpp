@@ -1,15 +1,15 @@
 // torvix convert: single lines, lines from standard input, or a whole NC
 // program.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "file_text.h"
 #include "library_calls.h"
-#include "panel_config.h"
 #include "status_text.h"
 #include "tool_platform.h"
 
@@ -22,6 +22,9 @@ constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 // The first and the last line of a cycle-support block.
 constexpr const char* kBlockStart = ";NCG#";
 constexpr const char* kBlockEnd = ";#END#*NCG;*RO*;*HD*";
+
+// The text that opens the record of every conversion in the library's trace.
+constexpr const char* kTraceRecordInput = "\nINPUT: ====> ";
 
 // One line of a program with the line end that followed it.
 struct ProgramLine {
@@ -79,33 +82,82 @@ std::string BlockWithLineEnd(const std::string& block, const std::string& end) {
   return result;
 }
 
+// The non-empty lines of standard input, a CR before the LF dropped.
+std::vector<std::string> StandardInputLines() {
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The lines to convert: the arguments, with standard input's lines in
+// place of a "-" (and of no argument at all).
+std::vector<std::string> InputLines(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return StandardInputLines();
+  std::vector<std::string> lines;
+  bool inputRead = false;
+  for (const std::string& argument : arguments) {
+    if (argument != kStandardStream) {
+      lines.push_back(argument);
+    } else if (!inputRead) {
+      // Step: standard input is read once; a second "-" finds it at its end.
+      for (const std::string& line : StandardInputLines()) lines.push_back(line);
+      inputRead = true;
+    }
+  }
+  return lines;
+}
+
+// True when the trace of one export call shows that the library converted
+// the line a second time: from the configuration, after the conversion from
+// the reference file had failed.
+bool RetriedWithoutReference(const std::string& trace) {
+  const std::size_t first = trace.find(kTraceRecordInput);
+  return first != std::string::npos &&
+         trace.find(kTraceRecordInput, first + 1) != std::string::npos;
+}
+
+// Converts one line and keeps its trace; tells when the library retried it
+// without the reference file.
+Conversion ConvertAndTrace(const ConvertOptions& options, const std::string& line,
+                           const std::string& heading, TraceSession& trace) {
+  const Conversion conversion =
+      ConvertLine(line, options.useRef ? &options.refFile : nullptr, options.wide);
+  if (options.useRef && RetriedWithoutReference(trace.Current()) && !options.quiet) {
+    std::cerr << "torvix: " << line << ": the conversion from " << options.refFile
+              << " failed; with the trace on, the library converted the line once more "
+                 "without the reference file (status "
+              << conversion.status << ")\n";
+  }
+  trace.Collect(heading);
+  return conversion;
+}
+
 // Prints the failure of one line to standard error.
 void ReportFailure(const std::string& line, StatusCode status) {
   std::cerr << "torvix: " << line << "\n  status " << StatusReport(status);
 }
 
+// Prints iEntry and lineCount of a block to standard error.
+void ReportEntry(const std::string& what, const Conversion& conversion) {
+  std::cerr << "torvix: " << what << ": iEntry " << conversion.iEntry << ", lineCount "
+            << conversion.lineCount << "\n";
+}
+
 // Converts the given lines (or standard input) and prints each block.
 int ConvertLines(const ConvertOptions& options, TraceSession& trace) {
-  std::vector<std::string> lines = options.lines;
-  if (lines.empty()) {
-    // Step: read standard input; empty lines are skipped, a CR before the
-    // LF is dropped.
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) lines.push_back(line);
-    }
-  }
   int exitStatus = kExitOk;
-  for (const std::string& line : lines) {
-    const Conversion conversion =
-        ConvertLine(line, options.useRef ? &options.refFile : nullptr, options.wide);
-    trace.Collect(line);
+  for (const std::string& line : InputLines(options.lines)) {
+    const Conversion conversion = ConvertAndTrace(options, line, line, trace);
     if (conversion.status != TORVIX_STATUS_OK) {
-      ReportFailure(line, conversion.status);
+      if (!options.quiet) ReportFailure(line, conversion.status);
       exitStatus = kExitFailed;
       continue;
     }
+    if (options.verbose) ReportEntry(line, conversion);
     std::cout << conversion.block << std::flush;
   }
   CleanupAllDllMemory();
@@ -117,9 +169,14 @@ int ConvertLines(const ConvertOptions& options, TraceSession& trace) {
 // copied unchanged.
 int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
   std::string text;
-  if (!ReadFileText(options.program, &text)) {
-    std::cerr << "torvix: cannot read " << options.program << "\n";
-    return kExitFileError;
+  std::string reason;
+  const bool fromInput = options.program == kStandardStream;
+  const std::string shown = fromInput ? "standard input" : options.program;
+  if (fromInput) {
+    text = ReadStandardInput();
+  } else if (!ReadFileText(options.program, &text, &reason)) {
+    std::cerr << "torvix: " << CannotRead(options.program, reason) << "\n";
+    return kExitUsage;
   }
   // Step 0: a byte-order mark stays in front of the output and is never
   // part of the first line.
@@ -131,6 +188,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
   int converted = 0;
   int left = 0;
   int insideBlocks = 0;
+  int failedCalls = 0;
   std::map<StatusCode, int> failures;
   std::string failureLines;
   bool inBlock = false;
@@ -151,10 +209,11 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
       continue;
     }
     // Step 2: every other line is offered to the library.
+    const std::string where = "line " + std::to_string(i + 1);
     const Conversion conversion =
-        ConvertLine(line.text, options.useRef ? &options.refFile : nullptr, options.wide);
-    trace.Collect("line " + std::to_string(i + 1) + ": " + line.text);
+        ConvertAndTrace(options, line.text, where + ": " + line.text, trace);
     if (conversion.status == TORVIX_STATUS_OK) {
+      if (options.verbose) ReportEntry(where, conversion);
       out += BlockWithLineEnd(conversion.block, line.end);
       ++converted;
       continue;
@@ -164,9 +223,9 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     ++left;
     ++failures[conversion.status];
     if (conversion.status != TORVIX_STATUS_NO_CYCLE_IN_INPUT) {
-      failureLines += "  line " + std::to_string(i + 1) + ": " + line.text + " -> " +
-                      std::to_string(conversion.status) + " " +
-                      DescribeStatus(conversion.status).name + "\n";
+      ++failedCalls;
+      failureLines += "  " + where + ": " + line.text + " -> " + std::to_string(conversion.status) +
+                      " " + DescribeStatus(conversion.status).name + "\n";
     }
   }
   CleanupAllDllMemory();
@@ -176,16 +235,13 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     UseBinaryOutput(stdout);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
-  } else {
-    std::ofstream file(PortablePath(options.output), std::ios::binary | std::ios::trunc);
-    file << out;
-    file.close();
-    if (!file) {
-      std::cerr << "torvix: cannot write " << options.output << "\n";
-      return kExitFileError;
-    }
+  } else if (!WriteFileText(options.output, out, &reason)) {
+    std::cerr << "torvix: " << CannotWrite(options.output, reason) << "\n";
+    return kExitUsage;
   }
-  std::cerr << "torvix: " << options.program << ": " << converted << " converted, " << left
+  const bool failed = options.strict && failedCalls > 0;
+  if (options.quiet) return failed ? kExitFailed : kExitOk;
+  std::cerr << "torvix: " << shown << ": " << converted << " converted, " << left
             << " left unchanged (" << insideBlocks << " inside cycle-support blocks)\n";
   for (const auto& [status, count] : failures) {
     std::cerr << "  not converted: " << count << " x " << status << " "
@@ -196,12 +252,25 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     std::cerr << "  warning: the cycle-support block opened in line " << blockOpenedAt
               << " has no end line; the rest of the program was copied unchanged\n";
   }
-  return kExitOk;
+  if (failed) {
+    std::cerr << "  --strict: " << failedCalls << " cycle calls failed\n";
+  }
+  return failed ? kExitFailed : kExitOk;
 }
 
 }  // namespace
 
 int RunConvert(const ConvertOptions& options, TraceSession& trace) {
+  // Step 1: a reference file that cannot be read would fail every line
+  // with 2002 alone; say why instead.
+  std::string text;
+  std::string reason;
+  if (options.useRef && !ReadFileText(options.refFile, &text, &reason)) {
+    std::cerr << "torvix: " << CannotRead(options.refFile, reason)
+              << " (every conversion from it would fail with 2002 "
+              << DescribeStatus(TORVIX_STATUS_DESCRIPTION_FAULTY).name << ")\n";
+    return kExitUsage;
+  }
   if (!options.program.empty()) return ConvertProgram(options, trace);
   return ConvertLines(options, trace);
 }

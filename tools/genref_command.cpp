@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "file_text.h"
 #include "panel_config.h"
 #include "status_text.h"
 
@@ -71,10 +72,15 @@ FileStamp StampOf(const std::string& path) {
 
 }  // namespace
 
-int RunGenref(const std::string& refFile, TraceSession& trace) {
+int RunGenref(const std::string& refFile, bool strict, TraceSession& trace) {
   const FileStamp before = StampOf(refFile);
   const StatusCode status = GenRefDatForWizard(refFile.c_str());
   trace.Collect("genref " + refFile);
+  if (status == TORVIX_STATUS_WRITE_FAILED) {
+    std::cerr << "torvix: " << CannotWrite(refFile, WriteFailure(refFile)) << "\n  status "
+              << StatusReport(status);
+    return kExitUsage;
+  }
   if (status != TORVIX_STATUS_OK) {
     std::cerr << "torvix: genref " << refFile << "\n  status " << StatusReport(status);
     return kExitFailed;
@@ -93,6 +99,10 @@ int RunGenref(const std::string& refFile, TraceSession& trace) {
             << summary.failed.size() << " failed\n";
   for (const std::string& name : summary.failed) {
     std::cout << "  failed: " << name << " (run `torvix check` to see why)\n";
+  }
+  if (strict && !summary.failed.empty()) {
+    std::cerr << "torvix: --strict: " << summary.failed.size() << " cycles failed\n";
+    return kExitFailed;
   }
   return kExitOk;
 }

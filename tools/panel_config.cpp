@@ -1,16 +1,13 @@
 // Reading a panel configuration with the standard library, by the same rules
 // as the library's INI reader, description-file list and reference
-// generation.
+// generation, keeping the file and line of what it finds.
 #include "panel_config.h"
 
 #include <cstddef>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace torvix::tool {
 
-const char* const kSearchFolders[5] = {"user", "oem", "add_on", "veltra", "kov2"};
+const char* const kSearchFolders[kFolderCount] = {"user", "oem", "add_on", "veltra", "kov2"};
 
 namespace {
 
@@ -22,52 +19,12 @@ constexpr std::size_t kBodyLineLimit = 255;
 constexpr std::size_t kFileNameLimit = 63;
 // Longest data root the library keeps.
 constexpr std::size_t kDataRootLimit = 259;
+// The bytes of a UTF-8 byte-order mark, which the library skips.
+constexpr const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // True for the six whitespace bytes the library knows.
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// text without leading and trailing whitespace.
-std::string Trim(const std::string& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
-// text with a-z made upper case (no locale).
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-// True when a and b are equal ignoring the case of a-z.
-bool EqualNoCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
-
-// The lines of text (ended by CR, LF, CR LF or LF CR), each cut to limit
-// characters as the library's line reader cuts them.
-std::vector<std::string> SplitLines(const std::string& text, std::size_t limit) {
-  std::vector<std::string> lines;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::string line;
-    while (i < text.size() && text[i] != '\r' && text[i] != '\n') {
-      // Step: a line longer than the limit loses its rest.
-      if (line.size() < limit) line.push_back(text[i]);
-      ++i;
-    }
-    if (i < text.size()) {
-      const char first = text[i++];
-      const char pair = first == '\r' ? '\n' : '\r';
-      if (i < text.size() && text[i] == pair) ++i;
-    }
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // The upper-cased, trimmed name of a section header line (trimmed, begins
@@ -79,18 +36,28 @@ std::string HeaderName(const std::string& line) {
   return Trim(Upper(inside));
 }
 
-// The index of the first line after the header of the first section named
-// wanted (already upper case), or lines.size() when there is none.
-std::size_t SectionStart(const std::vector<std::string>& lines, const std::string& wanted,
-                         bool* found) {
+// The index in lines of the header of the first section named wanted
+// (already upper case), or lines.size() when there is none.
+std::size_t FindHeader(const std::vector<NumberedLine>& lines, const std::string& wanted) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = Trim(lines[i]);
-    if (!line.empty() && line[0] == '[' && HeaderName(line) == wanted) {
-      *found = true;
-      return i + 1;
-    }
+    const std::string line = Trim(lines[i].text);
+    if (!line.empty() && line[0] == '[' && HeaderName(line) == wanted) return i;
   }
-  *found = false;
+  return lines.size();
+}
+
+// The index of the line that decides key in the section whose header is at
+// index header: its first key line, or lines.size() when none comes before
+// the section's end.
+std::size_t FindKey(const std::vector<NumberedLine>& lines, std::size_t header,
+                    const std::string& key) {
+  const std::string wanted = Upper(key);
+  for (std::size_t i = header + 1; i < lines.size(); ++i) {
+    const std::string line = Trim(lines[i].text);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') break;
+    if (Trim(Upper(line.substr(0, line.find('=')))) == wanted) return i;
+  }
   return lines.size();
 }
 
@@ -106,31 +73,10 @@ bool CleanValue(const std::string& raw, std::string* value) {
   return true;
 }
 
-// True when key qualifies as a wizard.ini list key: it contains "INI_" and
-// only digits (at least one) follow its first underscore.
-bool IsListKey(const std::string& key) {
-  if (key.find("INI_") == std::string::npos) return false;
-  const std::string digits = key.substr(key.find('_') + 1);
-  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The trimmed content lines of the first section named section.
-std::vector<std::string> SectionBody(const std::string& text, const std::string& section) {
-  const std::vector<std::string> lines = SplitLines(text, kBodyLineLimit);
-  bool found = false;
-  std::vector<std::string> body;
-  for (std::size_t i = SectionStart(lines, Upper(section), &found); i < lines.size(); ++i) {
-    const std::string line = Trim(lines[i]);
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') break;
-    body.push_back(line);
-  }
-  return body;
-}
-
 // Adds the description files that one wizard.ini lists.
-void ReadWizardIni(const std::string& text, const std::string& listedIn, PanelConfig* config) {
-  for (const std::string& line : SectionBody(text, "KOV_CycleWizard")) {
+void ReadWizardIni(const FolderFile& wizard, PanelConfig* config) {
+  for (const NumberedLine& body : SectionBody(wizard.text, "KOV_CycleWizard")) {
+    const std::string line = Trim(body.text);
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
     if (!IsListKey(Trim(line.substr(0, equals)))) continue;
@@ -141,14 +87,14 @@ void ReadWizardIni(const std::string& text, const std::string& listedIn, PanelCo
     if (name.empty() || name.size() > kFileNameLimit) continue;
     bool present = false;
     for (const ListedFile& file : config->files) present = present || EqualNoCase(file.name, name);
-    if (!present) config->files.push_back({name, listedIn, {}, {}});
+    if (!present) config->files.push_back({name, wizard.shown, body.number, {}, {}});
   }
 }
 
 // Adds the cycle sections of one description-file copy, each name once.
 void ScanSections(const std::string& text, PanelConfig* config) {
-  for (const std::string& raw : SplitLines(text, kBodyLineLimit)) {
-    const std::string line = Trim(raw);
+  for (const NumberedLine& raw : SplitLines(text, kBodyLineLimit)) {
+    const std::string line = Trim(raw.text);
     const std::size_t close = line.find(']');
     if (line.empty() || line[0] != '[' || close == std::string::npos) continue;
     const std::string call = Trim(line.substr(1, close - 1) + "()");
@@ -157,8 +103,12 @@ void ScanSections(const std::string& text, PanelConfig* config) {
     for (const CycleSection& cycle : config->cycles) {
       present = present || EqualNoCase(cycle.line, call);
     }
-    if (!present)
-      config->cycles.push_back({Trim(call.substr(0, call.size() - 2)), call, "", -1, -1});
+    if (present) continue;
+    CycleSection cycle;
+    cycle.name = Trim(call.substr(0, call.size() - 2));
+    cycle.line = call;
+    cycle.lookupName = ExtractCycleName(call);
+    config->cycles.push_back(cycle);
   }
 }
 
@@ -167,77 +117,147 @@ void ScanSections(const std::string& text, PanelConfig* config) {
 // has a section for the extracted cycle name.
 void FindSources(PanelConfig* config) {
   for (CycleSection& cycle : config->cycles) {
-    const std::string wanted = ExtractCycleName(cycle.line);
     for (std::size_t index = 0; index < config->files.size() && cycle.sourceIndex < 0; ++index) {
       const ListedFile& file = config->files[index];
       for (std::size_t copy = 0; copy < file.texts.size(); ++copy) {
-        bool found = false;
-        SectionStart(SplitLines(file.texts[copy], kIniLineLimit), wanted, &found);
-        if (!found) continue;
-        cycle.sourceFile = std::string(kSearchFolders[file.folders[copy]]) + "\\" + file.name;
+        const int line = SectionLine(file.texts[copy], cycle.lookupName);
+        if (line == 0) continue;
+        cycle.sourceFile = ShownPath(file.folders[copy], file.name);
         cycle.sourceIndex = static_cast<int>(index);
         cycle.sourceCopy = static_cast<int>(copy);
+        cycle.sectionLine = line;
         break;
       }
     }
   }
 }
 
+// Fills in how the library comes to its data root: the first dh.ini that
+// gives kovhome decides; without one, the last readable dh.ini decides
+// the status.
+void FindDataRoot(PanelConfig* config) {
+  DataRootSource& source = config->dataRoot;
+  for (std::size_t i = 0; i < config->dhFiles.size(); ++i) {
+    const std::string& text = config->dhFiles[i].text;
+    std::string value;
+    source.status = ReadIniText(text, "DHSTART", "kovhome", &value);
+    source.decidedBy = static_cast<int>(i);
+    source.line = KeyLine(text, "DHSTART", "kovhome");
+    if (source.line == 0) source.line = SectionLine(text, "DHSTART");
+    if (source.status == TORVIX_STATUS_OK) {
+      // Step: the library keeps at most 259 characters of the data root.
+      if (value.size() > kDataRootLimit) value.resize(kDataRootLimit);
+      source.root = value;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
-std::string PortablePath(const std::string& path) {
-  std::string result = path;
-  for (char& c : result) {
-    if (c == '\\') c = '/';
+std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit) {
+  std::vector<NumberedLine> lines;
+  std::size_t i = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+  while (i < text.size()) {
+    NumberedLine line;
+    line.number = static_cast<int>(lines.size()) + 1;
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n') {
+      // Step: a line longer than the limit loses its rest.
+      if (line.text.size() < limit) line.text.push_back(text[i]);
+      ++i;
+    }
+    if (i < text.size()) {
+      const char first = text[i++];
+      const char pair = first == '\r' ? '\n' : '\r';
+      if (i < text.size() && text[i] == pair) ++i;
+    }
+    lines.push_back(line);
   }
-  return result;
+  return lines;
 }
 
-bool ReadFileText(const std::string& path, std::string* text) {
-  std::ifstream in(PortablePath(path), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  *text = content.str();
-  return true;
+std::string Trim(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
 }
 
-IniLookup FindIniValue(const std::string& text, const std::string& section, const std::string& key,
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+
+StatusCode ReadIniText(const std::string& text, const std::string& section, const std::string& key,
                        std::string* value) {
-  const std::vector<std::string> lines = SplitLines(text, kIniLineLimit);
-  bool found = false;
-  std::size_t i = SectionStart(lines, Upper(section), &found);
-  if (!found) return IniLookup::kNoSection;
-  const std::string wantedKey = Upper(key);
-  for (; i < lines.size(); ++i) {
-    const std::string line = Trim(lines[i]);
+  const std::vector<NumberedLine> lines = SplitLines(text, kIniLineLimit);
+  const std::size_t header = FindHeader(lines, Upper(section));
+  if (header == lines.size()) return TORVIX_STATUS_NOT_FOUND;
+  const std::size_t found = FindKey(lines, header, key);
+  if (found == lines.size()) return TORVIX_STATUS_DESCRIPTION_FAULTY;
+  const std::string line = Trim(lines[found].text);
+  const std::size_t equals = line.find('=');
+  // The first line of the key decides.
+  if (equals == std::string::npos) return TORVIX_STATUS_DESCRIPTION_FAULTY;
+  return CleanValue(line.substr(equals + 1), value) ? TORVIX_STATUS_OK
+                                                    : TORVIX_STATUS_DESCRIPTION_FAULTY;
+}
+
+int SectionLine(const std::string& text, const std::string& section) {
+  const std::vector<NumberedLine> lines = SplitLines(text, kIniLineLimit);
+  const std::size_t header = FindHeader(lines, Upper(section));
+  return header == lines.size() ? 0 : lines[header].number;
+}
+
+int KeyLine(const std::string& text, const std::string& section, const std::string& key) {
+  const std::vector<NumberedLine> lines = SplitLines(text, kIniLineLimit);
+  const std::size_t header = FindHeader(lines, Upper(section));
+  if (header == lines.size()) return 0;
+  const std::size_t found = FindKey(lines, header, key);
+  return found == lines.size() ? 0 : lines[found].number;
+}
+
+std::vector<NumberedLine> SectionBody(const std::string& text, const std::string& section) {
+  const std::vector<NumberedLine> lines = SplitLines(text, kBodyLineLimit);
+  std::vector<NumberedLine> body;
+  for (std::size_t i = FindHeader(lines, Upper(section)) + 1; i < lines.size(); ++i) {
+    const std::string line = Trim(lines[i].text);
     if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') return IniLookup::kNoValue;
-    const std::size_t equals = line.find('=');
-    if (Trim(Upper(line.substr(0, equals))) != wantedKey) continue;
-    // The first line of the key decides.
-    if (equals == std::string::npos) return IniLookup::kNoValue;
-    return CleanValue(line.substr(equals + 1), value) ? IniLookup::kFound : IniLookup::kNoValue;
+    if (line[0] == '[') break;
+    body.push_back(lines[i]);
   }
-  return IniLookup::kNoValue;
+  return body;
+}
+
+bool IsListKey(const std::string& key) {
+  if (key.find("INI_") == std::string::npos) return false;
+  const std::string digits = key.substr(key.find('_') + 1);
+  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::string SearchPath(int position, const std::string& file) {
   return std::string("..\\") + kSearchFolders[position] + "\\" + file;
 }
 
-std::string ReadDataRoot() {
-  for (int position = 0; position < 5; ++position) {
-    std::string text;
-    std::string value;
-    if (!ReadFileText(SearchPath(position, "dh.ini"), &text)) continue;
-    if (FindIniValue(text, "DHSTART", "kovhome", &value) == IniLookup::kFound) {
-      // Step: the library keeps at most 259 characters of the data root.
-      if (value.size() > kDataRootLimit) value.resize(kDataRootLimit);
-      return value;
+std::string ShownPath(int position, const std::string& file) {
+  return std::string(kSearchFolders[position]) + "\\" + file;
+}
+
+std::string ReadDataRootValue() {
+  PanelConfig config;
+  for (int position = 0; position < kFolderCount; ++position) {
+    FolderFile dh{position, ShownPath(position, "dh.ini"), ""};
+    if (ReadFileText(SearchPath(position, "dh.ini"), &dh.text) && !dh.text.empty()) {
+      config.dhFiles.push_back(dh);
     }
   }
-  return "";
+  FindDataRoot(&config);
+  return config.dataRoot.root;
 }
 
 std::string EffectiveDataRoot(const std::string& dataRoot) {
@@ -284,23 +304,41 @@ const std::string* SourceText(const PanelConfig& config, const CycleSection& cyc
               .texts[static_cast<std::size_t>(cycle.sourceCopy)];
 }
 
+std::string DescriptionValue(const PanelConfig& config, const CycleSection& cycle,
+                             const std::string& key) {
+  const std::string* text = SourceText(config, cycle);
+  std::string value;
+  if (text == nullptr || ReadIniText(*text, cycle.lookupName, key, &value) != TORVIX_STATUS_OK)
+    return "";
+  return value;
+}
+
 PanelConfig ReadPanelConfig() {
   PanelConfig config;
-  config.dataRoot = ReadDataRoot();
-  for (int position = 0; position < 5; ++position) {
-    std::string text;
-    if (!ReadFileText(SearchPath(position, "wizard.ini"), &text)) continue;
-    ++config.wizardFiles;
-    ReadWizardIni(text, std::string(kSearchFolders[position]) + "\\wizard.ini", &config);
+  // Step 1: the dh.ini and wizard.ini of every folder.  The library reads
+  // no text from an empty file, so an empty dh.ini counts as none.
+  for (int position = 0; position < kFolderCount; ++position) {
+    FolderFile dh{position, ShownPath(position, "dh.ini"), ""};
+    if (ReadFileText(SearchPath(position, "dh.ini"), &dh.text) && !dh.text.empty()) {
+      config.dhFiles.push_back(dh);
+    }
+    FolderFile wizard{position, ShownPath(position, "wizard.ini"), ""};
+    if (ReadFileText(SearchPath(position, "wizard.ini"), &wizard.text)) {
+      config.wizardFiles.push_back(wizard);
+    }
   }
+  FindDataRoot(&config);
+  // Step 2: the listed description files and their copies.
+  for (const FolderFile& wizard : config.wizardFiles) ReadWizardIni(wizard, &config);
   for (ListedFile& file : config.files) {
-    for (int position = 0; position < 5; ++position) {
+    for (int position = 0; position < kFolderCount; ++position) {
       std::string text;
       if (!ReadFileText(SearchPath(position, file.name), &text) || text.empty()) continue;
       file.folders.push_back(position);
       file.texts.push_back(text);
     }
   }
+  // Step 3: the cycles, and where each one's description comes from.
   for (const ListedFile& file : config.files) {
     for (const std::string& text : file.texts) ScanSections(text, &config);
   }

@@ -1,39 +1,79 @@
-// The command-line tool's own reading of a panel configuration, by the
-// rules the library applies: the five configuration folders, dh.ini,
-// wizard.ini and the cycle sections of the description files.  The tool
-// uses it to say where a description came from and to warn about
-// descriptions that fail in ways an integrator would not guess; whether a
-// cycle converts is always asked of the library.
+// The command-line tool's reading of a panel configuration, by the rules
+// the library applies: the five configuration folders, dh.ini, wizard.ini
+// and the cycle sections of the description files, each with the file and
+// line it stands in.  The tool uses it to say where a description came from
+// and to warn about what changes a result unnoticed; whether a cycle
+// converts is always asked of the library.
 #ifndef TORVIX_TOOLS_PANEL_CONFIG_H
 #define TORVIX_TOOLS_PANEL_CONFIG_H
 
 #include <string>
 #include <vector>
 
+#include "file_text.h"
+#include "torvix.h"
+
 namespace torvix::tool {
 
+// Number of configuration folders below "..".
+constexpr int kFolderCount = 5;
+
 // The configuration folders below "..", in the order they are searched.
-extern const char* const kSearchFolders[5];
+extern const char* const kSearchFolders[kFolderCount];
 
-// The path with every "\" taken as "/" (both systems accept "/").
-std::string PortablePath(const std::string& path);
+// One line of a file with its number (1 for the first line).
+struct NumberedLine {
+  int number = 0;
+  std::string text;  // as the library's line reader gives it, not trimmed
+};
 
-// Reads the whole file into text; false when it cannot be opened.
-bool ReadFileText(const std::string& path, std::string* text);
+// The lines of text (ended by CR, LF, CR LF or LF CR) after a leading
+// byte-order mark, each cut to limit characters as the library's line
+// reader cuts them.
+std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit);
 
-// Outcome of looking up one INI value.
-enum class IniLookup { kFound, kNoSection, kNoValue };
+// text without the library's whitespace at both ends.
+std::string Trim(const std::string& text);
 
-// Looks key up in the first section of text named section: section and key
-// names compare without case, the first key line decides, a value loses its
-// blanks around it and its surrounding double quotes.
-IniLookup FindIniValue(const std::string& text, const std::string& section, const std::string& key,
+// text with a-z made upper case (no locale).
+std::string Upper(std::string text);
+
+// True when a and b are equal ignoring the case of a-z.
+bool EqualNoCase(const std::string& a, const std::string& b);
+
+// Looks key up in the first section of text named section, as the
+// library's INI reader does: 0 with *value set, 2001 no such section, 2002
+// the key has no usable value there.
+StatusCode ReadIniText(const std::string& text, const std::string& section, const std::string& key,
                        std::string* value);
+
+// The number of the header line of the first section named section, or 0.
+int SectionLine(const std::string& text, const std::string& section);
+
+// The number of the line that decides key in the first section named
+// section (its first key line), or 0 when there is none.
+int KeyLine(const std::string& text, const std::string& section, const std::string& key);
+
+// The content lines of the first section named section: neither empty nor
+// comments, up to the next line that begins with "[".
+std::vector<NumberedLine> SectionBody(const std::string& text, const std::string& section);
+
+// True when key counts as a wizard.ini list key: it contains "INI_" and
+// only digits (at least one) follow its first underscore.
+bool IsListKey(const std::string& key);
+
+// A configuration file read from one of the five folders.
+struct FolderFile {
+  int position = 0;
+  std::string shown;  // e.g. "user\wizard.ini"
+  std::string text;
+};
 
 // One description file named in a wizard.ini.
 struct ListedFile {
   std::string name;                // as written in wizard.ini
   std::string listedIn;            // e.g. "user\wizard.ini"
+  int listedLine = 0;              // the line of that wizard.ini that names it
   std::vector<int> folders;        // search positions that hold a non-empty copy
   std::vector<std::string> texts;  // the copies' texts, parallel to folders
 };
@@ -42,31 +82,41 @@ struct ListedFile {
 struct CycleSection {
   std::string name;        // the section name, trimmed
   std::string line;        // the line the library converts: name followed by "()"
+  std::string lookupName;  // the cycle name the library extracts from line
   std::string sourceFile;  // where the description is taken from, e.g. "oem\cycdrill.ini"
   int sourceIndex = -1;    // index into PanelConfig::files, -1 when no file describes it
   int sourceCopy = -1;     // index into that file's texts
+  int sectionLine = 0;     // the line of the section header in sourceFile
+};
+
+// How the library comes to its data root.
+struct DataRootSource {
+  StatusCode status = TORVIX_STATUS_OK;  // non-zero: every conversion ends with it
+  std::string root;                      // kovhome, empty when no dh.ini names it
+  int decidedBy = -1;                    // index into PanelConfig::dhFiles, -1 when none was read
+  int line = 0;                          // the kovhome line (or the [DHSTART] line) that decided
 };
 
 struct PanelConfig {
-  int wizardFiles = 0;            // wizard.ini files that could be read
-  std::vector<ListedFile> files;  // description files, each name once
+  std::vector<FolderFile> wizardFiles;  // the wizard.ini files that could be read
+  std::vector<FolderFile> dhFiles;      // the dh.ini files that the library can read
+  std::vector<ListedFile> files;        // description files, each name once
   std::vector<CycleSection> cycles;
-  std::string dataRoot;  // kovhome of dh.ini, empty when none names it
+  DataRootSource dataRoot;
 };
 
 // Reads the configuration as seen from the current working folder.
 PanelConfig ReadPanelConfig();
 
-// The cycle name the library extracts from a call line such as NAME():
-// upper case, the last word (after MCALL: "MCALL" and the last word), a
-// leading "/" with digits and then a leading "N" or ":" with digits removed.
+// The cycle name the library extracts from a call line such as NAME().
 std::string ExtractCycleName(const std::string& line);
 
 // The text of the description-file copy that describes cycle, or null.
 const std::string* SourceText(const PanelConfig& config, const CycleSection& cycle);
 
-// kovhome of the first dh.ini that provides it, or empty.
-std::string ReadDataRoot();
+// The value of key in cycle's description, or "" when it has none.
+std::string DescriptionValue(const PanelConfig& config, const CycleSection& cycle,
+                             const std::string& key);
 
 // The data root as the library uses it: dataRoot, or "..\dh" when empty.
 std::string EffectiveDataRoot(const std::string& dataRoot);
@@ -74,8 +124,14 @@ std::string EffectiveDataRoot(const std::string& dataRoot);
 // Where the library looks for its trace file (library path notation).
 std::string TraceFilePath(const std::string& dataRoot);
 
+// kovhome of the first dh.ini that provides it, or empty.
+std::string ReadDataRootValue();
+
 // Path of a file in one configuration folder, as the library forms it.
 std::string SearchPath(int position, const std::string& file);
+
+// "user\file" for the file in the folder at position.
+std::string ShownPath(int position, const std::string& file);
 
 }  // namespace torvix::tool
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "file_text.h"
 #include "panel_config.h"
 
 namespace fs = std::filesystem;
@@ -15,7 +16,8 @@ WorkingFolder::WorkingFolder(const std::string& panel) {
   std::error_code error;
   if (!fs::is_directory(panel, error)) {
     ok_ = false;
-    error_ = "panel folder " + panel + " does not exist";
+    error_ = fs::exists(panel, error) ? "--panel " + panel + " is a file, not a folder"
+                                      : "panel folder " + panel + " does not exist";
     return;
   }
   previous_ = fs::current_path(error);
@@ -39,7 +41,7 @@ TraceSession::TraceSession(bool enabled) {
   if (!enabled) return;
   enabled_ = true;
   std::error_code error;
-  path_ = fs::absolute(PortablePath(TraceFilePath(ReadDataRoot())), error);
+  path_ = fs::absolute(PortablePath(TraceFilePath(ReadDataRootValue())), error);
   // Step: create the missing folders of the trace path, remembering the
   // outermost one so that the end of the session can remove them all.
   fs::path missing;

@@ -1,5 +1,7 @@
 // The Linux side of the tool: Windows-1252, as the Linux library converts,
 // and the OLE Automation string functions that libtorvix.so exports.
+#include <dlfcn.h>
+
 #include "tool_platform.h"
 
 namespace torvix::tool {
@@ -46,5 +48,16 @@ std::string WideToAnsi(TorvixBstr text) {
 void FreeWideString(TorvixBstr text) { SysFreeString(text); }
 
 void UseBinaryOutput(std::FILE* stream) { (void)stream; }
+
+void UseBinaryInput(std::FILE* stream) { (void)stream; }
+
+std::string LibraryLocation() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&SetCycleForWizard), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return "";
+  }
+  return info.dli_fname;
+}
 
 }  // namespace torvix::tool

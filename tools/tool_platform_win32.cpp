@@ -1,7 +1,7 @@
 // The Windows side of the tool: the system ANSI code page and OLEAUT32.
 #include "tool_platform.h"
 
-// windows.h would otherwise define STATUS_* macros of its own, clashing with
+// windows.h would otherwise define TORVIX_STATUS_* macros of its own, clashing with
 // the library's status names; it comes before the other Windows headers.
 // clang-format off
 #define WIN32_NO_STATUS
@@ -39,5 +39,16 @@ std::string WideToAnsi(TorvixBstr text) {
 void FreeWideString(TorvixBstr text) { SysFreeString(text); }
 
 void UseBinaryOutput(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+void UseBinaryInput(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+std::string LibraryLocation() {
+  HMODULE module = GetModuleHandleA("torvix.dll");
+  char path[MAX_PATH] = {};
+  if (module == nullptr) return "";
+  const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "";
+  return std::string(path, length);
+}
 
 }  // namespace torvix::tool

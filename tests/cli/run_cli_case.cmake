@@ -13,6 +13,9 @@
 #   FILE, FILE_EXPECTED          a file of the run and the file it must equal
 #                                byte for byte
 #   ABSENT           paths that must not exist after the run
+#   STDOUT_JSON      items PATH=VALUE: standard output is one JSON document
+#                    whose member at PATH (names and indices joined by "/")
+#                    is VALUE
 # Standard output and error are compared with CR LF taken as LF, so that the
 # Windows build's console line ends pass.
 cmake_minimum_required(VERSION 3.25)
@@ -82,6 +85,19 @@ endforeach()
 foreach(regex IN LISTS STDERR_REGEX)
   if(NOT err MATCHES "${regex}")
     string(APPEND failures "stderr does not match: ${regex}\n")
+  endif()
+endforeach()
+foreach(item IN LISTS STDOUT_JSON)
+  string(FIND "${item}" "=" equals)
+  string(SUBSTRING "${item}" 0 ${equals} path)
+  math(EXPR value_start "${equals} + 1")
+  string(SUBSTRING "${item}" ${value_start} -1 wanted)
+  string(REPLACE "/" ";" path "${path}")
+  string(JSON actual ERROR_VARIABLE json_error GET "${out}" ${path})
+  if(json_error)
+    string(APPEND failures "JSON ${item}: ${json_error}\n")
+  elseif(NOT actual STREQUAL wanted)
+    string(APPEND failures "JSON ${item}: found ${actual}\n")
   endif()
 endforeach()
 if(FILE)

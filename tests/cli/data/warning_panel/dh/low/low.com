@@ -4,3 +4,36 @@ DEF A, B
 OUTPUT(low)
   LOW36(A,B)
 END_OUTPUT
+
+//M(THREADMILL/"Thread milling")
+DEF A, B, C
+//END
+//M(THREAD/"Thread")
+DEF A, B
+//END
+OUTPUT(THREAD)
+  THR38(A,B)
+END_OUTPUT
+
+//M(PLAIN/"Two parameters")
+DEF A, B
+//END
+OUTPUT(PLAIN)
+  CMT37(A,B)
+END_OUTPUT
+OUTPUT(TPL)
+  TPL39(A,B,C)
+END_OUTPUT
+OUTPUT(VER,1)
+  OTHER(A,B)
+END_OUTPUT
+output(HDC,1)
+  HDC42(A,B)
+END_OUTPUT
+
+//m(CASEMASK/"Marker in lower case")
+DEF A
+//END
+OUTPUT(CASE)
+  MKC41(A)
+END_OUTPUT

@@ -1,0 +1,6 @@
+//M(ONE/"One")
+DEF A, B
+//END
+OUTPUT(ONE)
+  ONE51(A,B)
+END_OUTPUT

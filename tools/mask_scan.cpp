@@ -1,0 +1,188 @@
+// The library's walk over a mask-definition file, reduced to where it
+// lands: marker line, end of the DEF lines, OUTPUT header, template line.
+#include "mask_scan.h"
+
+#include <cstddef>
+
+#include "panel_config.h"
+
+namespace torvix::tool {
+namespace {
+
+// Longest line the library's walk reads.
+constexpr std::size_t kMaskLineLimit = 511;
+// Characters that end a mask name after "//M(".
+constexpr const char* kMarkerNameEnd = "/)\",; \t";
+
+// text without whitespace and cut before its first ";", as the library's
+// compact line reader gives it.
+std::string Compact(const std::string& text) {
+  std::string result;
+  for (char c : text) {
+    if (c == ';' || c == '\r' || c == '\n') break;
+    if (c != ' ' && c != '\t' && c != '\v' && c != '\f') result.push_back(c);
+  }
+  return result;
+}
+
+// True when line (trimmed) is one the walk skips: empty or a comment.
+bool Skipped(const std::string& line) { return line.empty() || line[0] == ';'; }
+
+// The index of the line after the DEF lines that follow the marker line at
+// index marker, or marker when the first significant line after it is no
+// DEF line (the library then looks for the marker again behind that line);
+// *end receives the index of the line that ends the DEF lines (used up).
+bool SkipDefLines(const std::vector<NumberedLine>& lines, std::size_t marker, std::size_t* end) {
+  bool counted = false;
+  bool continues = false;
+  std::size_t i = marker + 1;
+  for (; i < lines.size(); ++i) {
+    std::string line = Trim(Upper(lines[i].text));
+    if (Skipped(line)) continue;
+    if (!continues && line.find("DEF ") == std::string::npos) break;
+    counted = true;
+    line = Trim(line.substr(0, line.find(';')));
+    continues = !line.empty() && line.back() == ',';
+  }
+  *end = i;
+  return counted;
+}
+
+// Scans the OUTPUT block whose header is at index header for the template
+// line; true when found.  *next is the index behind the block.
+bool ScanBlock(const std::vector<NumberedLine>& lines, std::size_t header,
+               const std::string& callName, MaskScan* scan, std::size_t* next) {
+  for (std::size_t i = header + 1; i < lines.size(); ++i) {
+    const std::string line = Trim(Upper(lines[i].text));
+    if (Skipped(line)) continue;
+    const std::size_t at = line.find(callName);
+    if (at != std::string::npos) {
+      scan->templateLine = lines[i].number;
+      scan->templateText = Compact(line.substr(at));
+      return true;
+    }
+    if (line.find("END_OUTPUT") != std::string::npos) {
+      *next = i + 1;
+      return false;
+    }
+  }
+  *next = lines.size();
+  return false;
+}
+
+// The string flags of the template's parameters: every comma separates,
+// the last piece ends at its first ")"; a piece with three or more double
+// quotes is a string parameter.  "NAME()" has none.
+std::vector<bool> TemplatePieces(const std::string& templateText) {
+  std::vector<bool> pieces;
+  const std::size_t open = templateText.find('(');
+  if (open == std::string::npos) return pieces;
+  const std::string list = templateText.substr(open + 1);
+  if (list.empty() || list[0] == ')') return pieces;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    std::string piece = list.substr(start, comma == std::string::npos ? comma : comma - start);
+    if (comma == std::string::npos) piece = piece.substr(0, piece.find(')'));
+    std::size_t quotes = 0;
+    for (char c : piece) quotes += c == '"' ? 1 : 0;
+    pieces.push_back(quotes >= 3);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return pieces;
+}
+
+}  // namespace
+
+MaskScan ScanMaskText(const std::string& text, const MaskRequest& request) {
+  MaskScan scan;
+  const std::vector<NumberedLine> lines = SplitLines(text, kMaskLineLimit);
+  const std::string marker = Compact("//M(" + request.mname);
+  // Step 1: the first marker line followed by DEF lines.
+  std::size_t i = 0;
+  for (; i < lines.size(); ++i) {
+    const std::string line = Trim(lines[i].text);
+    if (Skipped(line)) continue;
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos) {
+      if (scan.otherCaseMarkerLine == 0 && Upper(line).find(Upper(marker)) != std::string::npos) {
+        scan.otherCaseMarkerLine = lines[i].number;
+      }
+      continue;
+    }
+    std::size_t end = i;
+    if (!SkipDefLines(lines, i, &end)) {
+      i = end;
+      continue;
+    }
+    scan.markerLine = lines[i].number;
+    const std::size_t name = at + 4;
+    scan.markerName = line.substr(name, line.find_first_of(kMarkerNameEnd, name) - name);
+    scan.markerOfOtherMask = scan.markerName.size() > marker.size() - 4;
+    i = end + 1;
+    break;
+  }
+  if (scan.markerLine == 0) return scan;
+  scan.otherCaseMarkerLine = 0;
+
+  // Step 2: the header lines after the DEF lines; the first block that
+  // holds the call name gives the template line.
+  const bool versioned = request.version != 0;
+  scan.headerText = Compact("OUTPUT(" + request.output +
+                            (versioned ? "," + std::to_string(request.version) : "") + ")");
+  const std::string alternative = Compact("OUTPUT(" + request.output + ",0)");
+  const std::string callName = Upper(request.cycleName) + "(";
+  while (i < lines.size()) {
+    const std::string line = Trim(lines[i].text);
+    if (Skipped(line)) {
+      ++i;
+      continue;
+    }
+    const bool header = line.find(scan.headerText) != std::string::npos ||
+                        (!versioned && line.find(alternative) != std::string::npos);
+    if (!header) {
+      if (scan.otherCaseHeaderLine == 0 &&
+          Upper(line).find(Upper(scan.headerText)) != std::string::npos) {
+        scan.otherCaseHeaderLine = lines[i].number;
+      }
+      ++i;
+      continue;
+    }
+    if (scan.headerLine == 0) scan.headerLine = lines[i].number;
+    std::size_t next = i + 1;
+    if (ScanBlock(lines, i, callName, &scan, &next)) break;
+    i = next;
+  }
+  if (scan.headerLine != 0) scan.otherCaseHeaderLine = 0;
+  scan.stringPieces = TemplatePieces(scan.templateText);
+  return scan;
+}
+
+std::vector<std::string> SplitValues(const std::string& list) {
+  std::vector<std::string> values;
+  std::string value;
+  int depth = 0;
+  bool quoted = false;
+  for (char c : list) {
+    if (quoted) {
+      quoted = c != '"';
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) break;
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      values.push_back(value);
+      value.clear();
+      continue;
+    }
+    value.push_back(c);
+  }
+  if (!values.empty() || !value.empty()) values.push_back(value);
+  return values;
+}
+
+}  // namespace torvix::tool
