@@ -266,12 +266,15 @@ MaskScan ScanCycleMask(const PanelConfig& config, const CycleSection& cycle,
   request.output = DescriptionValue(config, cycle, "Output");
   request.version = std::atoi(DescriptionValue(config, cycle, "Version").c_str());
   request.cycleName = cycle.lookupName;
-  *readable = maskFile != "-" && ReadFileText(maskFile, text, reason);
-  if (*readable && text->empty()) {
-    *readable = false;
+  // Step: the text as the library reads it; why it has none, in words.
+  *readable = maskFile != "-" && ReadLibraryText(maskFile, text);
+  std::string ignored;
+  if (maskFile == "-") {
+    *reason = "is not named";
+  } else if (!*readable && ReadFileText(maskFile, &ignored, reason)) {
     *reason = "is empty";
   } else if (!*readable) {
-    *reason = reason->empty() ? "is not named" : "cannot be read (" + *reason + ")";
+    *reason = "cannot be read (" + *reason + ")";
   }
   return *readable ? ScanMaskText(*text, request) : MaskScan();
 }
