@@ -179,9 +179,15 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
   }
   switch (conversion.status) {
     case TORVIX_STATUS_NOT_FOUND:
+    case TORVIX_STATUS_FILE_NOT_FOUND:
+      // A cycle found in no listed file ends with the status of the last
+      // file's lookup: -1 when that file is in no folder.
       if (cycle.lookupName != Upper(cycle.name)) {
         return "the library looks this cycle up as [" + cycle.lookupName +
                "]; rename the section so that it does not begin with N, / or :";
+      }
+      if (cycle.sourceIndex < 0) {
+        return "no description file that wizard.ini lists has a section [" + cycle.lookupName + "]";
       }
       break;
     case TORVIX_STATUS_DESCRIPTION_FAULTY:
