@@ -121,6 +121,13 @@ def main():
         [WIZARD, repeated, DH, MASK, REF, b"N10 CYC12(1,2)"],
         [listed, repeated, DH, MASK, REF, b"CYC39(1)"],
     ]
+    # Every file saved with a UTF-8 byte-order mark, and a file of the mark
+    # alone.
+    bom = b"\xef\xbb\xbf"
+    panels += [
+        [bom + WIZARD, bom + CYCLES, bom + DH, bom + MASK, bom + REF, b"N10 CYC12(1,2)"],
+        [WIZARD, CYCLES, bom, MASK, bom + bom + REF, b"CYC12(\"A B\")"],
+    ]
     for i, parts in enumerate(panels):
         data = SEP.join(parts)
         for target in ("fuzz_panel", "fuzz_acceleration"):

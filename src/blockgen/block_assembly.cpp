@@ -107,28 +107,36 @@ StatusCode BuildCycleBlock(const char* dataRoot, const char* callText, char** re
   // STATUS_TEXT_TOO_LONG; no text is handed out and the line count holds the
   // lines up to and including the one that did not fit.
 
-  // 2. The header line.
+  // 2. The call line comes first, although it is the block's fourth (or
+  //    third) line: what it finds out about the mask file (no mask, a DEF
+  //    count other than Anzp, no OUTPUT block, no template line) says more
+  //    than a block that would not fit, which a large Anzp alone can cause.
+  //    A failure counts the lines up to and including the call line.
+  const int callLineNumber = description->String[0] != '\0' ? 4 : 3;
+  StatusCode status = BuildCallLine(dataRoot, callLine.get(), callText, description);
+  if (status != STATUS_OK) {
+    *lineCount = callLineNumber;
+    return status;
+  }
+
+  // 3. The header line.
   *lineCount = 1;
   if (!WriteHeaderLine(&block, description)) return STATUS_TEXT_TOO_LONG;
 
-  // 3. The placeholder line.
+  // 4. The placeholder line.
   ++*lineCount;
   if (!AppendPlaceholderLine(&block, description->Anzp)) return STATUS_TEXT_TOO_LONG;
 
-  // 4. The text line, only for a non-empty String.
+  // 5. The text line, only for a non-empty String.
   if (description->String[0] != '\0') {
     ++*lineCount;
     if (!AppendToBlock(&block, description->String) || !AppendToBlock(&block, "\n"))
       return STATUS_TEXT_TOO_LONG;
   }
 
-  // 5. The call line.
+  // 6. The call line, built in step 2.  It ends at its first line feed, or
+  //    else at its first carriage return.
   ++*lineCount;
-  StatusCode status = BuildCallLine(dataRoot, callLine.get(), callText, description);
-  if (status != STATUS_OK) return status;
-
-  // 6. The call line ends at its first line feed, or else at its first
-  //    carriage return.
   char* end = FindChar(callLine.get(), '\n');
   if (end == nullptr) end = FindChar(callLine.get(), '\r');
   if (end != nullptr) *end = '\0';

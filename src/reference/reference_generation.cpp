@@ -9,7 +9,6 @@
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "config/search_order.h"
-#include "platform/platform.h"
 #include "reference/cycle_name_list.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
@@ -24,8 +23,6 @@ namespace {
 // A record line is read with at most 254 characters, so that it and its
 // "\n" fit the output line.
 constexpr size_t kRecordLineRead = kRecordLineCapacity - 1;
-// Suffix of the temporary file beside the reference file.
-constexpr char kTemporarySuffix[] = ".tmp";
 
 // Writes still allowed before the seam makes them fail (negative: no
 // failure planned).
@@ -54,19 +51,17 @@ void TraceRunEnd(const char* refFile) {
 StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, char* name,
                               bool* reachedEnd) {
   *reachedEnd = true;
-  // 9. The records go to a temporary file beside the reference file, which
-  //    is replaced only by a completely written file.  A missing or empty
-  //    path names no file that could be written.
-  if (refFile == nullptr || refFile[0] == '\0') return STATUS_WRITE_FAILED;
-  BufferSlot temporary;
-  if (temporary.Alloc(TextLength(refFile) + sizeof kTemporarySuffix) != STATUS_OK)
-    return STATUS_NO_MEMORY;
-  CopyText(temporary.get(), refFile);
-  AppendText(temporary.get(), kTemporarySuffix);
-  int descriptor = OpenFile(temporary.get(), "wb+");
-  if (descriptor == -1) return STATUS_WRITE_FAILED;
+  // 9. The records go to a new temporary file of this run beside the
+  //    reference file, which is replaced only by a completely written
+  //    file.  The owner removes the temporary file on every way out that
+  //    does not put it in place.
+  TemporaryFile temporary;
+  StatusCode created = temporary.Create(refFile);
+  if (created != STATUS_OK) return created;
 
-  // 10. One record per name, in list order.
+  // 10. One record per name, in list order.  A conversion or record that
+  //     ends the run skips the closing trace entries.
+  *reachedEnd = false;
   for (int i = 0; i < CycleNameList.count; ++i) {
     // 10.1
     int entryValue = 0;
@@ -78,35 +73,22 @@ StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, c
     StatusCode conversion = convert(nullptr, name, block.slot(), &entryValue, &lineCount);
     // 10.3/10.4 A failed conversion (or one without a text) records the
     //           name with entry value 0.  A conversion that ran out of
-    //           memory says nothing about the cycle: it ends the run, and
-    //           the unfinished temporary file is removed.
-    if (conversion == STATUS_NO_MEMORY) {
-      CloseFile(descriptor);
-      platform::RemoveFile(temporary.get());
-      *reachedEnd = false;
-      return STATUS_NO_MEMORY;
-    }
+    //           memory says nothing about the cycle: it ends the run.
+    if (conversion == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
     StatusCode written = STATUS_OK;
     if (conversion != STATUS_OK || block.get() == nullptr)
-      written = WriteReferenceRecord(descriptor, name, 0);
+      written = WriteReferenceRecord(temporary.descriptor(), name, 0);
     else
-      written = WriteReferenceRecord(descriptor, block.get(), entryValue);
-    // 10.5 A record that cannot be written ends the run at once; the
-    //      unfinished temporary file is removed.
-    if (written != STATUS_OK) {
-      CloseFile(descriptor);
-      platform::RemoveFile(temporary.get());
-      *reachedEnd = false;
-      return written;
-    }
+      written = WriteReferenceRecord(temporary.descriptor(), block.get(), entryValue);
+    // 10.5 A record that cannot be written ends the run at once.
+    if (written != STATUS_OK) return written;
   }
 
-  // 10.6 Closed, the complete file takes the place of the reference file.
-  if (CloseFile(descriptor) != 0 || platform::ReplaceFile(temporary.get(), refFile) != 0) {
-    platform::RemoveFile(temporary.get());
-    *reachedEnd = false;
-    return STATUS_WRITE_FAILED;
-  }
+  // 10.6 On the disk and closed, the complete file takes the place of the
+  //      reference file; of two runs at the same time the later one wins.
+  StatusCode placed = temporary.Commit(refFile);
+  if (placed != STATUS_OK) return placed;
+  *reachedEnd = true;
   return STATUS_OK;
 }
 

@@ -1,9 +1,12 @@
 // Writing the reference file: the ready block of every configured cycle.
 //
-// The records are written to a temporary file beside the reference file
-// (its path followed by ".tmp"), which replaces the reference file only
-// when every record was written; a run that fails leaves the previous
-// reference file as it was and reports STATUS_WRITE_FAILED.
+// The records are written to a new temporary file of the run beside the
+// reference file (its path followed by a random part and ".tmp"), which is
+// flushed to the disk and replaces the reference file only when every
+// record was written; a run that fails removes it, leaves the previous
+// reference file as it was and reports STATUS_WRITE_FAILED (or 837).  The
+// reference file is therefore always a complete file of one run: of two
+// runs at the same time, the one that finishes last wins.
 #ifndef TORVIX_REFERENCE_REFERENCE_GENERATION_H
 #define TORVIX_REFERENCE_REFERENCE_GENERATION_H
 

@@ -29,6 +29,38 @@ size_t DropByteOrderMark(char* text, size_t read) {
   FillMem(text + rest, 0, kByteOrderMarkLength);
   return rest;
 }
+
+// Random bytes in the name of a temporary file (two hex digits each), and
+// the names tried before its creation counts as failed.  A name is taken
+// only when nothing stands under it, so a second try is needed only when
+// another writer's file happens to have the same name.
+constexpr size_t kTemporaryRandomBytes = 6;
+constexpr int kTemporaryNameTries = 4;
+// ".", the hex digits and ".tmp".
+const char kTemporaryTail[] = ".tmp";
+constexpr size_t kTemporaryAddedLength = 1 + 2 * kTemporaryRandomBytes + sizeof kTemporaryTail - 1;
+
+// Set by the test seam: the next flushes fail.
+bool failFlush = false;
+
+// Writes finalPath, ".", fresh random hex digits and ".tmp" into name
+// (room for them and the terminator); false when no random bytes can be
+// had.
+bool FormatTemporaryName(char* name, const char* finalPath) {
+  unsigned char random[kTemporaryRandomBytes];
+  if (!platform::RandomBytes(random, sizeof random)) return false;
+  static const char kHex[] = "0123456789abcdef";
+  CopyText(name, finalPath);
+  char* p = name + TextLength(name);
+  *p++ = '.';
+  for (unsigned char byte : random) {
+    *p++ = kHex[byte >> 4];
+    *p++ = kHex[byte & 0x0F];
+  }
+  *p = '\0';
+  AppendText(name, kTemporaryTail);
+  return true;
+}
 }  // namespace
 
 void SetCloseFailureHook(CloseFailureHook hook) { closeFailureHook = hook; }
@@ -81,17 +113,16 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
   // codes then go to a local one.
   StatusCode ignored = STATUS_OK;
   if (status == nullptr) status = &ignored;
-  // 1. Open.
-  int descriptor = OpenFile(path, "r");
-  if (descriptor == -1) {
+  // 1. Open; the slot closes the file on every way out.
+  FileSlot file;
+  if (!file.Open(path, "r")) {
     *status = STATUS_FILE_NOT_FOUND;
     return nullptr;
   }
   // 2. Length; an empty file (or one whose length cannot be had) has no
   //    text.
-  long length = FileLength(descriptor);
+  long length = FileLength(file.get());
   if (length <= 0) {
-    if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
     *status = STATUS_READ_FAILED;
     return nullptr;
   }
@@ -100,22 +131,21 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
   char* text = nullptr;
   if (AllocBuffer(&text, capacity) != STATUS_OK) {
     *status = STATUS_FILE_BUFFER_FAILED;
-    if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
     return nullptr;
   }
   // 4. One read request.  It asks for one byte less than the capacity, so
   //    that a file that grew after its length was taken still leaves a
   //    terminator; filling that request counts as a failed read (status 1)
   //    and the text read so far is handed out.
-  int read = ReadBytes(descriptor, text, static_cast<unsigned>(capacity - 1));
+  int read = ReadBytes(file.get(), text, static_cast<unsigned>(capacity - 1));
   if (read <= 0) {
     FillMem(text, 0, capacity);
     *status = STATUS_READ_FAILED;
   } else if (static_cast<size_t>(read) >= capacity - 1) {
     *status = STATUS_READ_FAILED;
   }
-  // 5. Close.
-  if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
+  // 5. Closed before the text is worked on.
+  file.Close();
 
   // 6. A UTF-8 byte-order mark at the start is no part of the text: it
   //    would hide a section header or marker on the first line.  A file of
@@ -128,11 +158,79 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
   return text;
 }
 
+bool FileSlot::Open(const char* path, const char* mode) {
+  Close();
+  Take(OpenFile(path, mode), path);
+  return IsOpen();
+}
+
+void FileSlot::Take(int descriptor, const char* path) {
+  Close();
+  descriptor_ = descriptor;
+  path_ = path;
+}
+
+int FileSlot::Close() {
+  if (descriptor_ == -1) return 0;
+  int closed = CloseFile(descriptor_);
+  descriptor_ = -1;
+  if (closed != 0 && path_ != nullptr) ReportCloseFailure(path_);
+  return closed;
+}
+
+StatusCode TemporaryFile::Create(const char* finalPath) {
+  Discard();
+  if (finalPath == nullptr || finalPath[0] == '\0') return STATUS_WRITE_FAILED;
+  if (path_.Alloc(TextLength(finalPath) + kTemporaryAddedLength + 1) != STATUS_OK)
+    return STATUS_NO_MEMORY;
+  // Created new, write only; never a file or link that stands there.
+  platform::FileAccess access{};
+  access.write = true;
+  access.create = true;
+  access.exclusive = true;
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    if (!FormatTemporaryName(path_.get(), finalPath)) break;
+    int descriptor = platform::OpenDescriptor(path_.get(), access);
+    if (descriptor != -1) {
+      file_.Take(descriptor, path_.get());
+      return STATUS_OK;
+    }
+  }
+  FreeBuffer(path_.slot());
+  return STATUS_WRITE_FAILED;
+}
+
+StatusCode TemporaryFile::Commit(const char* finalPath) {
+  if (!file_.IsOpen()) return STATUS_WRITE_FAILED;
+  // 1. On the disk before it takes the final name: a power cut after the
+  //    move must not leave an empty or partial file under that name.
+  bool flushed = !failFlush && platform::FlushDescriptor(file_.get()) == 0;
+  // 2. Closed, then moved in one step; a failure anywhere removes it.
+  if (!flushed || file_.Close() != 0 || platform::ReplaceFile(path_.get(), finalPath) != 0) {
+    Discard();
+    return STATUS_WRITE_FAILED;
+  }
+  FreeBuffer(path_.slot());
+  return STATUS_OK;
+}
+
+void TemporaryFile::Discard() {
+  if (path_.get() == nullptr) return;
+  file_.Close();
+  platform::RemoveFile(path_.get());
+  FreeBuffer(path_.slot());
+}
+
+namespace FlushFailureSeam {
+void Set(bool fail) { failFlush = fail; }
+}  // namespace FlushFailureSeam
+
 int FileExists(const char* path) {
   if (path == nullptr || path[0] == '\0') return -1;
-  int descriptor = OpenFile(path, "r");
-  if (descriptor == -1) return -1;
-  if (CloseFile(descriptor) != 0) ReportCloseFailure(path);
+  FileSlot file;
+  if (!file.Open(path, "r")) return -1;
+  int descriptor = file.get();
+  file.Close();
   return descriptor;
 }
 

@@ -2,6 +2,9 @@
 #ifndef TORVIX_TEXT_FILE_IO_H
 #define TORVIX_TEXT_FILE_IO_H
 
+#include <cstddef>
+
+#include "text/memory.h"
 #include "text/status_codes.h"
 
 namespace torvix {
@@ -35,6 +38,67 @@ char* ReadWholeFile(StatusCode* status, const char* path);
 // -1 when path is null or empty or the file cannot be opened for reading;
 // otherwise a non-negative value.
 int FileExists(const char* path);
+
+// Owns an open file: the descriptor is closed when the slot is emptied or
+// goes out of scope, so every early return releases the file.  A failed
+// close is traced with the path the slot was opened with.
+class FileSlot {
+ public:
+  FileSlot() = default;
+  ~FileSlot() { Close(); }
+  FileSlot(const FileSlot&) = delete;
+  FileSlot& operator=(const FileSlot&) = delete;
+
+  // OpenFile on this empty slot; true when the file opened.  path must
+  // outlive the slot (it names the file in the trace of a failed close).
+  bool Open(const char* path, const char* mode);
+  // Takes an open descriptor of the file path.
+  void Take(int descriptor, const char* path);
+  int get() const { return descriptor_; }
+  bool IsOpen() const { return descriptor_ != -1; }
+  // Closes the file now; 0, or -1 when closing failed.  An empty slot
+  // gives 0.
+  int Close();
+
+ private:
+  int descriptor_ = -1;
+  const char* path_ = nullptr;
+};
+
+// A new file beside a file it is to replace, written whole before it takes
+// the other's place.  Its name is the final path followed by "." , a
+// random part and ".tmp", and it is created exclusively: a file or link
+// that already stands under such a name is never opened, and two writers
+// of the same final file never share one.  Until Commit has put it in
+// place, the owner closes and removes it on every way out.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  ~TemporaryFile() { Discard(); }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Creates the new, empty file for finalPath: 0; 837 without memory for
+  // its name; STATUS_WRITE_FAILED when no new file can be created there.
+  StatusCode Create(const char* finalPath);
+  int descriptor() const { return file_.get(); }
+  const char* path() const { return path_.get(); }
+  // Writes what the system holds of the file to the disk, closes it and
+  // puts it in place of finalPath: 0, or STATUS_WRITE_FAILED (the file is
+  // then removed and finalPath stays as it was).
+  StatusCode Commit(const char* finalPath);
+  // Closes and removes the file unless it was put in place.
+  void Discard();
+
+ private:
+  FileSlot file_;
+  BufferSlot path_;
+};
+
+// Test seam: makes the flush of a temporary file fail on purpose.
+namespace FlushFailureSeam {
+void Set(bool fail);
+}  // namespace FlushFailureSeam
 
 }  // namespace torvix
 

@@ -159,6 +159,52 @@ TEST_F(BlockAssemblyTest, AFailedCallLineHandsOutNothing) {
   EXPECT_EQ(lines, 4);
 }
 
+// A large Anzp makes a block too long, but what the mask file says about
+// the call line is reported first: the DEF count, a missing mask, OUTPUT
+// block or template line.  Only a call line that can be built lets the
+// block's size refuse it.
+TEST_F(BlockAssemblyTest, TheCallLineIsCheckedBeforeTheBlockSize) {
+  struct Row {
+    const char* name;
+    int anzp;
+    std::string mask;  // empty: no mask file
+    const char* callText;
+    StatusCode status;
+  };
+  const std::string fourDefs = MaskFile(Block("CYC12(P1,P2,P3,P4)"));
+  const Row rows[] = {
+      {"Anzp 3000, four DEF variables", 3000, fourDefs, "N10 CYC12(1)", STATUS_DEF_COUNT_MISMATCH},
+      {"Anzp beyond 32 bits, four DEF variables", INT_MAX, fourDefs, "N10 CYC12()",
+       STATUS_DEF_COUNT_MISMATCH},
+      {"no mask file", 3000, "", "N10 CYC12(1)", STATUS_MASK_NOT_FOUND},
+      {"no OUTPUT block", 4, MaskFile(Block("CYC12(P1)", "OUTPUT(OUT2,2)")), "N10 CYC12(1)",
+       STATUS_OUTPUT_BLOCK_NOT_FOUND},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.mask.empty())
+      data_.Remove("masks/cyc.com");
+    else
+      data_.Write("masks/cyc.com", row.mask);
+    TestDescription description("MASK1", "masks", "cyc.com", "OUT1", 2, row.anzp);
+    std::string block;
+    int lines = -1;
+    EXPECT_EQ(Assemble(row.callText, description.get(), &block, &lines), row.status);
+    EXPECT_EQ(block, kUntouched);
+    EXPECT_EQ(lines, 3);
+  }
+  // With a mask of 3000 DEF variables the call line is built, and the
+  // block of 3001 placeholders is too long.
+  std::string defs;  // 100 DEF lines of 30 variables each
+  for (int k = 0; k < 3000; ++k) defs += (k % 30 == 0 ? "\nDEF V" : ",V") + std::to_string(k);
+  data_.Write("masks/cyc.com", "//M(MASK1)" + defs + "\n//END\n" + Block("CYC12(P1)"));
+  TestDescription large("MASK1", "masks", "cyc.com", "OUT1", 2, 3000);
+  std::string block;
+  int lines = -1;
+  EXPECT_EQ(Assemble("N10 CYC12(1)", large.get(), &block, &lines), STATUS_TEXT_TOO_LONG);
+  EXPECT_EQ(lines, 2);
+}
+
 TEST_F(BlockAssemblyTest, MissingMemory) {
   TestDescription description("MASK1", "masks", "cyc.com", "OUT1", 2, 4);
   std::string block;

@@ -145,8 +145,8 @@ TEST_F(Limits, BlockLength) {
       Full("block of 2047 bytes converts", BigCycle(1900, 60), "BIG()", STATUS_OK, "\nBIG(,)\n",
            2047),
       Full("block of 2048 bytes is refused", BigCycle(1900, 61), "BIG()", STATUS_TEXT_TOO_LONG),
-      Full("Anzp beyond 32 bits saturates and its block is refused",
-           Describe("Anzp=4", "Anzp=99999999999"), "CYC12(1)", STATUS_TEXT_TOO_LONG),
+      Full("Anzp beyond 32 bits saturates and no longer matches the mask",
+           Describe("Anzp=4", "Anzp=99999999999"), "CYC12(1)", STATUS_DEF_COUNT_MISMATCH),
       Full("Anzp below -2^31 saturates and no longer matches the mask",
            Describe("Anzp=4", "Anzp=-99999999999"), "CYC12(1)", STATUS_DEF_COUNT_MISMATCH),
       Full(

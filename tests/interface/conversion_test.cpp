@@ -450,5 +450,31 @@ TEST_F(ConversionTest, FilesWithAByteOrderMarkConvert) {
   }
 }
 
+// An Anzp far beyond what a block holds reports the DEF count that
+// differs, with its two trace entries, rather than a block too long.
+TEST_F(ConversionTest, ALargeAnzpReportsTheDefCount) {
+  panel_.Write(kTraceFile, "");
+  for (const char* anzp : {"3000", "99999999999"}) {
+    SCOPED_TRACE(anzp);
+    CleanupAllDllMemory();
+    panel_.Write("user/a.ini", std::string("[CYC12]\nMname=MASK12\nDir=cma\nDname=cycles.com\n"
+                                           "Output=OUT12\nAnzp=") +
+                                   anzp + "\n");
+    int32_t iEntry = 0;
+    int32_t lineCount = 0;
+    char* result = nullptr;
+    EXPECT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
+              STATUS_DEF_COUNT_MISMATCH);
+    EXPECT_EQ(result, nullptr);
+    const std::string trace = panel_.Read(kTraceFile);
+    EXPECT_NE(trace.find("====> ERROR: Anzahl DEF Variablen in ..\\dh\\cma\\cycles.com = 3"),
+              std::string::npos);
+    EXPECT_NE(trace.find(std::string("====> ERROR: Anzahl Param Variablen in *.ini Anzp = ") +
+                         (anzp[0] == '3' ? "3000" : "2147483647")),
+              std::string::npos);
+    panel_.Write(kTraceFile, "");
+  }
+}
+
 }  // namespace
 }  // namespace torvix

@@ -31,6 +31,15 @@ std::vector<std::string> ListedNames() {
   return names;
 }
 
+// Returns the temporary files ("*.tmp") left in a folder of the panel.
+std::vector<std::string> TemporaryFiles(PanelFixture& panel, const std::string& folder) {
+  std::vector<std::string> left;
+  for (const std::string& name : panel.dir().List(folder))
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) left.push_back(name);
+  return left;
+}
+const std::vector<std::string> kNone;
+
 // Adds a name the way the scan does (the name is changed in place).
 StatusCode Add(const std::string& name) {
   std::vector<char> text(name.begin(), name.end());
@@ -42,6 +51,7 @@ class ReferenceGenerationTest : public LibraryTest {
  protected:
   void TearDown() override {
     ReferenceWriteFailureSeam::FailAt(0);
+    FlushFailureSeam::Set(false);
     LibraryTest::TearDown();
   }
   PanelFixture panel_;
@@ -233,7 +243,7 @@ TEST_F(ReferenceGenerationTest, WritesOneRecordPerCycle) {
   panel_.Write("run/ref.dat", "old reference file");
   EXPECT_EQ(GenRefDatForWizard("ref.dat"), STATUS_OK);
   EXPECT_EQ(panel_.Read("run/ref.dat"), kPanelReference);
-  EXPECT_FALSE(panel_.dir().Exists("run/ref.dat.tmp"));
+  EXPECT_EQ(TemporaryFiles(panel_, "run"), kNone);
   EXPECT_EQ(RefGenActive, 0);
   EXPECT_EQ(CycleNameList.count, 0);
   EXPECT_EQ(IniFileList.count, 0);
@@ -293,21 +303,26 @@ TEST_F(ReferenceGenerationTest, FailedWriteKeepsPreviousFile) {
     EXPECT_EQ(GenRefDatForWizard("ref.dat"), STATUS_WRITE_FAILED);
     ReferenceWriteFailureSeam::FailAt(0);
     EXPECT_EQ(panel_.Read("run/ref.dat"), "old reference file");
-    EXPECT_FALSE(panel_.dir().Exists("run/ref.dat.tmp"));
+    EXPECT_EQ(TemporaryFiles(panel_, "run"), kNone);
   }
-  // The temporary file cannot be created (a folder stands in its place).
-  panel_.dir().MakeDir("run/ref.dat.tmp");
+  // Written whole, but it cannot be flushed to the disk: it must not take
+  // the reference file's place.
+  FlushFailureSeam::Set(true);
   EXPECT_EQ(GenRefDatForWizard("ref.dat"), STATUS_WRITE_FAILED);
+  FlushFailureSeam::Set(false);
   EXPECT_EQ(panel_.Read("run/ref.dat"), "old reference file");
+  EXPECT_EQ(TemporaryFiles(panel_, "run"), kNone);
+  // The temporary file cannot be created (its folder is missing).
+  EXPECT_EQ(GenRefDatForWizard("..\\nofolder\\ref.dat"), STATUS_WRITE_FAILED);
+  EXPECT_FALSE(panel_.dir().Exists("nofolder"));
   // The reference path names a folder: written, but it cannot be replaced.
   EXPECT_EQ(GenRefDatForWizard("..\\run"), STATUS_WRITE_FAILED);
-  EXPECT_FALSE(panel_.dir().Exists("run.tmp"));
+  EXPECT_EQ(TemporaryFiles(panel_, "."), kNone);
   // No path at all.
   EXPECT_EQ(GenRefDatForWizard(""), STATUS_WRITE_FAILED);
   EXPECT_EQ(GenRefDatForWizard(nullptr), STATUS_WRITE_FAILED);
-  EXPECT_FALSE(panel_.dir().Exists("run/.tmp"));
+  EXPECT_EQ(TemporaryFiles(panel_, "run"), kNone);
   // A run that succeeds replaces the file.
-  panel_.dir().Remove("run/ref.dat.tmp");
   EXPECT_EQ(GenRefDatForWizard("ref.dat"), STATUS_OK);
   EXPECT_EQ(panel_.Read("run/ref.dat"), kPanelReference);
 }
@@ -330,7 +345,7 @@ TEST_F(ReferenceGenerationTest, EveryFailedAllocation) {
     AllocationFailureSeam::Reset();
     EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), before);
     EXPECT_EQ(RefGenActive, 0);
-    EXPECT_FALSE(panel_.dir().Exists("run/ref.dat.tmp"));
+    EXPECT_EQ(TemporaryFiles(panel_, "run"), kNone);
     if (status != STATUS_OK) {
       EXPECT_EQ(status, STATUS_NO_MEMORY);
       EXPECT_EQ(panel_.Read("run/ref.dat"), "old reference file");

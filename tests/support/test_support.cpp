@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +60,15 @@ void TempDir::Remove(const std::string& relative) const {
 
 void TempDir::MakeDir(const std::string& relative) const {
   fs::create_directories(fs::path(path_) / fs::path(relative));
+}
+
+std::vector<std::string> TempDir::List(const std::string& relative) const {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fs::path(path_) / fs::path(relative), error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 PanelFixture::PanelFixture() : previousDirectory_(fs::current_path().string()) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace torvix::testing {
 
@@ -27,6 +28,8 @@ class TempDir {
   bool Exists(const std::string& relative) const;
   void Remove(const std::string& relative) const;
   void MakeDir(const std::string& relative) const;
+  // Names of the entries of a folder relative to this one, sorted.
+  std::vector<std::string> List(const std::string& relative) const;
 
  private:
   std::string path_;
