@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "blockgen/cycle_call.h"
+#include "blockgen/mask_cache.h"
 #include "text/acceleration.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
