@@ -3,6 +3,7 @@
 #include "config/ini_reader.h"
 
 #include "config/section_index.h"
+#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -87,11 +88,68 @@ char* ValueOf(char* line) {
   return value;
 }
 
+// Returns the byte with A-Z folded to a-z, as CompareNoCase folds it.
+unsigned char Folded(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+// Returns true when the "[" at open, in the line that begins at lineStart,
+// may begin a header that names the wanted section as the line scan would
+// read it: only blanks before it, within the first capacity - 1 bytes of
+// the line, and the first byte of the name (the line cut there and
+// trimmed) agrees with the wanted name's first byte.
+bool MayNameSection(const char* lineStart, const char* open, size_t capacity, const char* wanted) {
+  const char* cut = lineStart + (capacity - 1);  // the scan keeps the bytes before it
+  if (open >= cut) return false;
+  for (const char* p = lineStart; p < open; ++p)
+    if (!IsWhitespace(static_cast<unsigned char>(*p))) return false;
+  const char* name = open + 1;
+  while (name < cut && *name != '\0' && *name != '\r' && *name != '\n' &&
+         IsWhitespace(static_cast<unsigned char>(*name)))
+    ++name;
+  bool empty = name >= cut || *name == '\0' || *name == '\r' || *name == '\n' || *name == ']';
+  if (empty || wanted[0] == '\0') return empty == (wanted[0] == '\0');
+  return Folded(*name) == Folded(wanted[0]);
+}
+
+// Returns what the line scan of FindSection returns, going from one "[" of
+// the text to the next instead of reading every line.  A line holds no CR
+// or LF, so the line of a "[" begins after the last of them before it; a
+// "[" behind another one on its line begins no header.  Only the lines
+// that may be headers of the section are read, as the scan reads them.
+bool SearchSectionHeader(const char** cursor, char* line, char* scratch, size_t capacity,
+                         const char* wanted, bool wantedFits) {
+  if (!wantedFits) return false;  // no header can match
+  const char* start = *cursor;
+  const char* previous = nullptr;  // the last "[" looked at
+  for (const char* open = FindChar(start, '['); open != nullptr;
+       previous = open, open = FindChar(open + 1, '[')) {
+    // The line start, searched back no further than the previous "[".
+    const char* limit = previous != nullptr ? previous + 1 : start;
+    const char* lineStart = open;
+    while (lineStart > limit && lineStart[-1] != '\r' && lineStart[-1] != '\n') --lineStart;
+    if (previous != nullptr && lineStart == limit) continue;  // the previous "[" is on its line
+    if (!MayNameSection(lineStart, open, capacity, wanted)) continue;
+    const char* lineCursor = lineStart;
+    ReadLine(line, capacity, &lineCursor);
+    TrimBoth(line);
+    if (KindOf(line) == LineKind::kHeader && HeaderMatches(line, scratch, wanted, wantedFits)) {
+      *cursor = lineCursor;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Returns true when cursor reaches a header naming the wanted section; the
 // cursor then stands on the line after the header.  line and scratch are
-// work buffers of the given capacity.
+// work buffers of the given capacity.  (When it returns false the cursor
+// is of no further use.)
 bool FindSection(const char** cursor, char* line, char* scratch, size_t capacity,
                  const char* wanted, bool wantedFits) {
+  if (AccelerationEnabled.headerSearch)
+    return SearchSectionHeader(cursor, line, scratch, capacity, wanted, wantedFits);
   while (ReadLine(line, capacity, cursor) != nullptr) {
     TrimBoth(line);
     if (KindOf(line) == LineKind::kHeader && HeaderMatches(line, scratch, wanted, wantedFits))

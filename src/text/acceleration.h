@@ -58,6 +58,10 @@ struct AccelerationFlags {
   // lookup would have, instead of eight lookups that each find the section
   // and read it up to the key.
   bool sectionOnePass;
+  // The INI reader finds a section by going from one "[" of the text to the
+  // next and reading only the lines that may be its header, instead of
+  // reading and trimming every line before it.
+  bool headerSearch;
 };
 
 // Every switch, for code that sets or walks them all.
@@ -67,7 +71,8 @@ constexpr bool AccelerationFlags::*kEverySwitch[] = {
     &AccelerationFlags::referenceScan,   &AccelerationFlags::listedNameHash,
     &AccelerationFlags::cachedCopyHash,  &AccelerationFlags::describingFile,
     &AccelerationFlags::dataRootOnce,    &AccelerationFlags::batchedWrites,
-    &AccelerationFlags::maskMarkerIndex, &AccelerationFlags::sectionOnePass};
+    &AccelerationFlags::maskMarkerIndex, &AccelerationFlags::sectionOnePass,
+    &AccelerationFlags::headerSearch};
 
 extern AccelerationFlags AccelerationEnabled;
 
