@@ -48,7 +48,12 @@ const NamedSwitch kSwitches[] = {
     {"batchedWrites", &torvix::AccelerationFlags::batchedWrites},
     {"maskMarkerIndex", &torvix::AccelerationFlags::maskMarkerIndex},
     {"sectionOnePass", &torvix::AccelerationFlags::sectionOnePass},
+    {"headerSearch", &torvix::AccelerationFlags::headerSearch},
+    {"markerHeadSearch", &torvix::AccelerationFlags::markerHeadSearch},
 };
+static_assert(sizeof kSwitches / sizeof kSwitches[0] ==
+                  sizeof torvix::kEverySwitch / sizeof torvix::kEverySwitch[0],
+              "every switch has a name");
 
 // Returns true after switching off every switch named in the comma list.
 bool SwitchOff(const std::string& names) {

@@ -63,13 +63,8 @@ char* FindLastChar(const char* text, char character) {
 
 char* FindText(const char* text, const char* pattern) {
   if (pattern[0] == '\0') return const_cast<char*>(text + std::strlen(text));
-  size_t patternLength = std::strlen(pattern);
-  const char* candidate = FindChar(text, pattern[0]);
-  while (candidate != nullptr) {
-    if (CompareN(candidate, pattern, patternLength) == 0) return const_cast<char*>(candidate);
-    candidate = FindChar(candidate + 1, pattern[0]);
-  }
-  return nullptr;
+  // The first occurrence, as the standard search finds it.
+  return const_cast<char*>(std::strstr(text, pattern));
 }
 
 char* UpperCase(char* text) {

@@ -410,6 +410,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  return flags;
                                }()},
                       Switches{"HeaderSearchOnly", Only(&AccelerationFlags::headerSearch)},
+                      Switches{"MarkerHeadSearchWithSearch",
+                               [] {
+                                 AccelerationFlags flags = Only(&AccelerationFlags::markerPrecheck);
+                                 flags.markerHeadSearch = true;
+                                 return flags;
+                               }()},
                       Switches{"DescribingFileWithIndex",
                                [] {
                                  AccelerationFlags flags = Only(&AccelerationFlags::describingFile);
