@@ -1,5 +1,13 @@
 #include "bench_cases.h"
 
+// The wide results are OLE Automation strings: on Windows released through
+// the system's SysFreeString, on Linux through the library's own.
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first
+#include <oleauto.h>
+#endif
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
