@@ -94,17 +94,13 @@ unsigned char Folded(char c) {
   return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
 }
 
-// Returns true when the "[" at open, in the line that begins at lineStart,
-// may begin a header that names the wanted section as the line scan would
-// read it: only blanks before it, within the first capacity - 1 bytes of
-// the line, and the first byte of the name (the line cut there and
-// trimmed) agrees with the wanted name's first byte.
-bool MayNameSection(const char* lineStart, const char* open, size_t capacity, const char* wanted) {
+// Returns true when the header line that begins at lineStart (its first
+// byte once trimmed is "[") may name the wanted section as the line scan
+// reads it: the first byte of its name, the line cut at capacity - 1 bytes
+// and trimmed, agrees with the wanted name's first byte.
+bool MayNameSection(const char* lineStart, size_t capacity, const char* wanted) {
   const char* cut = lineStart + (capacity - 1);  // the scan keeps the bytes before it
-  if (open >= cut) return false;
-  for (const char* p = lineStart; p < open; ++p)
-    if (!IsWhitespace(static_cast<unsigned char>(*p))) return false;
-  const char* name = open + 1;
+  const char* name = FindChar(lineStart, '[') + 1;
   while (name < cut && *name != '\0' && *name != '\r' && *name != '\n' &&
          IsWhitespace(static_cast<unsigned char>(*name)))
     ++name;
@@ -113,29 +109,21 @@ bool MayNameSection(const char* lineStart, const char* open, size_t capacity, co
   return Folded(*name) == Folded(wanted[0]);
 }
 
-// Returns what the line scan of FindSection returns, going from one "[" of
-// the text to the next instead of reading every line.  A line holds no CR
-// or LF, so the line of a "[" begins after the last of them before it; a
-// "[" behind another one on its line begins no header.  Only the lines
-// that may be headers of the section are read, as the scan reads them.
+// Returns what the line scan of FindSection returns, going from one header
+// line to the next instead of reading every line; only the header lines
+// that may name the section are read, as the scan reads them.
 bool SearchSectionHeader(const char** cursor, char* line, char* scratch, size_t capacity,
                          const char* wanted, bool wantedFits) {
   if (!wantedFits) return false;  // no header can match
-  const char* start = *cursor;
-  const char* previous = nullptr;  // the last "[" looked at
-  for (const char* open = FindChar(start, '['); open != nullptr;
-       previous = open, open = FindChar(open + 1, '[')) {
-    // The line start, searched back no further than the previous "[".
-    const char* limit = previous != nullptr ? previous + 1 : start;
-    const char* lineStart = open;
-    while (lineStart > limit && lineStart[-1] != '\r' && lineStart[-1] != '\n') --lineStart;
-    if (previous != nullptr && lineStart == limit) continue;  // the previous "[" is on its line
-    if (!MayNameSection(lineStart, open, capacity, wanted)) continue;
-    const char* lineCursor = lineStart;
-    ReadLine(line, capacity, &lineCursor);
+  const char* next = *cursor;
+  for (const char* lineStart = NextBracketLine(next, capacity); lineStart != nullptr;
+       lineStart = NextBracketLine(next, capacity)) {
+    next = lineStart;
+    ReadLine(line, capacity, &next);
+    if (!MayNameSection(lineStart, capacity, wanted)) continue;
     TrimBoth(line);
     if (KindOf(line) == LineKind::kHeader && HeaderMatches(line, scratch, wanted, wantedFits)) {
-      *cursor = lineCursor;
+      *cursor = next;
       return true;
     }
   }

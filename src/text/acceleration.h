@@ -61,8 +61,10 @@ struct AccelerationFlags {
   bool sectionOnePass;
   // The INI reader finds a section by going from one "[" of the text to the
   // next and reading only the lines that may be its header, instead of
-  // reading and trimming every line before it.  A cached description text
-  // then gets its section index at its second lookup, not its first.
+  // reading and trimming every line before it; the section index and the
+  // collection of cycle names for the reference file read only the lines
+  // that begin with "[" as well.  A cached description text then gets its
+  // section index at its second lookup, not its first.
   bool headerSearch;
   // The mask walk of a conversion with values (which compares the marker
   // with the upper-cased text) looks for the bytes the marker begins with
