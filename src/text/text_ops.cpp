@@ -89,7 +89,16 @@ char* TrimTrailing(char* text) {
   return text;
 }
 
-char* TrimBoth(char* text) { return TrimTrailing(TrimLeading(text)); }
+char* TrimBoth(char* text) {
+  // The same as TrimLeading then TrimTrailing, with one pass for the length.
+  size_t length = std::strlen(text);
+  while (length > 0 && IsWhitespace(static_cast<unsigned char>(text[length - 1]))) --length;
+  size_t start = 0;
+  while (start < length && IsWhitespace(static_cast<unsigned char>(text[start]))) ++start;
+  if (start > 0) std::memmove(text, text + start, length - start);
+  text[length - start] = '\0';
+  return text;
+}
 
 char* CollapseBlanks(char* text) {
   // Collapsing only ever shortens the text, so it is rewritten in place:
