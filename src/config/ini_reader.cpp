@@ -298,9 +298,15 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
   //    a key decides that key, as it would decide its own lookup.  The key
   //    part is compared case-folded, so the key needs no upper-cased copy.
   setOpen(STATUS_DESCRIPTION_FAULTY);
+  //    A key longer than a key part can be matches no line.
   int open = 0;
-  for (int k = 0; k < count; ++k)
-    if (runs(k)) ++open;
+  for (int k = 0; k < count; ++k) {
+    if (!runs(k)) continue;
+    if (TextLength(keys[k].key) > kValueLineCapacity - 1)
+      keys[k].decided = true;
+    else
+      ++open;
+  }
   while (open > 0 && ReadLine(line.get(), kValueLineCapacity, &cursor) != nullptr) {
     TrimBoth(line.get());
     LineKind kind = KindOf(line.get());
@@ -311,7 +317,6 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
     const char* value = nullptr;
     for (int k = 0; k < count; ++k) {
       if (!runs(k) || keys[k].decided) continue;
-      if (TextLength(keys[k].key) > kValueLineCapacity - 1) continue;  // fits no key part
       if (CompareNoCase(scratch.get(), keys[k].key) != 0) continue;
       if (!valueTaken) {
         value = ValueOf(line.get());
