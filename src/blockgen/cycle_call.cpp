@@ -1,12 +1,13 @@
 // The cycle call line of a cycle-support block, built from the template line
-// in the OUTPUT block of the cycle's mask-definition file, and the cache that
-// keeps one mask-definition file during reference generation.
+// in the OUTPUT block of the cycle's mask-definition file.
 #include "blockgen/cycle_call.h"
 
 #include <cstdio>
 
 #include "blockgen/def_count.h"
+#include "blockgen/mask_cache.h"
 #include "text/acceleration.h"
+#include "text/bounded_text.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -15,9 +16,6 @@
 #include "trace/trace.h"
 
 namespace torvix {
-
-MaskCacheTable MaskFileCache = {0, nullptr};
-int RefGenActive = 0;
 
 namespace {
 
@@ -54,22 +52,11 @@ struct CallWork {
   int templateCommas = 0;  // m: commas of the template lines processed
 };
 
-// Returns the number of commas in the template text before its first ')'
-// (or its end).
-int CommasBeforeClose(const char* text) {
-  int commas = 0;
-  for (const char* p = text; *p != '\0' && *p != ')'; ++p)
-    if (*p == ',') ++commas;
-  return commas;
-}
-
 // Returns true when more was appended to the call line; false, with the
 // call line unchanged, when the result would exceed 511 characters.  A call
 // line is never cut to make room.
 bool AppendToCallLine(char* callLine, const char* more) {
-  if (TextLength(callLine) + TextLength(more) > kCallLineCapacity - 1) return false;
-  AppendText(callLine, more);
-  return true;
+  return BoundedText::Continuing(callLine, kCallLineCapacity).Append(more);
 }
 
 // Returns true when the piece [begin, end) holds three or more double
@@ -128,7 +115,7 @@ void CutBeforeSeparator(char* callLine, int n) {
 // which a further template line of the block is merged as well.
 StatusCode MergeValues(CallWork* work, char* callLine, const char* parameters, bool* appended) {
   *appended = false;
-  work->templateCommas += CommasBeforeClose(parameters);
+  work->templateCommas += CountCommasBeforeClose(parameters);
   int k = work->inputCommas;
   int m = work->templateCommas;
 
@@ -554,38 +541,6 @@ StatusCode BuildEmptyCycleCall(const char* dataRoot, char* callLine, const char*
 StatusCode BuildValueCycleCall(const char* dataRoot, char* callLine, const char* callText,
                                const CycleDescription* description) {
   return BuildCycleCall(CallVariant::kValue, dataRoot, callLine, callText, description);
-}
-
-StatusCode CacheMaskFile(int tag, const char* path, char* text) {
-  if (path == nullptr) path = "";
-  // 1. One more zeroed entry; the table stays valid when it cannot grow.
-  size_t count = static_cast<size_t>(MaskFileCache.count);
-  void* grown = ResizeMem(MaskFileCache.entries, count + 1, sizeof(MaskCacheEntry));
-  if (grown == nullptr) return STATUS_NO_MEMORY;
-  MaskFileCache.entries = static_cast<MaskCacheEntry*>(grown);
-  MaskCacheEntry* entry = &MaskFileCache.entries[count];
-  entry->tag = 0;
-  entry->path = nullptr;
-  entry->text = nullptr;
-  MaskFileCache.count = static_cast<int>(count + 1);
-
-  // 2. A copy of the path; without it the new entry stays empty.
-  if (AllocBuffer(&entry->path, TextLength(path) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
-  CopyText(entry->path, path);
-
-  // 3. Tag and text; the text belongs to the cache from now on.
-  entry->tag = tag;
-  entry->text = text;
-  return STATUS_OK;
-}
-
-void ReleaseMaskFileCache() {
-  for (int i = 0; i < MaskFileCache.count; ++i) {
-    FreeBuffer(&MaskFileCache.entries[i].path);
-    FreeBuffer(&MaskFileCache.entries[i].text);
-  }
-  MaskFileCache.entries = static_cast<MaskCacheEntry*>(FreeMem(MaskFileCache.entries));
-  MaskFileCache.count = 0;
 }
 
 }  // namespace torvix

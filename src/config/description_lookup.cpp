@@ -290,16 +290,10 @@ StatusCode CacheDescriptionFile(int directory, const char* path, char* text) {
   BufferSlot pathCopy;
   if (pathCopy.Alloc(TextLength(path) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
   CopyText(pathCopy.get(), path);
-  void* grown =
-      ResizeMem(DescriptionFileCache.entries, static_cast<size_t>(DescriptionFileCache.count) + 1,
-                sizeof(DescriptionCacheEntry));
-  if (grown == nullptr) return STATUS_NO_MEMORY;
-  DescriptionFileCache.entries = static_cast<DescriptionCacheEntry*>(grown);
-  DescriptionCacheEntry& entry = DescriptionFileCache.entries[DescriptionFileCache.count];
-  entry.directory = directory;
-  entry.path = pathCopy.Release();
-  entry.text = text;
-  entry.sections = nullptr;
+  DescriptionCacheEntry* entry =
+      GrowByOne(&DescriptionFileCache.entries, DescriptionFileCache.count);
+  if (entry == nullptr) return STATUS_NO_MEMORY;
+  *entry = DescriptionCacheEntry{directory, pathCopy.Release(), text, nullptr};
   ++DescriptionFileCache.count;
   return STATUS_OK;
 }

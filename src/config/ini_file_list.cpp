@@ -63,12 +63,9 @@ StatusCode AppendEntry(const char* name) {
   BufferSlot copy;
   if (copy.Alloc(TextLength(name) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
   CopyText(copy.get(), name);
-  void* grown = ResizeMem(IniFileList.entries, static_cast<size_t>(IniFileList.count) + 1,
-                          sizeof(IniFileEntry));
-  if (grown == nullptr) return STATUS_NO_MEMORY;
-  IniFileList.entries = static_cast<IniFileEntry*>(grown);
-  IniFileList.entries[IniFileList.count].index = IniFileList.count;
-  IniFileList.entries[IniFileList.count].name = copy.Release();
+  IniFileEntry* entry = GrowByOne(&IniFileList.entries, IniFileList.count);
+  if (entry == nullptr) return STATUS_NO_MEMORY;
+  *entry = IniFileEntry{IniFileList.count, copy.Release()};
   ++IniFileList.count;
   return STATUS_OK;
 }

@@ -1,7 +1,7 @@
 // The five exported functions: conversion of a wide or an 8-bit line,
 // release of a result text, reference file generation and release of every
 // table the library keeps between calls.
-#include "blockgen/cycle_call.h"
+#include "blockgen/mask_cache.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "config/search_order.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "blockgen/cycle_call.h"
+#include "blockgen/mask_cache.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "config/search_order.h"

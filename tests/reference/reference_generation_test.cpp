@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "blockgen/cycle_call.h"
+#include "blockgen/mask_cache.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "reference/cycle_name_list.h"
