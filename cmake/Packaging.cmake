@@ -5,8 +5,8 @@
 # The Windows package holds torvix.dll and torvix.exe (bin); for programs
 # that link the DLL themselves torvix.def, torvix-decorated.def, the mingw
 # import library libtorvix.dll.a and the COFF import library torvix.lib
-# (lib); torvix.h (include); the guide, the README, the example panel and
-# the caller examples (doc).
+# (lib); torvix.h (include); the guide, the README, the example panel, the
+# callers' examples and the Python binding (doc).
 include(GNUInstallDirs)
 if(WIN32)
   set(TORVIX_DOC_DIR doc)
@@ -33,11 +33,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/README.m
         DESTINATION ${TORVIX_DOC_DIR} OPTIONAL)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/panel
         DESTINATION ${TORVIX_DOC_DIR}/examples)
-# The callers' ways in beside the C header: the C# example and the Python
-# binding (see the guide's chapters on callers).
-install(FILES ${PROJECT_SOURCE_DIR}/examples/dotnet/TorvixExample.cs
-        DESTINATION ${TORVIX_DOC_DIR}/examples/dotnet)
+# The callers' examples (C, VB6/VBA, C#) and the Python binding with its
+# example; the guide's chapter on callers holds the same files.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/c ${PROJECT_SOURCE_DIR}/examples/vb6
+                  ${PROJECT_SOURCE_DIR}/examples/dotnet
+        DESTINATION ${TORVIX_DOC_DIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/python/torvix.py
+              ${PROJECT_SOURCE_DIR}/bindings/python/example.py
         DESTINATION ${TORVIX_DOC_DIR}/bindings/python)
 
 set(CPACK_PACKAGE_NAME torvix)
