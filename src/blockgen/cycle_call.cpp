@@ -6,6 +6,7 @@
 
 #include "blockgen/def_count.h"
 #include "blockgen/mask_cache.h"
+#include "blockgen/mask_marker_index.h"
 #include "text/acceleration.h"
 #include "text/bounded_text.h"
 #include "text/file_io.h"
@@ -22,7 +23,7 @@ namespace {
 // Scratch buffers of one call, terminator included.
 constexpr size_t kHeaderCapacity = 256;  // header text and alternative header text
 constexpr size_t kCallNameCapacity = 128;
-constexpr size_t kCallCopyCapacity = 512;
+constexpr size_t kCallCopyCapacity = kCallLineCapacity;
 constexpr size_t kTemplateCapacity = 512;  // template text, later the trace message
 constexpr size_t kMaskLineCapacity = 512;
 constexpr size_t kMaskPathCapacity = 256;
@@ -288,12 +289,8 @@ StatusCode ObtainMaskText(CallVariant variant, CallWork* work) {
 
   // No text means no mask, except when memory for the text was missing:
   // that is reported as what it is, 837, not as a faulty configuration.
-  StatusCode readStatus = STATUS_OK;
-  *work->ownText.slot() = ReadWholeFile(&readStatus, path);
-  if (work->ownText.get() == nullptr) {
-    if (readStatus == STATUS_FILE_BUFFER_FAILED) return STATUS_NO_MEMORY;
-    return STATUS_MASK_NOT_FOUND;
-  }
+  if (ReadWholeFileInto(&work->ownText, path) == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+  if (work->ownText.get() == nullptr) return STATUS_MASK_NOT_FOUND;
   work->text = work->ownText.get();
 
   if (caching && MaskFileCache.count == 0) {
@@ -339,13 +336,16 @@ StatusCode PrepareMarker(CallWork* work, const CycleDescription* description, co
   if (work->marker.Alloc(kMaskMarkerCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   static_assert(kMaskLineCapacity >= kMaskMarkerScratchCapacity, "line buffer serves as scratch");
   *marker = BuildMaskMarker(description->Mname, work->marker.get(), work->line.get());
-  return STATUS_OK;
+  // The marker positions of a held mask file.
+  return IndexHeldMaskMarkers(work->text);
 }
 
 // Returns the first position at or after from where the text holds the
 // marker; with folded set, where the text upper-cased (a-z only) holds it.
 // Null when there is none before the text's terminator.
-const char* FindMarker(const char* from, const char* marker, bool folded) {
+const char* FindMarker(const char* text, const char* from, const char* marker, bool folded) {
+  const char* indexed = nullptr;
+  if (!folded && FindIndexedMarker(text, from, marker, &indexed)) return indexed;
   if (!folded) return FindText(from, marker);
   // Candidates start with the marker's first byte; one that is not a
   // capital letter is found by a plain search.
@@ -368,10 +368,10 @@ const char* FindMarker(const char* from, const char* marker, bool folded) {
 // whose first 511 bytes hold the marker as the walk would see it, or the
 // end of the text when no line does.  The lines passed over hold no
 // marker, so the walk would only have read them.
-const char* NextMarkerLine(const char* cursor, const char* marker, bool folded) {
+const char* NextMarkerLine(const char* text, const char* cursor, const char* marker, bool folded) {
   size_t markerLength = TextLength(marker);
   for (const char* from = cursor;;) {
-    const char* hit = FindMarker(from, marker, folded);
+    const char* hit = FindMarker(text, from, marker, folded);
     if (hit == nullptr) return cursor + TextLength(cursor);
     // A line holds no CR or LF, so it starts after the last one before it.
     const char* lineStart = hit;
@@ -429,7 +429,7 @@ StatusCode RunCycleCall(CallVariant variant, CallWork* work, const char* dataRoo
   char* line = work->line.get();
   for (;;) {
     if (!work->defDone && marker != nullptr)
-      cursor = NextMarkerLine(cursor, marker, variant == CallVariant::kValue);
+      cursor = NextMarkerLine(work->text, cursor, marker, variant == CallVariant::kValue);
     if (ReadLine(line, kMaskLineCapacity, &cursor) == nullptr) break;
     if (line[0] == '\0') continue;
     if (variant == CallVariant::kValue) UpperCase(line);

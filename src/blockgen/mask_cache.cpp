@@ -2,6 +2,7 @@
 // generation, so that the cycles of one mask file read it once.
 #include "blockgen/mask_cache.h"
 
+#include "blockgen/mask_marker_index.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 
@@ -35,6 +36,7 @@ void ReleaseMaskFileCache() {
   }
   MaskFileCache.entries = static_cast<MaskCacheEntry*>(FreeMem(MaskFileCache.entries));
   MaskFileCache.count = 0;
+  ReleaseMaskMarkerIndex();
 }
 
 }  // namespace torvix

@@ -10,6 +10,10 @@
 
 namespace torvix {
 
+// Zero bytes that follow every text the library reads whole or hands out,
+// beyond its terminator.
+constexpr size_t kTextSpare = 10;
+
 // Returns a new block of count * size zero bytes, or null when no memory is
 // left (also when count * size overflows).
 void* AllocZeroed(size_t count, size_t size);
