@@ -1,10 +1,13 @@
 // Benchmarks of the library against the floor set by the files it reads.
 //
-// For every panel size N the suite measures warm and cold conversions, the
-// conversion from the reference file and the reference generation, each next
-// to its floor: reading the same files whole and finding their line ends
-// once.  At the end it prints each operation's ratio to its floor, the
-// scaling ratio of the reference generation and its peak memory.
+// For every panel shape the suite measures warm and cold conversions, the
+// conversion from the reference file and the reference generation, each
+// next to its floor (bench_cases.h).  At the end it prints each operation's
+// ratio to its floor with the verdict of every target, and the peak memory
+// of a generation.
+//
+// The suite links the library code itself, so that --off=NAME,NAME runs it
+// with those accelerations switched off (the figures before them).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,164 +16,63 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "panel_generator.h"
+#include "bench_cases.h"
+#include "text/acceleration.h"
 #include "torvix.h"
 
 namespace fs = std::filesystem;
-using torvix::bench::GeneratedPanel;
+using torvix::bench::Operation;
+using torvix::bench::Shape;
 
 namespace {
 
-const int kSizes[] = {100, 1000, 10000};
-
-struct Prepared {
-  GeneratedPanel panel;
-  std::string refFile;
-  std::vector<std::string> warmFloorFiles;  // dh.ini and the mask file
-  std::string firstMaskFile, lastMaskFile;
+// The switches by the names --off knows.
+struct NamedSwitch {
+  const char* name;
+  bool torvix::AccelerationFlags::*member;
 };
-std::map<int, Prepared> prepared;
+const NamedSwitch kSwitches[] = {
+    {"sectionIndex", &torvix::AccelerationFlags::sectionIndex},
+    {"directSlots", &torvix::AccelerationFlags::directSlots},
+    {"nameHash", &torvix::AccelerationFlags::nameHash},
+    {"markerPrecheck", &torvix::AccelerationFlags::markerPrecheck},
+    {"referenceScan", &torvix::AccelerationFlags::referenceScan},
+    {"listedNameHash", &torvix::AccelerationFlags::listedNameHash},
+    {"cachedCopyHash", &torvix::AccelerationFlags::cachedCopyHash},
+    {"describingFile", &torvix::AccelerationFlags::describingFile},
+    {"dataRootOnce", &torvix::AccelerationFlags::dataRootOnce},
+    {"batchedWrites", &torvix::AccelerationFlags::batchedWrites},
+    {"maskMarkerIndex", &torvix::AccelerationFlags::maskMarkerIndex},
+    {"sectionOnePass", &torvix::AccelerationFlags::sectionOnePass},
+};
 
-// Returns the mask file path of a cycle below the panel root.
-std::string MaskFileOf(const GeneratedPanel& panel, const std::string& cycle, int perFile) {
-  int index = std::stoi(cycle.substr(3));
-  char name[48];
-  std::snprintf(name, sizeof name, "data/masks/m%04d.msk", index / perFile);
-  return (fs::path(panel.root) / name).string();
-}
-
-// Reads a whole file and counts its line ends: the floor of every operation.
-size_t ReadAndScan(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return 0;
-  std::fseek(file, 0, SEEK_END);
-  long length = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
-  std::vector<char> text(static_cast<size_t>(length) + 10);
-  size_t got = std::fread(text.data(), 1, static_cast<size_t>(length), file);
-  std::fclose(file);
-  size_t lines = 0;
-  const char* p = text.data();
-  const char* end = p + got;
-  while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
-    ++lines;
-    ++p;
+// Returns true after switching off every switch named in the comma list.
+bool SwitchOff(const std::string& names) {
+  size_t start = 0;
+  while (start <= names.size()) {
+    size_t comma = names.find(',', start);
+    std::string name = names.substr(start, comma == std::string::npos ? comma : comma - start);
+    bool known = false;
+    for (const NamedSwitch& s : kSwitches)
+      if (name == s.name) {
+        torvix::AccelerationEnabled.*s.member = false;
+        known = true;
+      }
+    if (!known) {
+      std::fprintf(stderr, "unknown switch %s\n", name.c_str());
+      return false;
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
   }
-  return lines;
+  return true;
 }
 
-Prepared& Prepare(int n) {
-  auto found = prepared.find(n);
-  if (found != prepared.end()) return found->second;
-  torvix::bench::PanelShape shape;
-  shape.cycles = n;
-  std::string root = (fs::temp_directory_path() / ("torvix-bench-" + std::to_string(n))).string();
-  Prepared p;
-  p.panel = torvix::bench::GeneratePanel(root, shape);
-  p.refFile = (fs::path(root) / "reference.dat").string();
-  fs::current_path(p.panel.runDir);
-  GenRefDatForWizard(p.refFile.c_str());
-  p.firstMaskFile = MaskFileOf(p.panel, p.panel.firstCycle, shape.masksPerMaskFile);
-  p.lastMaskFile = MaskFileOf(p.panel, p.panel.lastCycle, shape.masksPerMaskFile);
-  return prepared.emplace(n, p).first->second;
-}
-
-// Enters the panel's working folder.
-void Enter(const Prepared& p) { fs::current_path(p.panel.runDir); }
-
-std::string CallLine(const std::string& cycle) { return "N10 " + cycle + "(1,2)"; }
-
-void Warm(benchmark::State& state, bool last) {
-  Prepared& p = Prepare(static_cast<int>(state.range(0)));
-  Enter(p);
-  std::string line = CallLine(last ? p.panel.lastCycle : p.panel.firstCycle);
-  CleanupAllDllMemory();
-  for (auto _ : state) {
-    char* result = nullptr;
-    int32_t entry = 0, count = 0;
-    StatusCode status = SetCycleForWizard(nullptr, line.c_str(), &result, &entry, &count);
-    if (status != TORVIX_STATUS_OK) state.SkipWithError("conversion failed");
-    MemCycleForWizardFree(&result);
-  }
-}
-
-void WarmFloor(benchmark::State& state, bool last) {
-  Prepared& p = Prepare(static_cast<int>(state.range(0)));
-  std::string mask = last ? p.lastMaskFile : p.firstMaskFile;
-  std::string dh = (fs::path(p.panel.root) / "user/dh.ini").string();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadAndScan(dh));
-    benchmark::DoNotOptimize(ReadAndScan(mask));
-  }
-}
-
-void Cold(benchmark::State& state) {
-  Prepared& p = Prepare(static_cast<int>(state.range(0)));
-  Enter(p);
-  std::string line = CallLine(p.panel.lastCycle);
-  std::vector<TorvixWideChar> wide(line.begin(), line.end());
-  wide.push_back(0);
-  for (auto _ : state) {
-    TorvixBstr result = nullptr;
-    int32_t entry = 0, count = 0;
-    StatusCode status = VbCycleForWizard(wide.data(), &result, &entry, &count);
-    if (status != TORVIX_STATUS_OK) state.SkipWithError("conversion failed");
-    SysFreeString(result);
-  }
-}
-
-void ColdFloor(benchmark::State& state) {
-  Prepared& p = Prepare(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (const std::string& file : p.panel.files)
-      if (file.find(".msk") == std::string::npos) benchmark::DoNotOptimize(ReadAndScan(file));
-    benchmark::DoNotOptimize(ReadAndScan(p.lastMaskFile));
-  }
-}
-
-void Reference(benchmark::State& state, bool last) {
-  Prepared& p = Prepare(static_cast<int>(state.range(0)));
-  Enter(p);
-  std::string line = CallLine(last ? p.panel.lastCycle : p.panel.firstCycle);
-  for (auto _ : state) {
-    char* result = nullptr;
-    int32_t entry = 0, count = 0;
-    StatusCode status = SetCycleForWizard(p.refFile.c_str(), line.c_str(), &result, &entry, &count);
-    if (status != TORVIX_STATUS_OK) state.SkipWithError("conversion failed");
-    MemCycleForWizardFree(&result);
-  }
-}
-
-void ReferenceFloor(benchmark::State& state) {
-  Prepared& p = Prepare(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(ReadAndScan(p.refFile));
-}
-
-void GenRef(benchmark::State& state) {
-  Prepared& p = Prepare(static_cast<int>(state.range(0)));
-  Enter(p);
-  std::string out = (fs::path(p.panel.root) / "bench-reference.dat").string();
-  for (auto _ : state) {
-    StatusCode status = GenRefDatForWizard(out.c_str());
-    if (status != TORVIX_STATUS_OK) state.SkipWithError("generation failed");
-  }
-}
-
-void GenRefFloor(benchmark::State& state) {
-  Prepared& p = Prepare(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (const std::string& file : p.panel.files) benchmark::DoNotOptimize(ReadAndScan(file));
-    benchmark::DoNotOptimize(ReadAndScan(p.refFile));
-  }
-}
-
-// Collects the mean time of every run for the ratio table.
+// Collects the mean time of every run for the report.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -186,18 +88,18 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 const char kPeakChildOption[] = "--peak-child";
 
 // Returns the peak resident memory (KiB) of a fresh process of this program
-// that enters the panel of size n and runs the reference generation (or,
-// with generate false, does nothing).  The child is started anew through
-// exec, so that none of this process's memory counts for it.
-long PeakMemoryKiB(int n, bool generate) {
-  Prepared& p = Prepare(n);
-  std::string out = (fs::path(p.panel.root) / "bench-reference.dat").string();
+// that enters the panel's working folder and runs the reference generation
+// (or, with generate false, does nothing).  The child is started anew
+// through exec, so that none of this process's memory counts for it.
+long PeakMemoryKiB(const Shape& shape, bool generate) {
+  std::string folder = torvix::bench::WorkingFolder(shape);
+  std::string out = torvix::bench::ScratchReferenceFile(shape);
   std::string mode = generate ? "generate" : "idle";
   pid_t child = fork();
   if (child == 0) {
-    char* args[] = {const_cast<char*>("torvix_bench"),         const_cast<char*>(kPeakChildOption),
-                    const_cast<char*>(p.panel.runDir.c_str()), const_cast<char*>(out.c_str()),
-                    const_cast<char*>(mode.c_str()),           nullptr};
+    char* args[] = {const_cast<char*>("torvix_bench"), const_cast<char*>(kPeakChildOption),
+                    const_cast<char*>(folder.c_str()), const_cast<char*>(out.c_str()),
+                    const_cast<char*>(mode.c_str()),   nullptr};
     execv("/proc/self/exe", args);
     _exit(127);
   }
@@ -220,67 +122,42 @@ int RunPeakChild(char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], kPeakChildOption) == 0) return RunPeakChild(argv);
-  for (int n : kSizes) {
-    auto reg = [n](const std::string& name, auto fn) {
-      benchmark::RegisterBenchmark(name.c_str(), fn)->Arg(n)->Unit(benchmark::kMicrosecond);
-    };
-    reg("warm_first", [](benchmark::State& s) { Warm(s, false); });
-    reg("warm_first_floor", [](benchmark::State& s) { WarmFloor(s, false); });
-    reg("warm_last", [](benchmark::State& s) { Warm(s, true); });
-    reg("warm_last_floor", [](benchmark::State& s) { WarmFloor(s, true); });
-    reg("cold", Cold);
-    reg("cold_floor", ColdFloor);
-    reg("reference_first", [](benchmark::State& s) { Reference(s, false); });
-    reg("reference_last", [](benchmark::State& s) { Reference(s, true); });
-    reg("reference_floor", ReferenceFloor);
-    reg("genref", GenRef);
-    reg("genref_floor", GenRefFloor);
+  // --off=NAME,NAME before the benchmark's own options.
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::strncmp(argv[i], "--off=", 6) == 0) {
+      if (!SwitchOff(argv[i] + 6)) return 2;
+      continue;
+    }
+    rest.push_back(argv[i]);
   }
-  benchmark::Initialize(&argc, argv);
+  int restCount = static_cast<int>(rest.size());
+
+  for (const Shape& shape : torvix::bench::Shapes()) {
+    for (Operation operation : torvix::bench::OperationsOf(shape)) {
+      std::string name = std::string(torvix::bench::OperationName(operation)) + "/" + shape.name;
+      benchmark::RegisterBenchmark(name.c_str(), [&shape, operation](benchmark::State& state) {
+        torvix::bench::PreparePanel(shape);
+        for (auto _ : state)
+          if (!torvix::bench::RunOnce(shape, operation))
+            state.SkipWithError("the library call failed");
+      })->Unit(benchmark::kMicrosecond);
+    }
+  }
+  benchmark::Initialize(&restCount, rest.data());
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  torvix::bench::PrintReport(reporter.times, stdout);
 
-  auto t = [&](const std::string& name, int n) {
-    auto it = reporter.times.find(name + "/" + std::to_string(n));
-    return it == reporter.times.end() ? 0.0 : it->second;
-  };
-  std::printf("\n%-16s %6s %14s %14s %8s\n", "operation", "N", "time_us", "floor_us", "ratio");
-  const char* pairs[][2] = {{"warm_first", "warm_first_floor"},
-                            {"warm_last", "warm_last_floor"},
-                            {"cold", "cold_floor"},
-                            {"reference_first", "reference_floor"},
-                            {"reference_last", "reference_floor"},
-                            {"genref", "genref_floor"}};
-  for (int n : kSizes)
-    for (auto& pair : pairs) {
-      double time = t(pair[0], n), floor = t(pair[1], n);
-      if (time > 0 && floor > 0)
-        std::printf("%-16s %6d %14.1f %14.1f %8.2f\n", pair[0], n, time, floor, time / floor);
-    }
-  auto verdict = [](double value, double limit) { return value <= limit ? "met" : "NOT met"; };
-  if (t("genref", 1000) > 0 && t("genref", 10000) > 0) {
-    double scaling = t("genref", 10000) / t("genref", 1000);
-    std::printf("\ngenref scaling T(10000)/T(1000) = %.2f (target <= 12: %s)\n", scaling,
-                verdict(scaling, 12));
-  }
-  if (t("warm_first", 10000) > 0 && t("warm_last", 10000) > 0) {
-    double spread = t("warm_last", 10000) / t("warm_first", 10000);
-    std::printf("warm last/first at N=10000 = %.2f (target <= 1.5: %s)\n", spread,
-                verdict(spread, 1.5));
-  }
-  for (const char* which : {"reference_first", "reference_last"})
-    for (int n : kSizes)
-      if (t(which, n) > 0 && t("reference_floor", n) > 0) {
-        double ratio = t(which, n) / t("reference_floor", n);
-        std::printf("%s/%d to its floor = %.2f (target <= 3: %s)\n", which, n, ratio,
-                    verdict(ratio, 3));
-      }
-  if (reporter.times.count("genref/10000")) {
-    long idle = PeakMemoryKiB(10000, false), peak = PeakMemoryKiB(10000, true);
-    long long configuration = prepared[10000].panel.bytes / 1024;
+  // The peak memory of a generation at N = 10,000 (3 files).
+  for (const Shape& shape : torvix::bench::Shapes()) {
+    if (std::strcmp(shape.name, "n10000") != 0 || reporter.times.count("genref/n10000") == 0)
+      continue;
+    long idle = PeakMemoryKiB(shape, false), peak = PeakMemoryKiB(shape, true);
+    long long configuration = torvix::bench::ConfigurationBytes(shape) / 1024;
     long long limit = 2 * configuration + 16384;
     std::printf(
-        "genref peak memory at N=10000: %ld KiB above an idle process (%ld KiB total);"
+        "  genref peak memory at n10000: %ld KiB above an idle process (%ld KiB total);"
         " configuration %lld KiB; target <= 2 x configuration + 16384 = %lld KiB: %s\n",
         peak - idle, peak, configuration, limit,
         idle >= 0 && peak >= 0 && peak - idle <= limit ? "met" : "NOT met");

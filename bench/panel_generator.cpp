@@ -72,34 +72,79 @@ std::string CycleName(int i) {
   return name;
 }
 
+const char* const kSearchFolders[5] = {"user", "oem", "add_on", "veltra", "kov2"};
+
+namespace {
+// Returns the mask-file path of cycle i below the panel root.
+std::string MaskFileOf(const GeneratedPanel& panel, int i, const PanelShape& shape) {
+  char name[48];
+  std::snprintf(name, sizeof name, "data/masks/m%04d.msk", i / shape.masksPerMaskFile);
+  return (fs::path(panel.root) / name).string();
+}
+
+// Returns the name of main description file f of the shape.
+std::string DescriptionFileName(int f, const PanelShape& shape) {
+  if (shape.descriptionFiles <= 1) return "cycles.ini";
+  char name[32];
+  std::snprintf(name, sizeof name, "d%04d.ini", f);
+  return name;
+}
+}  // namespace
+
 GeneratedPanel GeneratePanel(const std::string& root, const PanelShape& shape) {
   GeneratedPanel panel;
   std::error_code error;
   fs::remove_all(root, error);
   panel.root = root;
-  for (const char* folder : {"user", "oem", "add_on", "veltra", "kov2", "run"})
-    fs::create_directories(fs::path(root) / folder);
+  for (const char* folder : kSearchFolders) fs::create_directories(fs::path(root) / folder);
+  fs::create_directories(fs::path(root) / "run");
   panel.runDir = (fs::path(root) / "run").string();
 
-  WriteFile(panel, "user/wizard.ini", "[KOV_CycleWizard]\nINI_1=cycles.ini\n");
-  WriteFile(panel, "oem/wizard.ini", "[KOV_CycleWizard]\nINI_1=cycles.ini\nINI_2=extra.ini\n");
-  WriteFile(panel, "user/dh.ini", "[DHSTART]\nkovhome=..\\data\n");
-
-  std::ostringstream cycles, extra, oemCycles;
-  int lastMain = -1, firstMain = -1;
+  // 1. The main cycles, spread evenly over the description files.
+  std::vector<int> mainCycles;
+  std::ostringstream extra;
   for (int i = 0; i < shape.cycles; ++i) {
     bool isExtra = shape.extraShare > 0 && i % shape.extraShare == shape.extraShare - 1;
-    (isExtra ? extra : cycles) << DescriptionSection(i, shape);
-    if (!isExtra) {
-      if (firstMain < 0) firstMain = i;
-      lastMain = i;
-      if (i < shape.duplicatedInOem) oemCycles << DescriptionSection(i, shape);
-    }
+    if (isExtra)
+      extra << DescriptionSection(i, shape);
+    else
+      mainCycles.push_back(i);
   }
-  WriteFile(panel, "user/cycles.ini", cycles.str());
-  WriteFile(panel, "oem/cycles.ini", oemCycles.str());
+  int files = shape.descriptionFiles < 1 ? 1 : shape.descriptionFiles;
+  std::vector<std::ostringstream> texts(static_cast<size_t>(files));
+  std::ostringstream oemCopy;
+  for (size_t k = 0; k < mainCycles.size(); ++k) {
+    size_t f = k * static_cast<size_t>(files) / mainCycles.size();
+    texts[f] << DescriptionSection(mainCycles[k], shape);
+    if (f == 0 && mainCycles[k] < shape.duplicatedInOem)
+      oemCopy << DescriptionSection(mainCycles[k], shape);
+  }
+
+  // 2. wizard.ini: user lists the absent names and the description files,
+  //    oem the first description file again and extra.ini.
+  std::ostringstream userWizard;
+  userWizard << "[KOV_CycleWizard]\n";
+  int key = 1;
+  for (int a = 0; a < shape.absentListed; ++a) {
+    std::string name = "absent" + std::to_string(a) + ".ini";
+    userWizard << "INI_" << key++ << "=" << name << "\n";
+    panel.listed.push_back(name);
+  }
+  for (int f = 0; f < files; ++f) {
+    userWizard << "INI_" << key++ << "=" << DescriptionFileName(f, shape) << "\n";
+    panel.listed.push_back(DescriptionFileName(f, shape));
+  }
+  panel.listed.push_back("extra.ini");
+  WriteFile(panel, "user/wizard.ini", userWizard.str());
+  WriteFile(panel, "oem/wizard.ini",
+            "[KOV_CycleWizard]\nINI_1=" + DescriptionFileName(0, shape) + "\nINI_2=extra.ini\n");
+  WriteFile(panel, "user/dh.ini", "[DHSTART]\nkovhome=..\\data\n");
+  for (int f = 0; f < files; ++f)
+    WriteFile(panel, "user/" + DescriptionFileName(f, shape), texts[static_cast<size_t>(f)].str());
+  WriteFile(panel, "oem/" + DescriptionFileName(0, shape), oemCopy.str());
   WriteFile(panel, "oem/extra.ini", extra.str());
 
+  // 3. The mask-definition files.
   for (int first = 0; first < shape.cycles; first += shape.masksPerMaskFile) {
     std::ostringstream masks;
     masks << "; mask definitions " << first << " to " << first + shape.masksPerMaskFile - 1 << "\n";
@@ -108,12 +153,16 @@ GeneratedPanel GeneratePanel(const std::string& root, const PanelShape& shape) {
     char name[48];
     std::snprintf(name, sizeof name, "data/masks/m%04d.msk", first / shape.masksPerMaskFile);
     WriteFile(panel, name, masks.str());
+    panel.maskFiles.push_back(panel.files.back());
   }
-  // The first and last cycle of cycles.ini; with masksPerMaskFile dividing
-  // N and extraShare not hitting them, they are also first and last of
-  // their mask files.
-  panel.firstCycle = CycleName(firstMain);
-  panel.lastCycle = CycleName(lastMain);
+
+  // 4. The first and last main cycle; with masksPerMaskFile dividing N and
+  //    extraShare not hitting them, they are also first and last of their
+  //    mask files.
+  panel.firstCycle = CycleName(mainCycles.front());
+  panel.lastCycle = CycleName(mainCycles.back());
+  panel.firstMaskFile = MaskFileOf(panel, mainCycles.front(), shape);
+  panel.lastMaskFile = MaskFileOf(panel, mainCycles.back(), shape);
   return panel;
 }
 

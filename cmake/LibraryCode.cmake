@@ -26,17 +26,24 @@ set(TORVIX_LIBRARY_SOURCES
   src/text/line_reader.cpp
   src/text/value_list.cpp
   src/text/acceleration.cpp
+  src/text/name_slots.cpp
   src/trace/trace.cpp
   src/config/ini_reader.cpp
   src/config/section_index.cpp
   src/config/search_order.cpp
+  src/config/name_hash.cpp
   src/config/ini_file_list.cpp
   src/config/description_lookup.cpp
+  src/config/section_owners.cpp
   src/blockgen/def_count.cpp
+  src/blockgen/mask_cache.cpp
+  src/blockgen/mask_marker_index.cpp
   src/blockgen/cycle_call.cpp
   src/blockgen/block_assembly.cpp
   src/reference/cycle_name_list.cpp
+  src/reference/write_batch.cpp
   src/reference/reference_generation.cpp
+  src/reference/reference_scan.cpp
   src/reference/reference_lookup.cpp
   src/interface/convert_driver.cpp
   src/interface/exports.cpp)

@@ -29,6 +29,7 @@
 #ifndef TORVIX_H
 #define TORVIX_H
 
+#include <stddef.h> /* wchar_t in C */
 #include <stdint.h>
 
 #ifdef _WIN32

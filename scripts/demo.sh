@@ -1,6 +1,7 @@
 #!/bin/sh
-# The main job: builds build/host/libtorvix.so and the torvix tool and
-# converts one NC program line with the example panel (examples/panel),
+# The main job: installs what the Linux build needs when something is
+# missing (Debian 12, as root), builds build/host/libtorvix.so and the torvix
+# tool and converts one NC program line with the example panel (examples/panel),
 # printing its cycle-support block (or the status, its meaning and fix).
 #   scripts/demo.sh ["N10 DRL22(10,0,2,-15)"]
 # TORVIX_PANEL names another panel folder (the one that holds user, oem,
@@ -13,12 +14,10 @@ panel=${TORVIX_PANEL:-$root/examples/panel}
 # names another.
 build=${TORVIX_BUILD_DIR:-$root/build/host}
 
-for tool in cmake make c++; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "demo: $tool is missing; run scripts/install-deps.sh as root first" >&2
-    exit 1
-  fi
-done
+# What the Linux build and the tool need (as root on a fresh machine; it
+# returns at once when everything is there).  Its report goes to standard
+# error, so that standard output holds the block only.
+"$root/scripts/install-deps.sh" host >&2
 
 (cd "$root" && cmake --preset host -B "$build" >/dev/null && cmake --build "$build" -j8 --target torvix_tool >/dev/null)
 exec "$build/torvix" convert --panel "$panel" "$line"

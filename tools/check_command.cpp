@@ -179,9 +179,15 @@ std::string FixFor(const FixContext& context, const ConversionCheck& conversion,
   }
   switch (conversion.status) {
     case TORVIX_STATUS_NOT_FOUND:
+    case TORVIX_STATUS_FILE_NOT_FOUND:
+      // A cycle found in no listed file ends with the status of the last
+      // file's lookup: -1 when that file is in no folder.
       if (cycle.lookupName != Upper(cycle.name)) {
         return "the library looks this cycle up as [" + cycle.lookupName +
                "]; rename the section so that it does not begin with N, / or :";
+      }
+      if (cycle.sourceIndex < 0) {
+        return "no description file that wizard.ini lists has a section [" + cycle.lookupName + "]";
       }
       break;
     case TORVIX_STATUS_DESCRIPTION_FAULTY:
@@ -266,12 +272,15 @@ MaskScan ScanCycleMask(const PanelConfig& config, const CycleSection& cycle,
   request.output = DescriptionValue(config, cycle, "Output");
   request.version = std::atoi(DescriptionValue(config, cycle, "Version").c_str());
   request.cycleName = cycle.lookupName;
-  *readable = maskFile != "-" && ReadFileText(maskFile, text, reason);
-  if (*readable && text->empty()) {
-    *readable = false;
+  // Step: the text as the library reads it; why it has none, in words.
+  *readable = maskFile != "-" && ReadLibraryText(maskFile, text);
+  std::string ignored;
+  if (maskFile == "-") {
+    *reason = "is not named";
+  } else if (!*readable && ReadFileText(maskFile, &ignored, reason)) {
     *reason = "is empty";
   } else if (!*readable) {
-    *reason = reason->empty() ? "is not named" : "cannot be read (" + *reason + ")";
+    *reason = "cannot be read (" + *reason + ")";
   }
   return *readable ? ScanMaskText(*text, request) : MaskScan();
 }

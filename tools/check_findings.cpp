@@ -16,6 +16,9 @@ namespace {
 // NC text, where ";" begins an NC comment on purpose.
 const char* const kNameKeys[] = {"Mname", "Dir", "Dname", "Output"};
 
+// Longest line the scan for description sections looks at.
+constexpr std::size_t kScanLineLimit = 511;
+
 // The file names of the five folders that are no description files.
 const char* const kOtherConfigFiles[] = {"wizard.ini", "dh.ini"};
 
@@ -46,8 +49,8 @@ Finding CommentFinding(const std::string& file, int line, const std::string& key
 // True when name is one of the five configuration folders (in any case, as
 // Windows compares folder names).
 bool IsSearchFolder(const std::string& name) {
-  for (const char* folder : kSearchFolders) {
-    if (EqualNoCase(name, folder)) return true;
+  for (int position = 0; position < kFolderCount; ++position) {
+    if (EqualNoCase(name, FolderName(position))) return true;
   }
   return false;
 }
@@ -67,7 +70,7 @@ std::vector<std::string> FileNames(const fs::path& folder) {
 // description has.
 bool HoldsDescriptions(const std::string& text) {
   bool inSection = false;
-  for (const NumberedLine& raw : SplitLines(text, 511)) {
+  for (const NumberedLine& raw : SplitLines(text, kScanLineLimit)) {
     const std::string line = Trim(raw.text);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
@@ -75,6 +78,14 @@ bool HoldsDescriptions(const std::string& text) {
     } else if (inSection && Trim(Upper(line.substr(0, line.find('=')))) == "MNAME") {
       return true;
     }
+  }
+  return false;
+}
+
+// True when the library's description-file list holds name.
+bool IsListed(const PanelConfig& config, const std::string& name) {
+  for (const ListedFile& file : config.files) {
+    if (EqualNoCase(file.name, name)) return true;
   }
   return false;
 }
@@ -109,20 +120,24 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
                             ", but no folder (user, oem, add_on, veltra, kov2) holds it, or only "
                             "empty: its cycles are missing from every conversion"});
   }
-  // Step 2: keys of [KOV_CycleWizard] that look like list keys but do not
-  // count.
+  // Step 2: lines of [KOV_CycleWizard] whose key looks like a list key but
+  // whose file the library did not list.
   for (const FolderFile& wizard : config.wizardFiles) {
     for (const NumberedLine& body : SectionBody(wizard.text, "KOV_CycleWizard")) {
       const std::string line = Trim(body.text);
       const std::size_t equals = line.find('=');
       if (equals == std::string::npos) continue;
       const std::string key = Trim(line.substr(0, equals));
-      if (IsListKey(key) || Upper(key).find("INI") == std::string::npos) continue;
+      const std::string name = ListedName(line.substr(equals + 1));
+      if (name.empty() || Upper(key).find("INI") == std::string::npos || IsListed(config, name)) {
+        continue;
+      }
       findings.push_back({wizard.shown, body.number,
                           "the key " + key +
                               " does not count: the library takes only keys that hold INI_ in "
                               "upper case with nothing but digits after their first underscore "
-                              "(INI_1, INI_2, ...); this file is not listed"});
+                              "(INI_1, INI_2, ...), so " +
+                              name + " is not listed"});
     }
   }
   // Step 3: description files in a folder that no wizard.ini lists.
@@ -132,9 +147,9 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
       bool other = false;
       for (const char* config_file : kOtherConfigFiles)
         other = other || EqualNoCase(name, config_file);
-      for (const ListedFile& file : config.files) other = other || EqualNoCase(name, file.name);
       std::string text;
-      if (other || !ReadFileText(SearchPath(position, name), &text) || !HoldsDescriptions(text)) {
+      if (other || IsListed(config, name) || !ReadLibraryText(SearchPath(position, name), &text) ||
+          !HoldsDescriptions(text)) {
         continue;
       }
       findings.push_back({ShownPath(position, name), 0,
@@ -170,9 +185,12 @@ std::vector<Finding> PanelCommentFindings(const PanelConfig& config) {
     for (const NumberedLine& body : SectionBody(wizard.text, "KOV_CycleWizard")) {
       const std::string line = Trim(body.text);
       const std::size_t equals = line.find('=');
-      if (equals == std::string::npos || !IsListKey(Trim(line.substr(0, equals)))) continue;
-      std::string value = Trim(line.substr(equals + 1));
-      if (value.empty() || value[0] == '"' || value.find(';') == std::string::npos) continue;
+      if (equals == std::string::npos) continue;
+      const std::string value = Trim(line.substr(equals + 1));
+      if (value.empty() || value[0] == '"' || value.find(';') == std::string::npos ||
+          !IsListed(config, ListedName(value))) {
+        continue;
+      }
       findings.push_back(
           CommentFinding(wizard.shown, body.number, Trim(line.substr(0, equals)), value));
     }

@@ -1,39 +1,54 @@
-// Reading a panel configuration with the standard library, by the same rules
-// as the library's INI reader, description-file list and reference
-// generation, keeping the file and line of what it finds.
+// Reading a panel configuration through the library's own operations: its
+// whole-file reading, INI reader, search order, description-file list, data
+// root and line analysis.  What the tool adds is where things stand: the
+// file and line of a section, a key or a list entry.
 #include "panel_config.h"
 
 #include <cstddef>
+#include <vector>
+
+#include "config/ini_file_list.h"
+#include "config/ini_reader.h"
+#include "config/search_order.h"
+#include "interface/convert_driver.h"
+#include "text/file_io.h"
+#include "text/memory.h"
+#include "text/text_ops.h"
 
 namespace torvix::tool {
-
-const char* const kSearchFolders[kFolderCount] = {"user", "oem", "add_on", "veltra", "kov2"};
-
 namespace {
 
+// Capacity at which the library reads description values.
+constexpr int kDescriptionValueCapacity = 256;
 // Longest line the library's INI value reader looks at.
-constexpr std::size_t kIniLineLimit = 511;
+constexpr std::size_t kIniLineLimit = kIniValueLineCapacity - 1;
 // Longest line of a wizard.ini section body and of a description-file scan.
 constexpr std::size_t kBodyLineLimit = 255;
-// Longest description-file name the library keeps.
-constexpr std::size_t kFileNameLimit = 63;
-// Longest data root the library keeps.
-constexpr std::size_t kDataRootLimit = 259;
-// The bytes of a UTF-8 byte-order mark, which the library skips.
-constexpr const char kByteOrderMark[] = "\xEF\xBB\xBF";
+// The name the INI reader is given for a text the tool already holds.
+constexpr const char* kHeldTextName = "held text";
+// A status value the library never sets: the file was not read.
+constexpr StatusCode kNotRead = 0x7fffffff;
 
-// True for the six whitespace bytes the library knows.
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+// The folder names of the library's search order, without backslashes.
+std::vector<std::string> FolderNames() {
+  std::vector<std::string> names;
+  for (const char* literal : SearchOrder) {
+    std::string name = literal;
+    std::string bare;
+    for (char c : name) {
+      if (c != '\\') bare.push_back(c);
+    }
+    names.push_back(bare);
+  }
+  return names;
 }
 
 // The upper-cased, trimmed name of a section header line (trimmed, begins
-// with "[").
+// with "["), as the library's INI reader takes it.
 std::string HeaderName(const std::string& line) {
-  const std::size_t close = line.find(']');
-  const std::string inside =
-      close == std::string::npos ? line.substr(1) : line.substr(1, close - 1);
-  return Trim(Upper(inside));
+  std::vector<char> name(kIniValueLineCapacity, '\0');
+  const std::string cut = line.substr(0, kIniLineLimit);
+  return SectionHeaderName(cut.c_str(), name.data());
 }
 
 // The index in lines of the header of the first section named wanted
@@ -61,37 +76,39 @@ std::size_t FindKey(const std::vector<NumberedLine>& lines, std::size_t header,
   return lines.size();
 }
 
-// A value as the library takes it: trimmed, leading double quotes skipped,
-// cut at the next double quote; false when nothing usable is left.
-bool CleanValue(const std::string& raw, std::string* value) {
-  std::string text = Trim(raw);
-  if (text.find_first_not_of('"') == std::string::npos) return false;
-  text = text.substr(text.find_first_not_of('"'));
-  const std::size_t quote = text.find('"');
-  if (quote != std::string::npos) text.resize(quote);
-  *value = text;
-  return true;
-}
-
-// Adds the description files that one wizard.ini lists.
-void ReadWizardIni(const FolderFile& wizard, PanelConfig* config) {
-  for (const NumberedLine& body : SectionBody(wizard.text, "KOV_CycleWizard")) {
-    const std::string line = Trim(body.text);
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    if (!IsListKey(Trim(line.substr(0, equals)))) continue;
-    std::string name;
-    if (!CleanValue(line.substr(equals + 1), &name)) continue;
-    name = Trim(name);
-    // Step: names the library cannot keep, and empty names, are skipped.
-    if (name.empty() || name.size() > kFileNameLimit) continue;
-    bool present = false;
-    for (const ListedFile& file : config->files) present = present || EqualNoCase(file.name, name);
-    if (!present) config->files.push_back({name, wizard.shown, body.number, {}, {}});
+// Adds the library's description-file list and, for each name, the
+// wizard.ini line that named it first.
+void ReadListedFiles(PanelConfig* config) {
+  // Step 1: every list line is at most one entry of the library's list.
+  int lines = 0;
+  for (const FolderFile& wizard : config->wizardFiles) {
+    lines += static_cast<int>(SectionBody(wizard.text, "KOV_CycleWizard").size());
   }
+  if (BuildIniFileList() != TORVIX_STATUS_OK) lines = 0;
+  for (int index = 0; index < lines; ++index) {
+    char name[kIniFileNameCapacity] = {};
+    int length = kIniFileNameCapacity;
+    // Step 2: an entry with an empty name is skipped, as every caller of
+    // the list skips it.
+    if (GetIniFileName(index, name, &length) == 0) continue;
+    ListedFile file;
+    file.name = name;
+    for (const FolderFile& wizard : config->wizardFiles) {
+      for (const NumberedLine& body : SectionBody(wizard.text, "KOV_CycleWizard")) {
+        const std::size_t equals = body.text.find('=');
+        if (file.listedLine != 0 || equals == std::string::npos) continue;
+        if (!EqualNoCase(ListedName(body.text.substr(equals + 1)), file.name)) continue;
+        file.listedIn = wizard.shown;
+        file.listedLine = body.number;
+      }
+    }
+    config->files.push_back(file);
+  }
+  ReleaseIniFileList();
 }
 
-// Adds the cycle sections of one description-file copy, each name once.
+// Adds the cycle sections of one description-file copy, each name once, as
+// reference generation collects them.
 void ScanSections(const std::string& text, PanelConfig* config) {
   for (const NumberedLine& raw : SplitLines(text, kBodyLineLimit)) {
     const std::string line = Trim(raw.text);
@@ -132,32 +149,49 @@ void FindSources(PanelConfig* config) {
   }
 }
 
-// Fills in how the library comes to its data root: the first dh.ini that
-// gives kovhome decides; without one, the last readable dh.ini decides
-// the status.
+// Fills in how the library comes to its data root: its own lookup gives the
+// status and the root; the dh.ini that decided is the first that gives
+// kovhome or, without one, the last one the library could read.
 void FindDataRoot(PanelConfig* config) {
   DataRootSource& source = config->dataRoot;
+  char root[kDataRootCapacity] = {};
+  source.status = ReadDataRoot(root);
+  source.root = root;
   for (std::size_t i = 0; i < config->dhFiles.size(); ++i) {
-    const std::string& text = config->dhFiles[i].text;
-    std::string value;
-    source.status = ReadIniText(text, "DHSTART", "kovhome", &value);
+    const FolderFile& dh = config->dhFiles[i];
+    char value[kDataRootCapacity] = {};
+    StatusCode status = kNotRead;
+    ReadIniValue(&status, "DHSTART", "kovhome", value, static_cast<int>(kDataRootCapacity),
+                 SearchPath(dh.position, "dh.ini").c_str(), nullptr);
+    if (status == kNotRead) continue;
     source.decidedBy = static_cast<int>(i);
-    source.line = KeyLine(text, "DHSTART", "kovhome");
-    if (source.line == 0) source.line = SectionLine(text, "DHSTART");
-    if (source.status == TORVIX_STATUS_OK) {
-      // Step: the library keeps at most 259 characters of the data root.
-      if (value.size() > kDataRootLimit) value.resize(kDataRootLimit);
-      source.root = value;
-      return;
-    }
+    source.line = KeyLine(dh.text, "DHSTART", "kovhome");
+    if (source.line == 0) source.line = SectionLine(dh.text, "DHSTART");
+    if (status == TORVIX_STATUS_OK) return;
   }
 }
 
 }  // namespace
 
+std::string ListedName(const std::string& value) {
+  std::string name = Trim(value);
+  while (!name.empty() && name.front() == '"') name.erase(0, 1);
+  name = name.substr(0, name.find('"'));
+  return Trim(name);
+}
+
+bool ReadLibraryText(const std::string& path, std::string* text) {
+  StatusCode status = TORVIX_STATUS_OK;
+  char* whole = ReadWholeFile(&status, path.c_str());
+  if (whole == nullptr) return false;
+  *text = whole;
+  FreeMem(whole);
+  return true;
+}
+
 std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit) {
   std::vector<NumberedLine> lines;
-  std::size_t i = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+  std::size_t i = 0;
   while (i < text.size()) {
     NumberedLine line;
     line.number = static_cast<int>(lines.size()) + 1;
@@ -179,8 +213,8 @@ std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit)
 std::string Trim(const std::string& text) {
   std::size_t begin = 0;
   std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
+  while (begin < end && IsWhitespace(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && IsWhitespace(static_cast<unsigned char>(text[end - 1]))) --end;
   return text.substr(begin, end - begin);
 }
 
@@ -191,21 +225,19 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return CompareNoCase(a.c_str(), b.c_str()) == 0;
+}
 
 StatusCode ReadIniText(const std::string& text, const std::string& section, const std::string& key,
                        std::string* value) {
-  const std::vector<NumberedLine> lines = SplitLines(text, kIniLineLimit);
-  const std::size_t header = FindHeader(lines, Upper(section));
-  if (header == lines.size()) return TORVIX_STATUS_NOT_FOUND;
-  const std::size_t found = FindKey(lines, header, key);
-  if (found == lines.size()) return TORVIX_STATUS_DESCRIPTION_FAULTY;
-  const std::string line = Trim(lines[found].text);
-  const std::size_t equals = line.find('=');
-  // The first line of the key decides.
-  if (equals == std::string::npos) return TORVIX_STATUS_DESCRIPTION_FAULTY;
-  return CleanValue(line.substr(equals + 1), value) ? TORVIX_STATUS_OK
-                                                    : TORVIX_STATUS_DESCRIPTION_FAULTY;
+  char found[kDescriptionValueCapacity] = {};
+  StatusCode status = TORVIX_STATUS_NOT_FOUND;
+  if (ReadIniValue(&status, section.c_str(), key.c_str(), found, kDescriptionValueCapacity,
+                   kHeldTextName, text.c_str()) != 0) {
+    *value = found;
+  }
+  return status;
 }
 
 int SectionLine(const std::string& text, const std::string& section) {
@@ -234,30 +266,20 @@ std::vector<NumberedLine> SectionBody(const std::string& text, const std::string
   return body;
 }
 
-bool IsListKey(const std::string& key) {
-  if (key.find("INI_") == std::string::npos) return false;
-  const std::string digits = key.substr(key.find('_') + 1);
-  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
-}
+std::string FolderName(int position) { return FolderNames()[static_cast<std::size_t>(position)]; }
 
 std::string SearchPath(int position, const std::string& file) {
-  return std::string("..\\") + kSearchFolders[position] + "\\" + file;
+  char path[kSearchPathCapacity] = {};
+  return torvix::SearchPath(position, file.c_str(), path);
 }
 
 std::string ShownPath(int position, const std::string& file) {
-  return std::string(kSearchFolders[position]) + "\\" + file;
+  return FolderName(position) + "\\" + file;
 }
 
 std::string ReadDataRootValue() {
-  PanelConfig config;
-  for (int position = 0; position < kFolderCount; ++position) {
-    FolderFile dh{position, ShownPath(position, "dh.ini"), ""};
-    if (ReadFileText(SearchPath(position, "dh.ini"), &dh.text) && !dh.text.empty()) {
-      config.dhFiles.push_back(dh);
-    }
-  }
-  FindDataRoot(&config);
-  return config.dataRoot.root;
+  char root[kDataRootCapacity] = {};
+  return ReadDataRoot(root) == TORVIX_STATUS_OK ? std::string(root) : std::string();
 }
 
 std::string EffectiveDataRoot(const std::string& dataRoot) {
@@ -269,33 +291,9 @@ std::string TraceFilePath(const std::string& dataRoot) {
 }
 
 std::string ExtractCycleName(const std::string& line) {
-  std::string name = Upper(line.substr(0, line.find('(')));
-  std::string collapsed;
-  for (char c : Trim(name)) {
-    if (IsBlank(c)) {
-      if (collapsed.empty() || collapsed.back() != ' ') collapsed.push_back(' ');
-    } else {
-      collapsed.push_back(c);
-    }
-  }
-  name = collapsed;
-  const std::size_t blank = name.rfind(' ');
-  if (blank != std::string::npos) {
-    const std::string before = name.substr(0, blank);
-    const std::string last = name.substr(blank + 1);
-    if (before.size() >= 5 && before.compare(before.size() - 5, 5, "MCALL") == 0) {
-      name = "MCALL " + last;
-    } else {
-      name = last;
-    }
-  }
-  auto dropDigits = [&name](std::size_t from) {
-    while (from < name.size() && name[from] >= '0' && name[from] <= '9') ++from;
-    name = Trim(name.substr(from));
-  };
-  if (!name.empty() && name[0] == '/') dropDigits(1);
-  if (!name.empty() && (name[0] == 'N' || name[0] == ':')) dropDigits(1);
-  return name;
+  LineAnalysis analysis{};
+  if (AnalyseCycleLine(line.c_str(), &analysis) != TORVIX_STATUS_OK) return "";
+  return analysis.cycleName;
 }
 
 const std::string* SourceText(const PanelConfig& config, const CycleSection& cycle) {
@@ -308,32 +306,33 @@ std::string DescriptionValue(const PanelConfig& config, const CycleSection& cycl
                              const std::string& key) {
   const std::string* text = SourceText(config, cycle);
   std::string value;
-  if (text == nullptr || ReadIniText(*text, cycle.lookupName, key, &value) != TORVIX_STATUS_OK)
+  if (text == nullptr || ReadIniText(*text, cycle.lookupName, key, &value) != TORVIX_STATUS_OK) {
     return "";
+  }
   return value;
 }
 
 PanelConfig ReadPanelConfig() {
   PanelConfig config;
-  // Step 1: the dh.ini and wizard.ini of every folder.  The library reads
-  // no text from an empty file, so an empty dh.ini counts as none.
+  // Step 1: the dh.ini and wizard.ini of every folder, as the library reads
+  // them whole (an empty file gives no text).
   for (int position = 0; position < kFolderCount; ++position) {
     FolderFile dh{position, ShownPath(position, "dh.ini"), ""};
-    if (ReadFileText(SearchPath(position, "dh.ini"), &dh.text) && !dh.text.empty()) {
-      config.dhFiles.push_back(dh);
-    }
+    if (ReadLibraryText(SearchPath(position, "dh.ini"), &dh.text)) config.dhFiles.push_back(dh);
     FolderFile wizard{position, ShownPath(position, "wizard.ini"), ""};
-    if (ReadFileText(SearchPath(position, "wizard.ini"), &wizard.text)) {
+    if (FileExists(SearchPath(position, "wizard.ini").c_str()) >= 0) {
+      ReadLibraryText(SearchPath(position, "wizard.ini"), &wizard.text);
       config.wizardFiles.push_back(wizard);
     }
   }
   FindDataRoot(&config);
-  // Step 2: the listed description files and their copies.
-  for (const FolderFile& wizard : config.wizardFiles) ReadWizardIni(wizard, &config);
+  // Step 2: the library's list of description files, and each file's
+  // copies as the description cache holds them.
+  ReadListedFiles(&config);
   for (ListedFile& file : config.files) {
     for (int position = 0; position < kFolderCount; ++position) {
       std::string text;
-      if (!ReadFileText(SearchPath(position, file.name), &text) || text.empty()) continue;
+      if (!ReadLibraryText(SearchPath(position, file.name), &text)) continue;
       file.folders.push_back(position);
       file.texts.push_back(text);
     }

@@ -1,7 +1,7 @@
-// The command-line tool's reading of a panel configuration, by the rules
-// the library applies: the five configuration folders, dh.ini, wizard.ini
-// and the cycle sections of the description files, each with the file and
-// line it stands in.  The tool uses it to say where a description came from
+// The command-line tool's reading of a panel configuration through the
+// library's own operations: the five configuration folders, dh.ini,
+// wizard.ini and the cycle sections of the description files, each with
+// the file and line it stands in.  The tool uses it to say where a description came from
 // and to warn about what changes a result unnoticed; whether a cycle
 // converts is always asked of the library.
 #ifndef TORVIX_TOOLS_PANEL_CONFIG_H
@@ -18,8 +18,13 @@ namespace torvix::tool {
 // Number of configuration folders below "..".
 constexpr int kFolderCount = 5;
 
-// The configuration folders below "..", in the order they are searched.
-extern const char* const kSearchFolders[kFolderCount];
+// The name of the configuration folder at position (0 to 4) of the
+// library's search order, e.g. "user".
+std::string FolderName(int position);
+
+// Reads the whole file as the library reads it (a leading byte-order mark
+// left out); false when the library gets no text (missing or empty file).
+bool ReadLibraryText(const std::string& path, std::string* text);
 
 // One line of a file with its number (1 for the first line).
 struct NumberedLine {
@@ -27,9 +32,8 @@ struct NumberedLine {
   std::string text;  // as the library's line reader gives it, not trimmed
 };
 
-// The lines of text (ended by CR, LF, CR LF or LF CR) after a leading
-// byte-order mark, each cut to limit characters as the library's line
-// reader cuts them.
+// The lines of text (ended by CR, LF, CR LF or LF CR), each cut to limit
+// characters as the library's line reader cuts them.
 std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit);
 
 // text without the library's whitespace at both ends.
@@ -41,9 +45,9 @@ std::string Upper(std::string text);
 // True when a and b are equal ignoring the case of a-z.
 bool EqualNoCase(const std::string& a, const std::string& b);
 
-// Looks key up in the first section of text named section, as the
-// library's INI reader does: 0 with *value set, 2001 no such section, 2002
-// the key has no usable value there.
+// Looks key up in the first section of text named section with the
+// library's INI reader: 0 with *value set, 2001 no such section, 2002 the
+// key has no usable value there.
 StatusCode ReadIniText(const std::string& text, const std::string& section, const std::string& key,
                        std::string* value);
 
@@ -58,9 +62,9 @@ int KeyLine(const std::string& text, const std::string& section, const std::stri
 // comments, up to the next line that begins with "[".
 std::vector<NumberedLine> SectionBody(const std::string& text, const std::string& section);
 
-// True when key counts as a wizard.ini list key: it contains "INI_" and
-// only digits (at least one) follow its first underscore.
-bool IsListKey(const std::string& key);
+// The file name that the value of a wizard.ini list line names, as far as
+// the tool needs it to find the line again: trimmed, without its quotes.
+std::string ListedName(const std::string& value);
 
 // A configuration file read from one of the five folders.
 struct FolderFile {
@@ -99,8 +103,8 @@ struct DataRootSource {
 
 struct PanelConfig {
   std::vector<FolderFile> wizardFiles;  // the wizard.ini files that could be read
-  std::vector<FolderFile> dhFiles;      // the dh.ini files that the library can read
-  std::vector<ListedFile> files;        // description files, each name once
+  std::vector<FolderFile> dhFiles;      // the dh.ini files the library gets a text from
+  std::vector<ListedFile> files;        // the library's description-file list
   std::vector<CycleSection> cycles;
   DataRootSource dataRoot;
 };
@@ -108,7 +112,8 @@ struct PanelConfig {
 // Reads the configuration as seen from the current working folder.
 PanelConfig ReadPanelConfig();
 
-// The cycle name the library extracts from a call line such as NAME().
+// The cycle name the library's line analysis extracts from a call line such
+// as NAME(); "" when the line holds no cycle call.
 std::string ExtractCycleName(const std::string& line);
 
 // The text of the description-file copy that describes cycle, or null.
@@ -124,10 +129,11 @@ std::string EffectiveDataRoot(const std::string& dataRoot);
 // Where the library looks for its trace file (library path notation).
 std::string TraceFilePath(const std::string& dataRoot);
 
-// kovhome of the first dh.ini that provides it, or empty.
+// The library's data root (kovhome of the first dh.ini that provides it),
+// or empty.
 std::string ReadDataRootValue();
 
-// Path of a file in one configuration folder, as the library forms it.
+// Path of a file in one configuration folder, formed by the library.
 std::string SearchPath(int position, const std::string& file);
 
 // "user\file" for the file in the folder at position.

@@ -1,12 +1,14 @@
 // The cycle call line of a cycle-support block, built from the template line
-// in the OUTPUT block of the cycle's mask-definition file, and the cache that
-// keeps one mask-definition file during reference generation.
+// in the OUTPUT block of the cycle's mask-definition file.
 #include "blockgen/cycle_call.h"
 
 #include <cstdio>
 
 #include "blockgen/def_count.h"
+#include "blockgen/mask_cache.h"
+#include "blockgen/mask_marker_index.h"
 #include "text/acceleration.h"
+#include "text/bounded_text.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -16,15 +18,12 @@
 
 namespace torvix {
 
-MaskCacheTable MaskFileCache = {0, nullptr};
-int RefGenActive = 0;
-
 namespace {
 
 // Scratch buffers of one call, terminator included.
 constexpr size_t kHeaderCapacity = 256;  // header text and alternative header text
 constexpr size_t kCallNameCapacity = 128;
-constexpr size_t kCallCopyCapacity = 512;
+constexpr size_t kCallCopyCapacity = kCallLineCapacity;
 constexpr size_t kTemplateCapacity = 512;  // template text, later the trace message
 constexpr size_t kMaskLineCapacity = 512;
 constexpr size_t kMaskPathCapacity = 256;
@@ -54,22 +53,11 @@ struct CallWork {
   int templateCommas = 0;  // m: commas of the template lines processed
 };
 
-// Returns the number of commas in the template text before its first ')'
-// (or its end).
-int CommasBeforeClose(const char* text) {
-  int commas = 0;
-  for (const char* p = text; *p != '\0' && *p != ')'; ++p)
-    if (*p == ',') ++commas;
-  return commas;
-}
-
 // Returns true when more was appended to the call line; false, with the
 // call line unchanged, when the result would exceed 511 characters.  A call
 // line is never cut to make room.
 bool AppendToCallLine(char* callLine, const char* more) {
-  if (TextLength(callLine) + TextLength(more) > kCallLineCapacity - 1) return false;
-  AppendText(callLine, more);
-  return true;
+  return BoundedText::Continuing(callLine, kCallLineCapacity).Append(more);
 }
 
 // Returns true when the piece [begin, end) holds three or more double
@@ -128,7 +116,7 @@ void CutBeforeSeparator(char* callLine, int n) {
 // which a further template line of the block is merged as well.
 StatusCode MergeValues(CallWork* work, char* callLine, const char* parameters, bool* appended) {
   *appended = false;
-  work->templateCommas += CommasBeforeClose(parameters);
+  work->templateCommas += CountCommasBeforeClose(parameters);
   int k = work->inputCommas;
   int m = work->templateCommas;
 
@@ -301,12 +289,8 @@ StatusCode ObtainMaskText(CallVariant variant, CallWork* work) {
 
   // No text means no mask, except when memory for the text was missing:
   // that is reported as what it is, 837, not as a faulty configuration.
-  StatusCode readStatus = STATUS_OK;
-  *work->ownText.slot() = ReadWholeFile(&readStatus, path);
-  if (work->ownText.get() == nullptr) {
-    if (readStatus == STATUS_FILE_BUFFER_FAILED) return STATUS_NO_MEMORY;
-    return STATUS_MASK_NOT_FOUND;
-  }
+  if (ReadWholeFileInto(&work->ownText, path) == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+  if (work->ownText.get() == nullptr) return STATUS_MASK_NOT_FOUND;
   work->text = work->ownText.get();
 
   if (caching && MaskFileCache.count == 0) {
@@ -352,13 +336,16 @@ StatusCode PrepareMarker(CallWork* work, const CycleDescription* description, co
   if (work->marker.Alloc(kMaskMarkerCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   static_assert(kMaskLineCapacity >= kMaskMarkerScratchCapacity, "line buffer serves as scratch");
   *marker = BuildMaskMarker(description->Mname, work->marker.get(), work->line.get());
-  return STATUS_OK;
+  // The marker positions of a held mask file.
+  return IndexHeldMaskMarkers(work->text);
 }
 
 // Returns the first position at or after from where the text holds the
 // marker; with folded set, where the text upper-cased (a-z only) holds it.
 // Null when there is none before the text's terminator.
-const char* FindMarker(const char* from, const char* marker, bool folded) {
+const char* FindMarker(const char* text, const char* from, const char* marker, bool folded) {
+  const char* indexed = nullptr;
+  if (!folded && FindIndexedMarker(text, from, marker, &indexed)) return indexed;
   if (!folded) return FindText(from, marker);
   // Candidates start with the marker's first byte; one that is not a
   // capital letter is found by a plain search.
@@ -381,10 +368,10 @@ const char* FindMarker(const char* from, const char* marker, bool folded) {
 // whose first 511 bytes hold the marker as the walk would see it, or the
 // end of the text when no line does.  The lines passed over hold no
 // marker, so the walk would only have read them.
-const char* NextMarkerLine(const char* cursor, const char* marker, bool folded) {
+const char* NextMarkerLine(const char* text, const char* cursor, const char* marker, bool folded) {
   size_t markerLength = TextLength(marker);
   for (const char* from = cursor;;) {
-    const char* hit = FindMarker(from, marker, folded);
+    const char* hit = FindMarker(text, from, marker, folded);
     if (hit == nullptr) return cursor + TextLength(cursor);
     // A line holds no CR or LF, so it starts after the last one before it.
     const char* lineStart = hit;
@@ -442,7 +429,7 @@ StatusCode RunCycleCall(CallVariant variant, CallWork* work, const char* dataRoo
   char* line = work->line.get();
   for (;;) {
     if (!work->defDone && marker != nullptr)
-      cursor = NextMarkerLine(cursor, marker, variant == CallVariant::kValue);
+      cursor = NextMarkerLine(work->text, cursor, marker, variant == CallVariant::kValue);
     if (ReadLine(line, kMaskLineCapacity, &cursor) == nullptr) break;
     if (line[0] == '\0') continue;
     if (variant == CallVariant::kValue) UpperCase(line);
@@ -554,38 +541,6 @@ StatusCode BuildEmptyCycleCall(const char* dataRoot, char* callLine, const char*
 StatusCode BuildValueCycleCall(const char* dataRoot, char* callLine, const char* callText,
                                const CycleDescription* description) {
   return BuildCycleCall(CallVariant::kValue, dataRoot, callLine, callText, description);
-}
-
-StatusCode CacheMaskFile(int tag, const char* path, char* text) {
-  if (path == nullptr) path = "";
-  // 1. One more zeroed entry; the table stays valid when it cannot grow.
-  size_t count = static_cast<size_t>(MaskFileCache.count);
-  void* grown = ResizeMem(MaskFileCache.entries, count + 1, sizeof(MaskCacheEntry));
-  if (grown == nullptr) return STATUS_NO_MEMORY;
-  MaskFileCache.entries = static_cast<MaskCacheEntry*>(grown);
-  MaskCacheEntry* entry = &MaskFileCache.entries[count];
-  entry->tag = 0;
-  entry->path = nullptr;
-  entry->text = nullptr;
-  MaskFileCache.count = static_cast<int>(count + 1);
-
-  // 2. A copy of the path; without it the new entry stays empty.
-  if (AllocBuffer(&entry->path, TextLength(path) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
-  CopyText(entry->path, path);
-
-  // 3. Tag and text; the text belongs to the cache from now on.
-  entry->tag = tag;
-  entry->text = text;
-  return STATUS_OK;
-}
-
-void ReleaseMaskFileCache() {
-  for (int i = 0; i < MaskFileCache.count; ++i) {
-    FreeBuffer(&MaskFileCache.entries[i].path);
-    FreeBuffer(&MaskFileCache.entries[i].text);
-  }
-  MaskFileCache.entries = static_cast<MaskCacheEntry*>(FreeMem(MaskFileCache.entries));
-  MaskFileCache.count = 0;
 }
 
 }  // namespace torvix

@@ -7,8 +7,10 @@
 
 #include "config/ini_file_list.h"
 #include "config/ini_reader.h"
+#include "config/name_hash.h"
 #include "config/search_order.h"
 #include "config/section_index.h"
+#include "config/section_owners.h"
 #include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/memory.h"
@@ -41,10 +43,38 @@ const char* NamePartOf(const char* path) {
   return cut != nullptr ? cut + 1 : path;
 }
 
+// Hash of the cached copies by the file-name part of their paths, cut as
+// the lookup cuts it.
+NameHash copiesByName = {kNamePartCapacity - 1, 0, nullptr, nullptr, nullptr, 0, 0, 0};
+
+// Returns the file-name part of cache entry e's path for the hash.
+const char* CopyName(int e) { return NamePartOf(DescriptionFileCache.entries[e].path); }
+
+// The eight keys of a description, in the order they are read.
+const char* const kFieldKeys[] = {"String", "Mname",   "Dir",      "Dname",
+                                  "Output", "Version", "Code_typ", "Anzp"};
+constexpr int kFieldKeyCount = sizeof kFieldKeys / sizeof kFieldKeys[0];
+
+// The outcomes of the eight lookups, read in one pass over the section.
+struct PreparedFields {
+  IniKeyLookup keys[kFieldKeyCount];
+  char values[kFieldKeyCount][kValueCapacity];
+};
+
 // Returns true when the value of key in the cycle's section was found and
-// stored in value; *status is what the lookup left.
+// stored in value; *status is what the lookup left.  With prepared
+// outcomes the lookup's outcome is taken from there.
 bool Lookup(StatusCode* status, const char* cycleName, const char* key, char* value,
-            const char* path, const char* text, const SectionIndex* sections) {
+            const char* path, const char* text, const SectionIndex* sections,
+            const PreparedFields* prepared) {
+  if (prepared != nullptr) {
+    for (const IniKeyLookup& lookup : prepared->keys) {
+      if (lookup.key != key) continue;
+      if (lookup.statusSet) *status = lookup.status;
+      if (lookup.found != 0) CopyText(value, lookup.result);
+      return lookup.found != 0;
+    }
+  }
   return ReadIniValue(status, cycleName, key, value, static_cast<int>(kValueCapacity), path, text,
                       sections) != 0;
 }
@@ -112,40 +142,53 @@ StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
   // is: the section then counts as not found.
   StatusCode status = STATUS_NOT_FOUND;
 
+  // 2a. The eight lookups in one pass over the section of the held text,
+  //     each with the outcome it would have on its own.
+  PreparedFields fields;
+  const PreparedFields* prepared = nullptr;
+  if (AccelerationEnabled.sectionOnePass && text != nullptr) {
+    for (int k = 0; k < kFieldKeyCount; ++k)
+      fields.keys[k] = IniKeyLookup{kFieldKeys[k], fields.values[k], 0, false, STATUS_OK, false};
+    ReadIniValues(cycleName, fields.keys, kFieldKeyCount, static_cast<int>(kValueCapacity), path,
+                  text, sections);
+    prepared = &fields;
+  }
+
   // 3. String, optional.  A lookup that failed for lack of memory says
   //    nothing about the key, so it ends the read (here and below) instead
   //    of passing for an absent optional key or a faulty description.
-  if (Lookup(&status, cycleName, "String", value, path, text, sections))
+  if (Lookup(&status, cycleName, kFieldKeys[0], value, path, text, sections, prepared))
     StoreText(record->String, kStringCapacity, value);  // 255 characters always fit
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
 
   // 4. Mname decides whether the text describes the cycle at all.
-  if (!Lookup(&status, cycleName, "Mname", value, path, text, sections)) return status;
+  if (!Lookup(&status, cycleName, kFieldKeys[1], value, path, text, sections, prepared))
+    return status;
   if (!StoreText(record->Mname, kMnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
 
   // 5. Dir, Dname, Output: required; a value longer than its field is
   //    refused like a missing one.
-  if (!Lookup(&status, cycleName, "Dir", value, path, text, sections))
+  if (!Lookup(&status, cycleName, kFieldKeys[2], value, path, text, sections, prepared))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   if (!StoreText(record->Dir, kDirCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-  if (!Lookup(&status, cycleName, "Dname", value, path, text, sections))
+  if (!Lookup(&status, cycleName, kFieldKeys[3], value, path, text, sections, prepared))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   if (!StoreText(record->Dname, kDnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-  if (!Lookup(&status, cycleName, "Output", value, path, text, sections))
+  if (!Lookup(&status, cycleName, kFieldKeys[4], value, path, text, sections, prepared))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   if (!StoreText(record->Output, kOutputCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
 
   // 6.-7. Version and Code_typ, optional; a value without leading digits
   //       gives 0, one beyond 32 bits saturates.
-  if (Lookup(&status, cycleName, "Version", value, path, text, sections))
+  if (Lookup(&status, cycleName, kFieldKeys[5], value, path, text, sections, prepared))
     record->Version = DecimalValue(value);
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
-  if (Lookup(&status, cycleName, "Code_typ", value, path, text, sections))
+  if (Lookup(&status, cycleName, kFieldKeys[6], value, path, text, sections, prepared))
     record->Code_typ = DecimalValue(value);
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
 
   // 8. Anzp, required; its presence completes the description.
-  if (!Lookup(&status, cycleName, "Anzp", value, path, text, sections))
+  if (!Lookup(&status, cycleName, kFieldKeys[7], value, path, text, sections, prepared))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   record->Anzp = DecimalValue(value);
   return STATUS_OK;
@@ -165,6 +208,8 @@ void ReleaseEntriesFrom(int first) {
     DescriptionFileCache.entries = nullptr;
   }
   DescriptionFileCache.count = first;
+  ReleaseNameHash(&copiesByName);
+  ReleaseSectionOwners();
 }
 
 // Returns 0 when every copy of the listed file name was cached, else 837
@@ -173,15 +218,11 @@ void ReleaseEntriesFrom(int first) {
 StatusCode CacheAllCopies(const char* name, char* path) {
   for (int position = 0; position < kSearchDirectoryCount; ++position) {
     SearchPath(position, name, path);
-    StatusCode readStatus = STATUS_OK;
     BufferSlot text;
-    *text.slot() = ReadWholeFile(&readStatus, path);
-    if (text.get() == nullptr) {
-      // A copy that cannot be held for lack of memory would be missing from
-      // the cache for good, letting a lower-ranked copy stand in for it.
-      if (readStatus == STATUS_FILE_BUFFER_FAILED) return STATUS_NO_MEMORY;
-      continue;  // missing or of length 0: no copy here
-    }
+    // A copy that cannot be held for lack of memory would be missing from
+    // the cache for good, letting a lower-ranked copy stand in for it.
+    if (ReadWholeFileInto(&text, path) == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+    if (text.get() == nullptr) continue;  // missing or of length 0: no copy here
     // An empty text (the read failed) is cached like any other.
     if (CacheDescriptionFile(position, path, text.get()) != STATUS_OK) return STATUS_NO_MEMORY;
     text.Release();  // the cache owns it now
@@ -205,6 +246,17 @@ const SectionIndex* SectionsOf(DescriptionCacheEntry* entry) {
   return entry->sections;
 }
 
+// Returns true when the description read from cache entry i, whose
+// status is put into *status, ends the search: found (0), faulty (2002)
+// or not readable for lack of memory (837), after which a lower-ranked
+// copy must not stand in for it.
+bool ReadCopy(int i, const char* cycleName, CycleDescription* record, StatusCode* status) {
+  DescriptionCacheEntry& entry = DescriptionFileCache.entries[i];
+  *status = ReadCycleDescription(entry.text, entry.path, cycleName, record, SectionsOf(&entry));
+  return *status == STATUS_OK || *status == STATUS_DESCRIPTION_FAULTY ||
+         *status == STATUS_NO_MEMORY;
+}
+
 }  // namespace
 
 StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
@@ -222,20 +274,25 @@ StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
   if (namePart.Alloc(kNamePartCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
 
   // 3. The copies of the listed file, in cache order (search order).  The
-  //    first copy with the cycle's section decides.
+  //    first copy with the cycle's section decides.  The hash of the cached
+  //    copies names the same copies in the same order as the walk below.
   StatusCode status = STATUS_FILE_NOT_FOUND;
+  if (AccelerationEnabled.cachedCopyHash &&
+      HashEntryNames(&copiesByName, DescriptionFileCache.count, CopyName)) {
+    for (int i = FirstEntryNamed(&copiesByName, fileName, CopyName); i >= 0;
+         i = NextEntryNamed(&copiesByName, i)) {
+      if (ReadCopy(i, cycleName, record, &status)) return status;
+    }
+    return status;
+  }
   for (int i = 0; i < DescriptionFileCache.count; ++i) {
-    DescriptionCacheEntry& entry = DescriptionFileCache.entries[i];
     // Cut: a name part of more than 255 characters keeps its first 255; it
     // cannot equal a listed name, which has at most 63.
-    CopyTextN(namePart.get(), NamePartOf(entry.path), kNamePartCapacity - 1);
+    CopyTextN(namePart.get(), NamePartOf(DescriptionFileCache.entries[i].path),
+              kNamePartCapacity - 1);
     namePart.get()[kNamePartCapacity - 1] = '\0';
     if (CompareNoCase(namePart.get(), fileName) != 0) continue;
-    status = ReadCycleDescription(entry.text, entry.path, cycleName, record, SectionsOf(&entry));
-    if (status == STATUS_OK || status == STATUS_DESCRIPTION_FAULTY) return status;
-    // A copy that could not be read for lack of memory ends the search: a
-    // lower-ranked copy must not stand in for it.
-    if (status == STATUS_NO_MEMORY) return status;
+    if (ReadCopy(i, cycleName, record, &status)) return status;
   }
 
   // 4. The status of the last copy read, or -1 when no copy is cached.
@@ -290,20 +347,20 @@ StatusCode CacheDescriptionFile(int directory, const char* path, char* text) {
   BufferSlot pathCopy;
   if (pathCopy.Alloc(TextLength(path) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
   CopyText(pathCopy.get(), path);
-  void* grown =
-      ResizeMem(DescriptionFileCache.entries, static_cast<size_t>(DescriptionFileCache.count) + 1,
-                sizeof(DescriptionCacheEntry));
-  if (grown == nullptr) return STATUS_NO_MEMORY;
-  DescriptionFileCache.entries = static_cast<DescriptionCacheEntry*>(grown);
-  DescriptionCacheEntry& entry = DescriptionFileCache.entries[DescriptionFileCache.count];
-  entry.directory = directory;
-  entry.path = pathCopy.Release();
-  entry.text = text;
-  entry.sections = nullptr;
+  DescriptionCacheEntry* entry =
+      GrowByOne(&DescriptionFileCache.entries, DescriptionFileCache.count);
+  if (entry == nullptr) return STATUS_NO_MEMORY;
+  *entry = DescriptionCacheEntry{directory, pathCopy.Release(), text, nullptr};
   ++DescriptionFileCache.count;
   return STATUS_OK;
 }
 
 void ReleaseDescriptionFileCache() { ReleaseEntriesFrom(0); }
+
+const char* CachedFileNamePart(int entry) { return CopyName(entry); }
+
+const SectionIndex* CachedSections(int entry) {
+  return SectionsOf(&DescriptionFileCache.entries[entry]);
+}
 
 }  // namespace torvix

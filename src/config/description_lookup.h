@@ -41,6 +41,14 @@ StatusCode FillDescriptionFileCache();
 StatusCode CacheDescriptionFile(int directory, const char* path, char* text);
 void ReleaseDescriptionFileCache();
 
+// Returns the file-name part of the path of cache entry entry (the text
+// after its last backslash, else after its last slash, else the whole
+// path), as the lookup compares it with a listed name.
+const char* CachedFileNamePart(int entry);
+// Returns the section index of cache entry entry, built on first use; null
+// when the index is switched off or cannot be had.
+const SectionIndex* CachedSections(int entry);
+
 }  // namespace torvix
 
 #endif

@@ -4,6 +4,7 @@
 #include "config/ini_file_list.h"
 
 #include "config/ini_reader.h"
+#include "config/name_hash.h"
 #include "config/search_order.h"
 #include "text/acceleration.h"
 #include "text/file_io.h"
@@ -57,18 +58,41 @@ char* FileNameOf(char* value) {
   return TrimBoth(value);
 }
 
+// Hash of the listed names as the duplicate test compares them: their
+// first 63 characters, empty names left out.
+NameHash listedNames = {kIniFileNameCapacity - 1, 0, nullptr, nullptr, nullptr, 0, 0, 0};
+
+// Returns the name of list entry e for the hash; null for an empty one.
+const char* ListedName(int e) {
+  const char* name = IniFileList.entries[e].name;
+  return name[0] != '\0' ? name : nullptr;
+}
+
+// Returns the first list index whose name equals name as the duplicate
+// test compares them, or -1: through the hash of the listed names, or by
+// reading back every stored name into stored (kIniFileNameCapacity bytes)
+// when the hash is switched off or cannot be had.
+int FindListed(const char* name, char* stored) {
+  if (AccelerationEnabled.listedNameHash &&
+      HashEntryNames(&listedNames, IniFileList.count, ListedName))
+    return FirstEntryNamed(&listedNames, name, ListedName);
+  for (int index = 0; index < IniFileList.count; ++index) {
+    int length = static_cast<int>(kIniFileNameCapacity);
+    GetIniFileName(index, stored, &length);
+    if (length > 0 && CompareNoCase(stored, name) == 0) return index;
+  }
+  return -1;
+}
+
 // Returns 837 when a name entry or the enlarged array cannot be had (the
 // list is then as it was), else 0 with the name appended as the last entry.
 StatusCode AppendEntry(const char* name) {
   BufferSlot copy;
   if (copy.Alloc(TextLength(name) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
   CopyText(copy.get(), name);
-  void* grown = ResizeMem(IniFileList.entries, static_cast<size_t>(IniFileList.count) + 1,
-                          sizeof(IniFileEntry));
-  if (grown == nullptr) return STATUS_NO_MEMORY;
-  IniFileList.entries = static_cast<IniFileEntry*>(grown);
-  IniFileList.entries[IniFileList.count].index = IniFileList.count;
-  IniFileList.entries[IniFileList.count].name = copy.Release();
+  IniFileEntry* entry = GrowByOne(&IniFileList.entries, IniFileList.count);
+  if (entry == nullptr) return STATUS_NO_MEMORY;
+  *entry = IniFileEntry{IniFileList.count, copy.Release()};
   ++IniFileList.count;
   return STATUS_OK;
 }
@@ -173,11 +197,7 @@ StatusCode AddIniFileName(const char* name) {
   // 2. A name stored already (compared as its first 63 characters, case
   //    ignored) is not added again.  Empty stored names compare with
   //    nothing.
-  for (int index = 0; index < IniFileList.count; ++index) {
-    int length = static_cast<int>(kIniFileNameCapacity);
-    GetIniFileName(index, stored.get(), &length);
-    if (length > 0 && CompareNoCase(stored.get(), name) == 0) return STATUS_OK;
-  }
+  if (FindListed(name, stored.get()) >= 0) return STATUS_OK;
 
   // 3. Append with the next index.
   return AppendEntry(name);
@@ -210,12 +230,19 @@ int GetIniFileName(int index, char* buffer, int* length) {
   return 0;
 }
 
+int FindListedName(const char* name) {
+  if (name == nullptr) return -1;
+  char stored[kIniFileNameCapacity];
+  return FindListed(name, stored);
+}
+
 void ReleaseIniFileList() {
   for (int i = 0; i < IniFileList.count; ++i) FreeMem(IniFileList.entries[i].name);
   FreeMem(IniFileList.entries);
   IniFileList.entries = nullptr;
   IniFileList.count = 0;
   FileListReady = 0;
+  ReleaseNameHash(&listedNames);
 }
 
 }  // namespace torvix

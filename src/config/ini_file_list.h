@@ -31,6 +31,9 @@ StatusCode AddIniFileName(const char* name);
 // capacity on entry, the copied length on return); returns the length, 0
 // when there is no such entry.
 int GetIniFileName(int index, char* buffer, int* length);
+// Returns the first list index whose name, cut to its first 63 characters,
+// equals name (case ignored, empty names never), or -1.
+int FindListedName(const char* name);
 // Empties IniFileList and clears FileListReady, so that the next
 // BuildIniFileList reads wizard.ini again.
 void ReleaseIniFileList();

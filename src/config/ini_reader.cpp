@@ -49,14 +49,19 @@ bool HeaderMatches(const char* line, char* scratch, const char* wanted, bool wan
   return wantedFits && CompareNoCase(scratch, wanted) == 0;
 }
 
-// Returns true when the key part of the key line (the text before its first
-// "=", or the whole line) names the wanted key; scratch receives the part.
-bool KeyMatches(const char* line, char* scratch, const char* wanted, bool wantedFits) {
+// Returns scratch holding the key part of a key line: the text before its
+// first "=" (or the whole line), upper-cased and trimmed.
+char* KeyPartOf(const char* line, char* scratch) {
   CopyText(scratch, line);
   char* equals = FindChar(scratch, '=');
   if (equals != nullptr) *equals = '\0';
-  TrimBoth(UpperCase(scratch));
-  return wantedFits && CompareNoCase(scratch, wanted) == 0;
+  return TrimBoth(UpperCase(scratch));
+}
+
+// Returns true when the key part of the key line (the text before its first
+// "=", or the whole line) names the wanted key; scratch receives the part.
+bool KeyMatches(const char* line, char* scratch, const char* wanted, bool wantedFits) {
+  return wantedFits && CompareNoCase(KeyPartOf(line, scratch), wanted) == 0;
 }
 
 // Returns true when the text consists of double-quote characters only.
@@ -134,10 +139,9 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
   BufferSlot fileText;
   const char* source = text;
   if (source == nullptr) {
-    StatusCode readStatus = STATUS_OK;
-    *fileText.slot() = ReadWholeFile(&readStatus, path);
+    StatusCode read = ReadWholeFileInto(&fileText, path);
     if (fileText.get() == nullptr) {
-      if (readStatus == STATUS_FILE_BUFFER_FAILED) *status = STATUS_NO_MEMORY;
+      if (read == STATUS_NO_MEMORY) *status = STATUS_NO_MEMORY;
       return 0;
     }
     source = fileText.get();
@@ -200,6 +204,84 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
   return 0;
 }
 
+void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capacity,
+                   const char* path, const char* text, const SectionIndex* index) {
+  // 1. Keys whose lookup would not run leave the status untouched.
+  for (int k = 0; k < count; ++k)
+    keys[k] = IniKeyLookup{keys[k].key, keys[k].result, 0, false, STATUS_OK, false};
+  if (text == nullptr || capacity < 1 || section == nullptr || path == nullptr ||
+      section[0] == '\0' || path[0] == '\0')
+    return;
+  // Returns true when key k is looked up at all.
+  auto runs = [&](int k) {
+    return keys[k].key != nullptr && keys[k].key[0] != '\0' && keys[k].result != nullptr;
+  };
+  // Gives the status to every key that is looked up.
+  auto setOpen = [&](StatusCode status) {
+    for (int k = 0; k < count; ++k)
+      if (runs(k)) {
+        keys[k].statusSet = true;
+        keys[k].status = status;
+      }
+  };
+
+  // 2. Work buffers: current line, scratch copy and wanted section.
+  BufferSlot line, scratch, wantedSection;
+  if (line.Alloc(kValueLineCapacity) != STATUS_OK ||
+      scratch.Alloc(kValueLineCapacity) != STATUS_OK ||
+      wantedSection.Alloc(kValueLineCapacity) != STATUS_OK) {
+    setOpen(STATUS_NO_MEMORY);
+    return;
+  }
+
+  // 3. The section, found as ReadIniValue finds it.
+  bool sectionFits = PrepareWantedName(wantedSection.get(), kValueLineCapacity, section);
+  setOpen(STATUS_NOT_FOUND);
+  const char* cursor = text;
+  if (index != nullptr) {
+    size_t bodyOffset = 0;
+    if (!sectionFits || !FindIndexedSection(index, wantedSection.get(), &bodyOffset)) return;
+    cursor = text + bodyOffset;
+  } else if (!FindSection(&cursor, line.get(), scratch.get(), kValueLineCapacity,
+                          wantedSection.get(), sectionFits)) {
+    return;
+  }
+
+  // 4. The section's lines once: the first key line whose key part matches
+  //    a key decides that key, as it would decide its own lookup.  The key
+  //    part is compared case-folded, so the key needs no upper-cased copy.
+  setOpen(STATUS_DESCRIPTION_FAULTY);
+  int open = 0;
+  for (int k = 0; k < count; ++k)
+    if (runs(k)) ++open;
+  while (open > 0 && ReadLine(line.get(), kValueLineCapacity, &cursor) != nullptr) {
+    TrimBoth(line.get());
+    LineKind kind = KindOf(line.get());
+    if (kind == LineKind::kEmpty || kind == LineKind::kComment) continue;
+    if (kind == LineKind::kHeader) return;
+    KeyPartOf(line.get(), scratch.get());
+    bool valueTaken = false;
+    const char* value = nullptr;
+    for (int k = 0; k < count; ++k) {
+      if (!runs(k) || keys[k].decided) continue;
+      if (TextLength(keys[k].key) > kValueLineCapacity - 1) continue;  // fits no key part
+      if (CompareNoCase(scratch.get(), keys[k].key) != 0) continue;
+      if (!valueTaken) {
+        value = ValueOf(line.get());
+        valueTaken = true;
+      }
+      --open;
+      keys[k].decided = true;
+      if (value == nullptr) continue;  // the key stays missing: 2002
+      size_t room = static_cast<size_t>(capacity) - 1;
+      CopyTextN(keys[k].result, value, room);
+      keys[k].result[room < TextLength(value) ? room : TextLength(value)] = '\0';
+      keys[k].status = STATUS_OK;
+      keys[k].found = 1;
+    }
+  }
+}
+
 bool ReadIniSectionBody(const char* section, char** body, const char* path, StatusCode* status) {
   // A memory failure is told apart from "no section" through *status, so
   // that a caller never takes a file it could not read for one without the
@@ -212,11 +294,10 @@ bool ReadIniSectionBody(const char* section, char** body, const char* path, Stat
     return false;
 
   // 2. The whole file.
-  StatusCode readStatus = STATUS_OK;
   BufferSlot fileText;
-  *fileText.slot() = ReadWholeFile(&readStatus, path);
+  StatusCode read = ReadWholeFileInto(&fileText, path);
   if (fileText.get() == nullptr) {
-    if (readStatus == STATUS_FILE_BUFFER_FAILED) *status = STATUS_NO_MEMORY;
+    if (read == STATUS_NO_MEMORY) *status = STATUS_NO_MEMORY;
     return false;
   }
 

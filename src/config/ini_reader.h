@@ -28,6 +28,22 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
                  int capacity, const char* path, const char* text,
                  const SectionIndex* index = nullptr);
 
+// One key of ReadIniValues and what ReadIniValue would have given for it.
+struct IniKeyLookup {
+  const char* key;    // in
+  char* result;       // out, of the call's capacity
+  int found;          // ReadIniValue's return value
+  bool statusSet;     // whether it would have set *status
+  StatusCode status;  // the status it would have left then
+  bool decided;       // a key line of the section decided it
+};
+
+// Gives for every key of keys what ReadIniValue(status, section, key,
+// result, capacity, path, text, index) would give, reading the section of
+// the held text once for all of them instead of once per key.
+void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capacity,
+                   const char* path, const char* text, const SectionIndex* index);
+
 // Returns name holding the section name of a header line (trimmed, first
 // character "["): the text after "[" up to the first "]" (or the end of the
 // line), upper-cased and trimmed.  name has the line's capacity.

@@ -3,6 +3,7 @@
 #include "config/search_order.h"
 
 #include "config/ini_reader.h"
+#include "text/acceleration.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 
@@ -16,7 +17,32 @@ namespace {
 constexpr const char* kSearchBase = "..";
 // Capacity of the buffer that holds the name "dh.ini".
 constexpr size_t kDataRootNameCapacity = 128;
+
+// What the first ReadDataRoot of one exported call gave: within the call
+// the dh.ini files do not change (the library writes none of them, unless
+// the reference file replaces one, after which the memo is forgotten), so
+// every later read would give the same.
+struct DataRootMemo {
+  bool active;  // an exported call is running
+  bool filled;  // a read has been made in it
+  bool found;   // it found the value (root was written)
+  StatusCode status;
+  char root[kDataRootCapacity];
+};
+DataRootMemo memo = {false, false, false, STATUS_OK, {}};
 }  // namespace
+
+DataRootScope::DataRootScope() {
+  memo.active = AccelerationEnabled.dataRootOnce;
+  memo.filled = false;
+}
+
+DataRootScope::~DataRootScope() {
+  memo.active = false;
+  memo.filled = false;
+}
+
+void ForgetDataRoot() { memo.filled = false; }
 
 char* SearchPath(int position, const char* fileName, char* path) {
   path[0] = '\0';
@@ -32,7 +58,11 @@ char* SearchPath(int position, const char* fileName, char* path) {
   return path;
 }
 
-StatusCode ReadDataRoot(char* root) {
+namespace {
+// Returns the status of reading the data root from the dh.ini files into
+// root; *found tells whether root was written.
+StatusCode ReadDataRootFiles(char* root, bool* found) {
+  *found = false;
   // 1. Work buffers: the path, the file name and the value.
   BufferSlot path, name, value;
   if (path.Alloc(kSearchPathCapacity) != STATUS_OK ||
@@ -51,6 +81,7 @@ StatusCode ReadDataRoot(char* root) {
       // 3. The first directory that provides the value wins; the value is
       //    at most 259 characters, as the reader cut it to the capacity.
       CopyText(root, value.get());
+      *found = true;
       return STATUS_OK;
     }
     // A dh.ini that could not be read for lack of memory ends the search:
@@ -59,6 +90,26 @@ StatusCode ReadDataRoot(char* root) {
   }
 
   // 4. None of the five provides the value; root stays empty.
+  return status;
+}
+}  // namespace
+
+StatusCode ReadDataRoot(char* root) {
+  // The answer of the first read in this exported call, when there is one.
+  if (memo.active && memo.filled) {
+    if (memo.found) CopyText(root, memo.root);
+    return memo.status;
+  }
+  bool found = false;
+  StatusCode status = ReadDataRootFiles(root, &found);
+  // A read that ran out of memory says nothing about the files: the next
+  // one reads them again.
+  if (memo.active && status != STATUS_NO_MEMORY) {
+    memo.filled = true;
+    memo.found = found;
+    memo.status = status;
+    if (found) CopyText(memo.root, root);
+  }
   return status;
 }
 

@@ -29,6 +29,21 @@ char* SearchPath(int position, const char* fileName, char* path);
 // be read for lack of memory: the search then stops there).
 StatusCode ReadDataRoot(char* root);
 
+// While a DataRootScope lives (one exported call) and the dataRootOnce
+// switch was on at its start, ReadDataRoot reads the dh.ini files only the
+// first time and then gives the same answer again.
+class DataRootScope {
+ public:
+  DataRootScope();
+  ~DataRootScope();
+  DataRootScope(const DataRootScope&) = delete;
+  DataRootScope& operator=(const DataRootScope&) = delete;
+};
+
+// Makes the next ReadDataRoot read the dh.ini files again: called when the
+// library has replaced a file, which may have been a dh.ini.
+void ForgetDataRoot();
+
 }  // namespace torvix
 
 #endif

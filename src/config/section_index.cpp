@@ -7,6 +7,7 @@
 #include "config/ini_reader.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
+#include "text/name_slots.h"
 #include "text/text_ops.h"
 
 namespace torvix {
@@ -17,34 +18,13 @@ namespace {
 constexpr int kInitialEntries = 64;
 constexpr size_t kInitialNames = 1024;
 
-// Returns the byte with A-Z folded to a-z, as CompareNoCase folds it.
-unsigned char Fold(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-// Returns the FNV-1a hash of the folded name.
-unsigned HashName(const char* name) {
-  unsigned hash = 2166136261u;
-  for (const char* p = name; *p != '\0'; ++p) {
-    hash ^= Fold(static_cast<unsigned char>(*p));
-    hash *= 16777619u;
-  }
-  return hash;
-}
-
 // Returns the slot that holds the entry of name, or the free slot where it
 // belongs.
 int SlotOf(const SectionIndex* index, const char* name, unsigned hash) {
-  int mask = index->slotCount - 1;
-  int slot = static_cast<int>(hash & static_cast<unsigned>(mask));
-  for (;;) {
-    int held = index->slots[slot];
-    if (held == 0) return slot;
-    const SectionIndexEntry& entry = index->entries[held - 1];
-    if (entry.hash == hash && CompareNoCase(index->names + entry.nameOffset, name) == 0)
-      return slot;
-    slot = (slot + 1) & mask;
-  }
+  return ProbeNameSlot(index->slots, index->slotCount, hash, [&](int held) {
+    const SectionIndexEntry& entry = index->entries[held];
+    return entry.hash == hash && CompareNoCase(index->names + entry.nameOffset, name) == 0;
+  });
 }
 
 // Returns true once the hash slots have room for one more entry (at most
@@ -90,7 +70,7 @@ bool ReserveNames(SectionIndex* index, size_t length) {
 // Returns true once name (with its body position) is indexed; a name that
 // is already indexed keeps its first header.  False when memory runs out.
 bool AddName(SectionIndex* index, int* entryCapacity, const char* name, size_t bodyOffset) {
-  unsigned hash = HashName(name);
+  unsigned hash = HashFoldedName(name);
   if (!ReserveSlot(index)) return false;
   int slot = SlotOf(index, name, hash);
   if (index->slots[slot] != 0) return true;  // a later header of the same name
@@ -136,7 +116,7 @@ StatusCode BuildSectionIndex(const char* text, SectionIndex* index) {
 
 bool FindIndexedSection(const SectionIndex* index, const char* wanted, size_t* bodyOffset) {
   if (index == nullptr || wanted == nullptr || index->slotCount == 0) return false;
-  int held = index->slots[SlotOf(index, wanted, HashName(wanted))];
+  int held = index->slots[SlotOf(index, wanted, HashFoldedName(wanted))];
   if (held == 0) return false;
   *bodyOffset = index->entries[held - 1].bodyOffset;
   return true;

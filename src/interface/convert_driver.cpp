@@ -9,7 +9,9 @@
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "config/search_order.h"
+#include "config/section_owners.h"
 #include "reference/reference_lookup.h"
+#include "text/acceleration.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 #include "text/value_list.h"
@@ -170,6 +172,25 @@ StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycle
   return STATUS_OK;
 }
 
+// Returns the list index at which the lookup loop starts.  Without a trace
+// every lookup that finds no section leaves nothing behind, so the loop may
+// start at the first listed file that holds the cycle's section; when none
+// does, at the last listed file with a name, whose lookup gives the status
+// the whole loop would end with.  0 when the switch is off, a trace is
+// written or the index cannot be had.  fileName is a work buffer of
+// kIniFileNameCapacity.
+int FirstFileToAsk(const char* cycleName, char* fileName) {
+  if (!AccelerationEnabled.describingFile || TraceEnabled) return 0;
+  int owner = FirstDescribingFile(cycleName);
+  if (owner == kDescribingFileUnknown) return 0;
+  if (owner >= 0) return owner;
+  for (int i = IniFileList.count - 1; i >= 0; --i) {
+    int length = static_cast<int>(kIniFileNameCapacity);
+    if (GetIniFileName(i, fileName, &length) != 0 && fileName[0] != '\0') return i;
+  }
+  return IniFileList.count;
+}
+
 // Returns the status of the lookup loop: the block of the first description
 // found (its BuildCycleBlock status), 2002 or 837 from the lookup that ended
 // the search, the status of the last lookup, or 2001 when the list yields no
@@ -181,7 +202,8 @@ StatusCode LookUpAndBuild(WorkingTexts* texts, CycleDescription* record, char** 
   // No lookup ran yet: a list without any file name ends as "not found",
   // never as success without a block.
   StatusCode status = STATUS_NOT_FOUND;
-  for (int i = 0; i < IniFileList.count; ++i) {
+  int first = FirstFileToAsk(texts->cycleName.get(), fileName);
+  for (int i = first; i < IniFileList.count; ++i) {
     // 20.1 Entries without a name are skipped.
     int length = static_cast<int>(kIniFileNameCapacity);
     if (GetIniFileName(i, fileName, &length) == 0 || fileName[0] == '\0') continue;

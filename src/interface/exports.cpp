@@ -1,7 +1,7 @@
 // The five exported functions: conversion of a wide or an 8-bit line,
 // release of a result text, reference file generation and release of every
 // table the library keeps between calls.
-#include "blockgen/cycle_call.h"
+#include "blockgen/mask_cache.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "config/search_order.h"
@@ -31,6 +31,7 @@ extern "C" {
 
 TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, TorvixBstr* result,
                                                    int32_t* iEntry, int32_t* lineCount) {
+  DataRootScope dataRootOnce;
   // 2. Every call starts with empty tables.  The tables are emptied before
   //    the line buffer is requested, so that a call that finds no memory
   //    for it leaves no tables behind either.
@@ -85,6 +86,7 @@ TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, T
 TORVIX_API StatusCode TORVIX_CALL SetCycleForWizard(const char* refFile, const char* line,
                                                     char** result, int32_t* iEntry,
                                                     int32_t* lineCount) {
+  DataRootScope dataRootOnce;
   // 1.
   StartPanelTrace();
 
@@ -110,6 +112,7 @@ TORVIX_API StatusCode TORVIX_CALL MemCycleForWizardFree(char** result) {
 }
 
 TORVIX_API StatusCode TORVIX_CALL GenRefDatForWizard(const char* refFile) {
+  DataRootScope dataRootOnce;
   // 1.-5.
   StartPanelTrace();
   CleanupAllDllMemory();

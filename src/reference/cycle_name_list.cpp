@@ -5,6 +5,7 @@
 
 #include "text/acceleration.h"
 #include "text/memory.h"
+#include "text/name_slots.h"
 #include "text/text_ops.h"
 
 namespace torvix {
@@ -19,29 +20,12 @@ constexpr size_t kHashedNameLength = 63;
 // First number of hash slots of CycleNameList; they double when half full.
 constexpr int kInitialNameSlots = 256;
 
-// Returns the FNV-1a hash of the first 63 characters of name with A-Z
-// folded to a-z, as CompareNoCase folds them.
-unsigned HashCycleName(const char* name) {
-  unsigned hash = 2166136261u;
-  for (size_t i = 0; i < kHashedNameLength && name[i] != '\0'; ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    hash ^= c;
-    hash *= 16777619u;
-  }
-  return hash;
-}
-
 // Returns the first hash slot of name's probe sequence that is free or
 // holds a stored name equal to it (the equality of the linear test).
 int NameSlotOf(const char* name) {
-  int mask = CycleNameList.slotCount - 1;
-  int slot = static_cast<int>(HashCycleName(name) & static_cast<unsigned>(mask));
-  for (;;) {
-    int held = CycleNameList.slots[slot];
-    if (held == 0 || CompareNoCase(CycleNameList.entries[held - 1].name, name) == 0) return slot;
-    slot = (slot + 1) & mask;
-  }
+  return ProbeNameSlot(
+      CycleNameList.slots, CycleNameList.slotCount, HashFoldedName(name, kHashedNameLength),
+      [name](int held) { return CompareNoCase(CycleNameList.entries[held].name, name) == 0; });
 }
 
 // Returns true once the hash slots cover every stored name and have room
@@ -112,11 +96,9 @@ StatusCode AddCycleName(char* name) {
   BufferSlot copy;
   if (copy.Alloc(TextLength(name) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
   CopyText(copy.get(), name);
-  void* grown = ResizeMem(CycleNameList.entries, static_cast<size_t>(CycleNameList.count) + 1,
-                          sizeof(CycleNameEntry));
-  if (grown == nullptr) return STATUS_NO_MEMORY;
-  CycleNameList.entries = static_cast<CycleNameEntry*>(grown);
-  CycleNameList.entries[CycleNameList.count] = CycleNameEntry{CycleNameList.count, copy.Release()};
+  CycleNameEntry* entry = GrowByOne(&CycleNameList.entries, CycleNameList.count);
+  if (entry == nullptr) return STATUS_NO_MEMORY;
+  *entry = CycleNameEntry{CycleNameList.count, copy.Release()};
   ++CycleNameList.count;
   // The new name takes the slot its test found free.
   if (slot >= 0) {

@@ -5,11 +5,12 @@
 
 #include <cstdio>
 
-#include "blockgen/cycle_call.h"
+#include "blockgen/mask_cache.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "config/search_order.h"
 #include "reference/cycle_name_list.h"
+#include "reference/write_batch.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -32,6 +33,7 @@ long writesBeforeFailure = -1;
 bool WriteWhole(int descriptor, const char* text) {
   if (writesBeforeFailure == 0) return false;
   if (writesBeforeFailure > 0) --writesBeforeFailure;
+  if (WriteBatchTakes(descriptor)) return WriteIntoBatch(text);
   int written = WriteText(descriptor, text);
   return written >= 0 && static_cast<size_t>(written) == TextLength(text);
 }
@@ -58,6 +60,7 @@ StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, c
   TemporaryFile temporary;
   StatusCode created = temporary.Create(refFile);
   if (created != STATUS_OK) return created;
+  WriteBatchScope batch(temporary.descriptor());
 
   // 10. One record per name, in list order.  A conversion or record that
   //     ends the run skips the closing trace entries.
@@ -86,7 +89,12 @@ StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, c
 
   // 10.6 On the disk and closed, the complete file takes the place of the
   //      reference file; of two runs at the same time the later one wins.
+  //      The records still collected are written out first; bytes that
+  //      do not reach the file end the run as a record that cannot be
+  //      written.
+  if (!batch.End()) return STATUS_WRITE_FAILED;
   StatusCode placed = temporary.Commit(refFile);
+  ForgetDataRoot();  // the replaced file may have been a dh.ini
   if (placed != STATUS_OK) return placed;
   *reachedEnd = true;
   return STATUS_OK;

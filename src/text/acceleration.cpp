@@ -2,8 +2,17 @@
 
 namespace torvix {
 
-AccelerationFlags AccelerationEnabled = {true, true, true, true, true};
+namespace {
+// Returns the flags with every switch set to on.
+AccelerationFlags EverySwitch(bool on) {
+  AccelerationFlags flags{};
+  for (bool AccelerationFlags::*member : kEverySwitch) flags.*member = on;
+  return flags;
+}
+}  // namespace
 
-void SetAllAccelerations(bool on) { AccelerationEnabled = AccelerationFlags{on, on, on, on, on}; }
+AccelerationFlags AccelerationEnabled = EverySwitch(true);
+
+void SetAllAccelerations(bool on) { AccelerationEnabled = EverySwitch(on); }
 
 }  // namespace torvix

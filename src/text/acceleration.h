@@ -27,7 +27,47 @@ struct AccelerationFlags {
   // only from there, instead of copying and comparing every line of the
   // reference file.
   bool referenceScan;
+  // AddIniFileName finds an equal listed name through a hash of the listed
+  // names instead of reading back every one of them.
+  bool listedNameHash;
+  // FindCycleDescription finds the cached copies of a listed file through
+  // a hash of the file-name parts of the cached paths instead of copying
+  // and comparing the file-name part of every cached copy.
+  bool cachedCopyHash;
+  // While no trace is written, the conversion driver asks for the
+  // description first in the listed file whose cached copies are the first
+  // to hold the cycle's section (an index of every cached section gives
+  // it), instead of asking every listed file before it in vain.
+  bool describingFile;
+  // Within one exported call, ReadDataRoot reads the dh.ini files once and
+  // gives that answer to every later caller (conversions, trace entries)
+  // instead of reading them again each time.
+  bool dataRootOnce;
+  // The reference generation collects the lines of its records in a
+  // buffer and writes them to the file in pieces of 64 KiB instead of one
+  // write request per line.  A write failure then ends the run when the
+  // piece holding the failed bytes is written, not at their record; the
+  // unfinished file is removed and the status is the same either way.
+  bool batchedWrites;
+  // The mask walk finds the cycle's mask marker in the mask-definition file
+  // held during reference generation through an index of the positions of
+  // every "//M(" in it, instead of searching the text from its top.
+  bool maskMarkerIndex;
+  // ReadCycleDescription reads the eight keys of a held description text
+  // in one pass over the cycle's section, each key with the outcome its own
+  // lookup would have, instead of eight lookups that each find the section
+  // and read it up to the key.
+  bool sectionOnePass;
 };
+
+// Every switch, for code that sets or walks them all.
+constexpr bool AccelerationFlags::*kEverySwitch[] = {
+    &AccelerationFlags::sectionIndex,    &AccelerationFlags::directSlots,
+    &AccelerationFlags::nameHash,        &AccelerationFlags::markerPrecheck,
+    &AccelerationFlags::referenceScan,   &AccelerationFlags::listedNameHash,
+    &AccelerationFlags::cachedCopyHash,  &AccelerationFlags::describingFile,
+    &AccelerationFlags::dataRootOnce,    &AccelerationFlags::batchedWrites,
+    &AccelerationFlags::maskMarkerIndex, &AccelerationFlags::sectionOnePass};
 
 extern AccelerationFlags AccelerationEnabled;
 

@@ -10,6 +10,10 @@
 
 namespace torvix {
 
+// Zero bytes that follow every text the library reads whole or hands out,
+// beyond its terminator.
+constexpr size_t kTextSpare = 10;
+
 // Returns a new block of count * size zero bytes, or null when no memory is
 // left (also when count * size overflows).
 void* AllocZeroed(size_t count, size_t size);
@@ -21,6 +25,17 @@ void* FreeMem(void* block);
 // null; no block allocates a zeroed one).  Bytes added at the end are not
 // zeroed.  Returns null when no memory is left; block is then untouched.
 void* ResizeMem(void* block, size_t count, size_t size);
+
+// Grows the table *entries of count entries by one entry at its end and
+// returns that entry, its bytes not yet set; null when no memory is left,
+// with the table as it was.  The caller counts the entry.
+template <typename Entry>
+Entry* GrowByOne(Entry** entries, int count) {
+  void* grown = ResizeMem(*entries, static_cast<size_t>(count) + 1, sizeof(Entry));
+  if (grown == nullptr) return nullptr;
+  *entries = static_cast<Entry*>(grown);
+  return *entries + count;
+}
 
 // Sets length bytes of block to value; returns block.
 void* FillMem(void* block, int value, size_t length);

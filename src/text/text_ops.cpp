@@ -11,13 +11,6 @@ bool IsWhitespace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-namespace {
-// Returns c with A-Z folded to a-z.
-unsigned char FoldCase(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-}  // namespace
-
 size_t TextLength(const char* text) { return std::strlen(text); }
 
 char* CopyText(char* destination, const char* source) {

@@ -11,6 +11,11 @@ namespace torvix {
 
 // True for the six whitespace bytes.
 bool IsWhitespace(unsigned char c);
+// Returns c with A-Z folded to a-z, as every case-insensitive comparison
+// folds it.
+inline unsigned char FoldCase(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
 // True for 0-9.
 inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 

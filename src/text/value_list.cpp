@@ -83,4 +83,11 @@ char* CompactValueText(char* destination, const char* source) {
   return destination;
 }
 
+int CountCommasBeforeClose(const char* text) {
+  int commas = 0;
+  for (const char* p = text; *p != '\0' && *p != ')'; ++p)
+    if (*p == ',') ++commas;
+  return commas;
+}
+
 }  // namespace torvix

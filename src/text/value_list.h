@@ -28,6 +28,10 @@ const char* FindValueSeparator(const char* values, int n);
 // parenthesis (or its end).
 bool LastValuePresent(const char* values);
 
+// Returns the number of commas in text before its first ")" (or its end):
+// the simpler rule of template lines and stored call lines.
+int CountCommasBeforeClose(const char* text);
+
 // Copies the value text source into destination up to the first line end,
 // without whitespace and up to a ";" comment, both only outside strings:
 // inside a string every byte but a line end is kept.  destination holds at

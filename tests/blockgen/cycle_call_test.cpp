@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "blockgen/mask_cache.h"
 #include "blockgen_support.h"
 #include "config/search_order.h"
 #include "support/test_support.h"

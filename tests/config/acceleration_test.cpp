@@ -30,6 +30,7 @@ namespace torvix {
 namespace {
 
 using testing::LibraryTest;
+using testing::PanelFixture;
 using testing::ReadFileBytes;
 using testing::TempDir;
 
@@ -56,6 +57,8 @@ const IndexCase kIndexCases[] = {
     {"ValueAfterHeaderAtTextEnd", "[A]"},
     {"HighBytesInNames", "[\xC4nd]\nk=\xE4\n[\xE4]\nk=2\n"},
     {"NulEndsTheText", std::string("[A]\nk=1\n\0[B]\nk=2\n", 17)},
+    {"FirstKeyLineDecidesEvenWithoutValue", "[A]\nk=\nk=2\nj = \"\"\nj=3\n x = \" 4 \" \n"},
+    {"KeyPartsWithBlanksCaseAndNoEquals", "[A]\n K =1\nj\nJ=2\n;x=0\nx=\"\"\"\nX=5\n"},
     {"EmptyText", ""},
 };
 
@@ -98,6 +101,40 @@ INSTANTIATE_TEST_SUITE_P(Texts, SectionIndexTable, ::testing::ValuesIn(kIndexCas
                          [](const ::testing::TestParamInfo<IndexCase>& row) {
                            return std::string(row.param.name);
                          });
+
+// All keys of a section read in one pass give what each key's own lookup
+// gives, with and without the section index.
+TEST_P(SectionIndexTable, OnePassEqualsOneLookupPerKey) {
+  const IndexCase& c = GetParam();
+  std::string held = c.text + std::string(10, '\0');
+  SectionIndex index{};
+  ASSERT_EQ(BuildSectionIndex(held.c_str(), &index), STATUS_OK);
+  const std::string longKey(600, 'k');
+  const char* keys[] = {"k", "j", "x", "K", "", "k=", longKey.c_str()};
+  constexpr int kKeys = sizeof keys / sizeof keys[0];
+  for (const char* section : kWantedSections) {
+    for (const SectionIndex* sections :
+         {static_cast<const SectionIndex*>(nullptr), static_cast<const SectionIndex*>(&index)}) {
+      SCOPED_TRACE(std::string(section) + (sections != nullptr ? " indexed" : " scanned"));
+      char values[kKeys][256] = {};
+      IniKeyLookup lookups[kKeys];
+      for (int k = 0; k < kKeys; ++k)
+        lookups[k] = IniKeyLookup{keys[k], values[k], 0, false, 0, false};
+      ReadIniValues(section, lookups, kKeys, 256, "held.ini", held.c_str(), sections);
+      for (int k = 0; k < kKeys; ++k) {
+        SCOPED_TRACE(std::string(keys[k]).substr(0, 10));
+        StatusCode status = 4711;
+        char value[256] = {};
+        int found =
+            ReadIniValue(&status, section, keys[k], value, 256, "held.ini", held.c_str(), sections);
+        EXPECT_EQ(lookups[k].found, found);
+        EXPECT_EQ(lookups[k].statusSet ? lookups[k].status : 4711, status);
+        EXPECT_STREQ(values[k], value);
+      }
+    }
+  }
+  ReleaseSectionIndex(&index);
+}
 
 TEST_F(LibraryTest, SectionIndexWithoutMemoryLeavesNothingBehind) {
   std::string held = "[A]\nk=1\n[B]\nk=2\n" + std::string(10, '\0');
@@ -183,6 +220,22 @@ struct Switches {
   AccelerationFlags flags;
 };
 
+// Returns the flags with every switch off.
+AccelerationFlags NoneOn() { return AccelerationFlags{}; }
+
+// Returns the flags with every switch on.
+AccelerationFlags AllOn() {
+  SetAllAccelerations(true);
+  return AccelerationEnabled;
+}
+
+// Returns the flags with only the given switch on.
+AccelerationFlags Only(bool AccelerationFlags::*member) {
+  AccelerationFlags flags{};
+  flags.*member = true;
+  return flags;
+}
+
 void PrintTo(const Switches& row, std::ostream* out) { *out << row.name; }
 
 class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInterface<Switches> {
@@ -203,8 +256,25 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
                "Output=OUT\nAnzp=1\n[ODD8]\nMname=MODD3\nDir=masks\n"
                "Dname=odd.msk\nOutput=OUT\nAnzp=1\n");
     dir_.Write("panel/data/masks/odd.msk", OddMaskFile());
+    // More listed files: a name listed again in another case, an empty
+    // name, a name whose path ends in a listed file's name (its copy is
+    // read by that file's lookups), a missing file, and a later file that
+    // repeats sections of earlier ones.
+    dir_.Write("panel/kov2/wizard.ini",
+               "[KOV_CycleWizard]\nINI_1=ODD.INI\nINI_2=\" \"\nINI_3=sub\\odd.ini\n"
+               "INI_4=missing.ini\nINI_5=late.ini\nINI_6=sub/late.ini\n");
+    dir_.Write("panel/user/sub/odd.ini",
+               "[SUB1]\nMname=MODD3\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n");
+    dir_.Write("panel/veltra/late.ini",
+               "[LATE1]\nMname=MODD3\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n"
+               "[ODD6]\nMname=MODD3\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n"
+               "[LATE2]\nMname=MODD3\nDname=odd.msk\nOutput=OUT\nAnzp=1\n"
+               "[CYC00003]\nMname=MODD3\n");
+    dir_.Write("panel/kov2/sub/late.ini",
+               "[LATE3]\nMname=MODD3\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n");
     for (int i = 0; i < shape.cycles; ++i) cycles_.push_back(bench::CycleName(i));
-    for (const char* odd : {"ODD1", "odd2", "ODD3", "ODD4", "ODD5", "ODD6", "ODD7", "ODD8", "NONE"})
+    for (const char* odd : {"ODD1", "odd2", "ODD3", "ODD4", "ODD5", "ODD6", "ODD7", "ODD8", "NONE",
+                            "SUB1", "late1", "LATE2", "LATE3"})
       cycles_.push_back(odd);
   }
   void TearDown() override {
@@ -288,7 +358,7 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
 };
 
 TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
-  const std::string plain = RunPanel(AccelerationFlags{false, false, false, false, false});
+  const std::string plain = RunPanel(NoneOn());
   ASSERT_GT(successes_, static_cast<int>(cycles_.size())) << "the panel must mostly convert";
   const std::string accelerated = RunPanel(GetParam().flags);
   // The first differing line, rather than two texts of many kilobytes.
@@ -303,13 +373,65 @@ TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, AccelerationBothWays,
-    ::testing::Values(Switches{"AllOn", {true, true, true, true, true}},
-                      Switches{"SectionIndexOnly", {true, false, false, false, false}},
-                      Switches{"DirectSlotsOnly", {false, true, false, false, false}},
-                      Switches{"NameHashOnly", {false, false, true, false, false}},
-                      Switches{"MarkerSearchOnly", {false, false, false, true, false}},
-                      Switches{"ReferenceScanOnly", {false, false, false, false, true}}),
+    ::testing::Values(Switches{"AllOn", AllOn()},
+                      Switches{"SectionIndexOnly", Only(&AccelerationFlags::sectionIndex)},
+                      Switches{"DirectSlotsOnly", Only(&AccelerationFlags::directSlots)},
+                      Switches{"NameHashOnly", Only(&AccelerationFlags::nameHash)},
+                      Switches{"MarkerSearchOnly", Only(&AccelerationFlags::markerPrecheck)},
+                      Switches{"ReferenceScanOnly", Only(&AccelerationFlags::referenceScan)},
+                      Switches{"ListedNameHashOnly", Only(&AccelerationFlags::listedNameHash)},
+                      Switches{"CachedCopyHashOnly", Only(&AccelerationFlags::cachedCopyHash)},
+                      Switches{"DescribingFileOnly", Only(&AccelerationFlags::describingFile)},
+                      Switches{"DataRootOnceOnly", Only(&AccelerationFlags::dataRootOnce)},
+                      Switches{"BatchedWritesOnly", Only(&AccelerationFlags::batchedWrites)},
+                      Switches{"MaskMarkerIndexWithSearch",
+                               [] {
+                                 AccelerationFlags flags = Only(&AccelerationFlags::markerPrecheck);
+                                 flags.maskMarkerIndex = true;
+                                 return flags;
+                               }()},
+                      Switches{"SectionOnePassOnly", Only(&AccelerationFlags::sectionOnePass)},
+                      Switches{"SectionOnePassWithIndex",
+                               [] {
+                                 AccelerationFlags flags = Only(&AccelerationFlags::sectionOnePass);
+                                 flags.sectionIndex = true;
+                                 return flags;
+                               }()},
+                      Switches{"DescribingFileWithIndex",
+                               [] {
+                                 AccelerationFlags flags = Only(&AccelerationFlags::describingFile);
+                                 flags.sectionIndex = true;
+                                 return flags;
+                               }()}),
     [](const ::testing::TestParamInfo<Switches>& row) { return std::string(row.param.name); });
+
+// A reference file written over dh.ini changes the data root in the
+// middle of the generation: the trace entries after it must see the new
+// dh.ini (which names no data root) with the data root read once per call
+// as without.
+TEST_F(LibraryTest, ReferenceFileReplacingDhIniIsSeenBothWays) {
+  TraceClockSeam::Set(FixedClock);
+  std::string outputs[2];
+  for (int once = 0; once < 2; ++once) {
+    PanelFixture panel;
+    panel.Write("user/wizard.ini", "[KOV_CycleWizard]\nINI_1=c.ini\n");
+    panel.Write("user/c.ini", "[C1]\nMname=M1\nDir=m\nDname=m.msk\nOutput=O\nAnzp=1\n");
+    panel.Write("user/dh.ini", "[DHSTART]\nkovhome=..\\data\n");
+    panel.Write("data/m/m.msk", "//M(M1/)\nDEF A\n//END\nOUTPUT(O)\n  C1(P)\nEND_OUTPUT\n");
+    panel.Write("data/clip.clp/ums_err.com", "");
+    panel.Write("dh/clip.clp/ums_err.com", "");
+    AccelerationEnabled.dataRootOnce = once == 1;
+    StatusCode status = GenRefDatForWizard("..\\user\\dh.ini");
+    outputs[once] = std::to_string(status) + "<" + panel.Read("user/dh.ini") + "><" +
+                    panel.Read("data/clip.clp/ums_err.com") + "><" +
+                    panel.Read("dh/clip.clp/ums_err.com") + ">";
+    CleanupAllDllMemory();
+  }
+  TraceClockSeam::Reset();
+  SetAllAccelerations(true);
+  EXPECT_NE(outputs[0].find("iEntry = 4"), std::string::npos) << outputs[0];
+  EXPECT_EQ(outputs[1], outputs[0]);
+}
 
 }  // namespace
 }  // namespace torvix

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "blockgen/cycle_call.h"
+#include "blockgen/mask_cache.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
 #include "reference/cycle_name_list.h"
+#include "reference/write_batch.h"
 #include "support/test_support.h"
 #include "text/acceleration.h"
 #include "text/file_io.h"
@@ -108,6 +109,38 @@ TEST_F(ReferenceGenerationTest, RecordWriteFailures) {
   // A descriptor that cannot be written is reported as well.
   ReferenceWriteFailureSeam::FailAt(0);
   EXPECT_EQ(WriteReferenceRecord(-1, "A\n", 4), STATUS_WRITE_FAILED);
+}
+
+// Collected records reach the file as written one by one, also beyond the
+// batch's capacity, and bytes the file refuses are reported at the latest
+// when the batch ends.
+TEST_F(ReferenceGenerationTest, BatchedRecordsReachTheFileOrFail) {
+  std::string path = panel_.Path("run/record.dat");
+  std::string longText;
+  for (int i = 0; i < 800; ++i)
+    longText += std::string(200, static_cast<char>('a' + i % 26)) + "\n";
+  std::string expected;
+  for (int batched = 0; batched < 2; ++batched) {
+    SCOPED_TRACE(batched);
+    AccelerationEnabled.batchedWrites = batched == 1;
+    int descriptor = OpenFile(path.c_str(), "wb+");
+    ASSERT_NE(descriptor, -1);
+    BeginWriteBatch(descriptor);
+    for (int record = 0; record < 3; ++record)
+      EXPECT_EQ(WriteReferenceRecord(descriptor, longText.c_str(), record), STATUS_OK);
+    EXPECT_TRUE(EndWriteBatch());
+    CloseFile(descriptor);
+    if (batched == 0) expected = panel_.Read("run/record.dat");
+    EXPECT_EQ(panel_.Read("run/record.dat"), expected);
+  }
+  // A file open for reading only refuses every write.
+  int readOnly = OpenFile(path.c_str(), "r");
+  ASSERT_NE(readOnly, -1);
+  BeginWriteBatch(readOnly);
+  EXPECT_EQ(WriteReferenceRecord(readOnly, "A\n", 4), STATUS_OK);  // collected
+  EXPECT_FALSE(EndWriteBatch());
+  CloseFile(readOnly);
+  SetAllAccelerations(true);
 }
 
 // Names are trimmed, empty and comment names ignored, and a name already

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "blockgen/cycle_call.h"
+#include "blockgen/mask_cache.h"
 #include "interface/convert_driver.h"
 #include "reference/reference_generation.h"
 #include "support/test_support.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "blockgen/cycle_call.h"
+#include "blockgen/mask_cache.h"
 #include "text/memory.h"
 #include "text/status_codes.h"
 #include "trace/trace.h"

@@ -1,0 +1,72 @@
+// The measured operations of the benchmarks and their floors, shared by
+// the Google Benchmark suite (Linux) and the timing harness that runs the
+// release DLL under wine: the panel shapes, one run of each operation or
+// floor, and the report of the ratios against the targets.
+#ifndef TORVIX_BENCH_BENCH_CASES_H
+#define TORVIX_BENCH_BENCH_CASES_H
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "panel_generator.h"
+
+namespace torvix::bench {
+
+// One synthetic panel of the suite.
+struct Shape {
+  const char* name;
+  PanelShape panel;
+  bool conversionsOnly;  // only the warm and cold conversions are measured
+};
+
+// The shapes, smallest first.
+const std::vector<Shape>& Shapes();
+
+// What is measured, each operation followed by its floor.
+enum class Operation {
+  kWarmFirst,  // SetCycleForWizard without a reference file, tables kept
+  kWarmLast,
+  kWarmFirstFloor,  // dh.ini and the cycle's mask file
+  kWarmLastFloor,
+  kCold,            // VbCycleForWizard (tables emptied by it), last cycle
+  kColdFloor,       // every configuration file the conversion tries, once
+  kReferenceFirst,  // SetCycleForWizard with the reference file
+  kReferenceLast,
+  kReferenceFloor,  // the reference file
+  kGenRef,          // GenRefDatForWizard
+  kGenRefFloor,     // every configuration file once, and writing the reference file
+  kWizardFloor,     // user/wizard.ini alone
+};
+
+// Returns the name of an operation as the reports show it.
+const char* OperationName(Operation operation);
+
+// Returns the operations measured on a shape.
+std::vector<Operation> OperationsOf(const Shape& shape);
+
+// Generates the panel of the shape below the temporary folder (once per
+// process) and writes its reference file.
+void PreparePanel(const Shape& shape);
+
+// Runs the operation once on the prepared panel of the shape (entering its
+// working folder); false when the library call failed.
+bool RunOnce(const Shape& shape, Operation operation);
+
+// Returns the size in bytes of the configuration files of a prepared panel.
+long long ConfigurationBytes(const Shape& shape);
+
+// Returns the working folder and the scratch reference file of a prepared
+// panel (for measuring the peak memory of a generation in a fresh process).
+std::string WorkingFolder(const Shape& shape);
+std::string ScratchReferenceFile(const Shape& shape);
+
+// Prints the table of every operation against its floor and the verdict of
+// every target; times holds the mean time in microseconds of each
+// "operation/shape".
+void PrintReport(const std::map<std::string, double>& times, std::FILE* out);
+
+}  // namespace torvix::bench
+
+#endif

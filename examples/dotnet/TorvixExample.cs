@@ -1,0 +1,142 @@
+// Calls torvix from C# through P/Invoke: converts one NC line with
+// SetCycleForWizard and with VbCycleForWizard, writes a reference file with
+// GenRefDatForWizard and converts the line from it, prints the block and
+// checks that the three ways give the same block.
+//
+// Build and run (32-bit process on Windows: torvix.dll is a 32-bit DLL):
+//   csc /platform:x86 TorvixExample.cs        (Windows, .NET Framework)
+//   mcs TorvixExample.cs                      (Linux, mono; libtorvix.so)
+//   cd <panel>\run  &&  TorvixExample.exe "N10 DRL22(10,0,2,-15)"
+// The library reads the panel's configuration relative to the current
+// folder (..\user, ..\oem, ...), so the program runs in the panel's run
+// folder.  Exit code: 0 when all went well, 1 after printing the failing
+// status or the difference.
+using System;
+using System.IO;
+using System.Runtime.InteropServices;
+
+static class Torvix
+{
+    // DllImport("torvix") finds torvix.dll on Windows and libtorvix.so on
+    // Linux (mono adds the "lib" prefix and ".so").
+    const string Library = "torvix";
+
+    public const int StatusOk = 0;
+
+    // 8-bit texts in the system ANSI code page: CharSet.Ansi.  Every export
+    // is stdcall; the result texts are IntPtr, given back to the library.
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall,
+               CharSet = CharSet.Ansi, ExactSpelling = true)]
+    public static extern int SetCycleForWizard(string refFile, string line, ref IntPtr result,
+                                               out int iEntry, ref int lineCount);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+    public static extern int MemCycleForWizardFree(ref IntPtr result);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall,
+               CharSet = CharSet.Ansi, ExactSpelling = true)]
+    public static extern int GenRefDatForWizard(string refFile);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+    public static extern int CleanupAllDllMemory();
+
+    // The wide line is UTF-16 (CharSet.Unicode); the result is an OLE
+    // Automation string, taken as IntPtr so that it is not converted or
+    // freed by the marshaller.
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall,
+               CharSet = CharSet.Unicode, ExactSpelling = true)]
+    public static extern int VbCycleForWizard(string line, out IntPtr result, out int iEntry,
+                                              out int lineCount);
+
+    // The Linux library brings its own OLE string functions.
+    [DllImport(Library, EntryPoint = "SysFreeString", ExactSpelling = true)]
+    static extern void LinuxSysFreeString(IntPtr text);
+
+    // Converts LINE (from REFFILE when it is not null); throws on failure.
+    public static string Convert(string refFile, string line, out int entry, out int lines)
+    {
+        IntPtr result = IntPtr.Zero;
+        lines = 0;  // the reference path adds to it
+        int status = SetCycleForWizard(refFile, line, ref result, out entry, ref lines);
+        try
+        {
+            if (status != StatusOk) throw new TorvixException(status);
+            return Marshal.PtrToStringAnsi(result);
+        }
+        finally
+        {
+            MemCycleForWizardFree(ref result);  // never Marshal.FreeHGlobal
+        }
+    }
+
+    // Converts LINE through the wide export; throws on failure.
+    public static string ConvertWide(string line, out int entry, out int lines)
+    {
+        IntPtr result;
+        int status = VbCycleForWizard(line, out result, out entry, out lines);
+        if (status != StatusOk) throw new TorvixException(status);
+        if (result == IntPtr.Zero) return "";
+        try
+        {
+            // An OLE string holds its byte length in the 4 bytes before it.
+            int units = Marshal.ReadInt32(result, -4) / 2;
+            return Marshal.PtrToStringUni(result, units);
+        }
+        finally
+        {
+            if (Environment.OSVersion.Platform == PlatformID.Win32NT)
+                Marshal.FreeBSTR(result);  // SysFreeString of OLEAUT32
+            else
+                LinuxSysFreeString(result);
+        }
+    }
+}
+
+class TorvixException : Exception
+{
+    public readonly int Status;
+    public TorvixException(int status) : base("torvix status " + status) { Status = status; }
+}
+
+static class Program
+{
+    static int Main(string[] args)
+    {
+        string line = args.Length > 0 ? args[0] : "N10 DRL22(10,0,2,-15)";
+        string refFile = Path.Combine(Path.GetTempPath(),
+                                      "torvix-example-" + Guid.NewGuid().ToString("N") + ".dat");
+        try
+        {
+            int entry, lines;
+            string block = Torvix.Convert(null, line, out entry, out lines);
+            Console.Write(block);
+            Console.WriteLine("; {0} lines, entry {1}", lines, entry);
+
+            int wideEntry, wideLines;
+            string wide = Torvix.ConvertWide(line, out wideEntry, out wideLines);
+
+            int status = Torvix.GenRefDatForWizard(refFile);
+            if (status != Torvix.StatusOk) throw new TorvixException(status);
+            int refEntry, refLines;
+            string fromReference = Torvix.Convert(refFile, line, out refEntry, out refLines);
+
+            if (wide != block || fromReference != block || refEntry != entry)
+            {
+                Console.Error.WriteLine("the wide and the reference conversions differ");
+                return 1;
+            }
+            Console.WriteLine("; the wide and the reference conversions agree");
+            return 0;
+        }
+        catch (TorvixException failure)
+        {
+            Console.Error.WriteLine(failure.Message);
+            return 1;
+        }
+        finally
+        {
+            Torvix.CleanupAllDllMemory();
+            File.Delete(refFile);
+        }
+    }
+}

@@ -1,0 +1,67 @@
+// A text in a buffer of fixed capacity that refuses any append that would
+// not fit, so that the buffer is never overrun and a text is never cut
+// without the caller seeing it.
+#ifndef TORVIX_TEXT_BOUNDED_TEXT_H
+#define TORVIX_TEXT_BOUNDED_TEXT_H
+
+#include <cstddef>
+
+#include "text/text_ops.h"
+
+namespace torvix {
+
+// The text in buffer (capacity bytes, terminator included).
+class BoundedText {
+ public:
+  // Starts the text empty.
+  BoundedText(char* buffer, size_t capacity) : buffer_(buffer), capacity_(capacity) {
+    buffer_[0] = '\0';
+  }
+  // Continues the text that buffer already holds (at most capacity - 1
+  // characters).
+  static BoundedText Continuing(char* buffer, size_t capacity) {
+    BoundedText text(buffer, capacity, TextLength(buffer));
+    return text;
+  }
+  // Returns false, appending nothing, when text would not fit.
+  bool Append(const char* text) { return Append(text, TextLength(text)); }
+  // Returns false, appending nothing, when n more bytes would not fit.
+  bool Append(const char* source, size_t n) {
+    if (n > capacity_ - 1 - length_) return false;
+    for (size_t k = 0; k < n; ++k) buffer_[length_ + k] = source[k];
+    length_ += n;
+    buffer_[length_] = '\0';
+    return true;
+  }
+  // Returns false, appending nothing, when n copies of c would not fit.
+  bool AppendRepeated(char c, size_t n) {
+    if (n > capacity_ - 1 - length_) return false;
+    for (size_t k = 0; k < n; ++k) buffer_[length_ + k] = c;
+    length_ += n;
+    buffer_[length_] = '\0';
+    return true;
+  }
+  // Returns false, appending nothing, when text and "\n" would not fit.
+  bool AppendLine(const char* text) {
+    size_t n = TextLength(text);
+    if (n + 1 > capacity_ - 1 - length_) return false;
+    return Append(text, n) && Append("\n", 1);
+  }
+  void Restart() {
+    length_ = 0;
+    buffer_[0] = '\0';
+  }
+  size_t length() const { return length_; }
+
+ private:
+  BoundedText(char* buffer, size_t capacity, size_t length)
+      : buffer_(buffer), capacity_(capacity), length_(length) {}
+
+  char* buffer_;
+  size_t capacity_;
+  size_t length_ = 0;
+};
+
+}  // namespace torvix
+
+#endif

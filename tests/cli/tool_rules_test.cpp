@@ -1,0 +1,98 @@
+// The tool reads a panel configuration on the library's own rules: the
+// cycle name it gives a line is the library's, and the lines it names for a
+// section or key are those whose text the library's INI reader takes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interface/convert_driver.h"
+#include "mask_scan.h"
+#include "panel_config.h"
+
+namespace torvix::tool {
+namespace {
+
+struct NameCase {
+  const char* line;
+  const char* name;  // the cycle name; "" when the line holds no cycle call
+  const char* why;
+};
+
+const NameCase kNameCases[] = {
+    {"N10 CYC12(10,0,2,-5)", "CYC12", "a block number before the name"},
+    {"n10 cyc12( 1, 2 ) ;depth", "CYC12", "lower case, blanks and a comment"},
+    {"N20 MCALL CYC12(1,2)", "MCALL CYC12", "MCALL keeps its word"},
+    {"N20MCALL CYC12(1)", "MCALL CYC12", "MCALL glued to the block number"},
+    {"N10\tmcall \t CYC12(1)", "MCALL CYC12", "tabs and blanks between the words"},
+    {"N10 X5 CYC12(1)", "CYC12", "other words before the name"},
+    {"/N30CYC12(1)", "CYC12", "a skip mark and a block number"},
+    {":40 CYC12()", "CYC12", "a main block number"},
+    {"NUT35()", "UT35", "a section name that begins with N, as check converts it"},
+    {"N10/1CYC12(1)", "/1CYC12", "a / after the block number stays"},
+    {"N10 CYC12(\"A B\",1)", "CYC12", "a string with a blank in the values"},
+    {"N10 CYC12", "", "no parenthesis: no cycle call"},
+    {"; CYC12(1)", "", "a comment line"},
+};
+
+TEST(ToolCycleName, IsTheLibrarysForEveryLine) {
+  for (const NameCase& row : kNameCases) {
+    LineAnalysis analysis{};
+    const bool call = AnalyseCycleLine(row.line, &analysis) == TORVIX_STATUS_OK;
+    EXPECT_EQ(ExtractCycleName(row.line), call ? std::string(analysis.cycleName) : "") << row.why;
+    EXPECT_EQ(ExtractCycleName(row.line), row.name) << row.why;
+  }
+}
+
+struct PlaceCase {
+  const char* text;
+  const char* section;
+  const char* key;
+  int sectionLine;
+  int keyLine;
+  const char* value;  // what the library's reader gives; "" for none
+  const char* why;
+};
+
+const PlaceCase kPlaceCases[] = {
+    {"[CYC12]\nMname=A\n", "CYC12", "Mname", 1, 2, "A", "plain section and key"},
+    {"; c\n[ cyc12 ] ;note\n\n  mname = \"A B\" ;x\n", "CYC12", "Mname", 2, 4, "A B",
+     "blanks, case, a comment after the header, a quoted value"},
+    {"[CYC12]\r\nDir=d\r\n[CYC12]\r\nMname=B\r\n", "CYC12", "Mname", 1, 0, "",
+     "only the first section counts"},
+    {"[CYC12]\nMname\nMname=B\n", "CYC12", "Mname", 1, 2, "",
+     "a key line without = decides: not found"},
+    {"[OTHER]\nMname=A\n[CYC12\nMname=C ; the mask\n", "CYC12", "Mname", 3, 4, "C ; the mask",
+     "a header without ] and a value that keeps its comment"},
+    {"[OTHER]\nMname=A\n", "CYC12", "Mname", 0, 0, "", "no such section"},
+};
+
+TEST(ToolConfigPlaces, NameTheLinesTheLibraryReads) {
+  for (const PlaceCase& row : kPlaceCases) {
+    std::string value;
+    const StatusCode status = ReadIniText(row.text, row.section, row.key, &value);
+    EXPECT_EQ(SectionLine(row.text, row.section), row.sectionLine) << row.why;
+    EXPECT_EQ(KeyLine(row.text, row.section, row.key), row.keyLine) << row.why;
+    EXPECT_EQ(status == TORVIX_STATUS_OK ? value : "", row.value) << row.why;
+  }
+}
+
+struct ValuesCase {
+  const char* list;
+  std::vector<std::string> values;
+  const char* why;
+};
+
+TEST(ToolValueSplit, FollowsStringsAndParentheses) {
+  const ValuesCase cases[] = {
+      {")", {}, "no values"},
+      {",)", {"", ""}, "two empty values"},
+      {"\"\",1)", {"\"\"", "1"}, "an empty string value"},
+      {"\"A,B\",SIN(30),ATAN2(1,2))X",
+       {"\"A,B\"", "SIN(30)", "ATAN2(1,2)"},
+       "commas inside strings and parentheses do not separate"},
+  };
+  for (const ValuesCase& row : cases) EXPECT_EQ(SplitValues(row.list), row.values) << row.why;
+}
+
+}  // namespace
+}  // namespace torvix::tool

@@ -1,0 +1,32 @@
+# Runs a caller example and checks that it exits with 0 and that its
+# standard output matches a regular expression (CR LF taken as LF).
+# Usage: cmake -DEXPECT=<regex> -DWORKDIR=<folder> -P run_caller_example.cmake
+#              -- program [arguments...]
+# (ENVIRONMENT of the test reaches the program.)
+cmake_minimum_required(VERSION 3.25)
+set(command "")
+set(seen_separator FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(index RANGE ${last})
+  if(seen_separator)
+    list(APPEND command "${CMAKE_ARGV${index}}")
+  elseif(CMAKE_ARGV${index} STREQUAL "--")
+    set(seen_separator TRUE)
+  endif()
+endforeach()
+if(NOT command OR NOT DEFINED EXPECT)
+  message(FATAL_ERROR "usage: cmake -DEXPECT=<regex> -P run_caller_example.cmake -- program ...")
+endif()
+if(NOT WORKDIR)
+  set(WORKDIR .)
+endif()
+execute_process(COMMAND ${command} WORKING_DIRECTORY ${WORKDIR} RESULT_VARIABLE result
+                OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+string(REPLACE "\r\n" "\n" output "${output}")
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "exit status ${result}\n--- stdout ---\n${output}\n--- stderr ---\n${errors}")
+endif()
+if(NOT output MATCHES "${EXPECT}")
+  message(FATAL_ERROR "output does not match '${EXPECT}':\n${output}\n--- stderr ---\n${errors}")
+endif()
+message(STATUS "${output}")
