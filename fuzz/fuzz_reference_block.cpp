@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "blockgen/cycle_call.h"
 #include "fuzz_support.h"
 #include "interface/convert_driver.h"
 #include "reference/reference_lookup.h"
@@ -19,8 +20,8 @@ using torvix::fuzz::SplitInput;
 
 namespace {
 // Capacities of the lookup's block and merged call.
-constexpr size_t kBlockCapacity = 2048;
-constexpr size_t kMergedCapacity = 512;
+constexpr size_t kBlockCapacity = torvix::kReferenceBlockCapacity;
+constexpr size_t kMergedCapacity = torvix::kCallLineCapacity;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,6 +2,7 @@
 // reference generation does (NAME()) and as a panel does (NAME(1,2,...)
 // with Anzp values), says where the data root and every description come
 // from, and warns about what changes a result unnoticed.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <set>

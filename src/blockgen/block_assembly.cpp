@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "blockgen/cycle_call.h"
+#include "text/bounded_text.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 
@@ -14,44 +15,27 @@ namespace torvix {
 namespace {
 
 // Zero bytes that follow the block in the text handed out.
-constexpr size_t kResultSpare = 10;
+constexpr size_t kResultSpare = kTextSpare;
 
 const char kBlockMark[] = "*NCG;*RO*;*HD*";
 const char kEndLine[] = ";#END#*NCG;*RO*;*HD*\n";
 
-// A block under assembly: the buffer (kBlockCapacity bytes) and its length.
-struct Block {
-  char* text;
-  size_t length;
-};
-
-// Returns true when more was appended to the block; false, with the block
-// unchanged, when it would exceed 2047 characters.  A block is never cut.
-bool AppendToBlock(Block* block, const char* more) {
-  size_t length = TextLength(more);
-  if (block->length + length > kBlockCapacity - 1) return false;
-  CopyText(block->text + block->length, more);
-  block->length += length;
-  return true;
-}
-
-// Returns true after writing the header line into the empty block; false
-// when it would exceed the block's capacity.
-bool WriteHeaderLine(Block* block, const CycleDescription* description) {
+// Returns true after writing the header line into the empty block text
+// (kBlockCapacity bytes); false, with the text empty, when it would exceed
+// the block's capacity.
+bool WriteHeaderLine(char* text, const CycleDescription* description) {
   int written;
   if (description->Version != 0)
-    written = std::snprintf(block->text, kBlockCapacity, ";NCG#%s#\\%s\\%s#%s#%d#%s\n",
-                            description->Mname, description->Dir, description->Dname,
-                            description->Output, description->Version, kBlockMark);
+    written = std::snprintf(text, kBlockCapacity, ";NCG#%s#\\%s\\%s#%s#%d#%s\n", description->Mname,
+                            description->Dir, description->Dname, description->Output,
+                            description->Version, kBlockMark);
   else
-    written =
-        std::snprintf(block->text, kBlockCapacity, ";NCG#%s#\\%s\\%s#%s#%s\n", description->Mname,
-                      description->Dir, description->Dname, description->Output, kBlockMark);
+    written = std::snprintf(text, kBlockCapacity, ";NCG#%s#\\%s\\%s#%s#%s\n", description->Mname,
+                            description->Dir, description->Dname, description->Output, kBlockMark);
   if (written < 0 || static_cast<size_t>(written) > kBlockCapacity - 1) {
-    block->text[0] = '\0';
+    text[0] = '\0';
     return false;
   }
-  block->length = static_cast<size_t>(written);
   return true;
 }
 
@@ -59,17 +43,13 @@ bool WriteHeaderLine(Block* block, const CycleDescription* description) {
 // (none when that is below 1), the mark and "\n"; false when it would
 // exceed the block's capacity.  Anzp + 1 is taken in 64 bits, so that the
 // largest Anzp cannot overflow.
-bool AppendPlaceholderLine(Block* block, int anzp) {
+bool AppendPlaceholderLine(BoundedText* block, int anzp) {
   int64_t hashes = static_cast<int64_t>(anzp) + 1;
   if (hashes < 0) hashes = 0;
-  uint64_t needed = 1 + static_cast<uint64_t>(hashes) + (sizeof(kBlockMark) - 1) + 1;
-  if (block->length + needed > kBlockCapacity - 1) return false;
-  AppendToBlock(block, ";");
-  for (int64_t i = 0; i < hashes; ++i) block->text[block->length++] = '#';
-  block->text[block->length] = '\0';
-  AppendToBlock(block, kBlockMark);
-  AppendToBlock(block, "\n");
-  return true;
+  // More marks than the block could ever hold do not fit either.
+  if (static_cast<uint64_t>(hashes) >= kBlockCapacity) return false;
+  return block->Append(";") && block->AppendRepeated('#', static_cast<size_t>(hashes)) &&
+         block->Append(kBlockMark) && block->Append("\n");
 }
 
 // Returns the status of building the call line for the call text: the
@@ -101,7 +81,6 @@ StatusCode BuildCycleBlock(const char* dataRoot, const char* callText, char** re
   if (callLine.Alloc(kCallLineCapacity) != STATUS_OK ||
       blockText.Alloc(kBlockCapacity) != STATUS_OK)
     return STATUS_NO_MEMORY;
-  Block block = {blockText.get(), 0};
 
   // A block that would exceed 2047 characters is refused with
   // STATUS_TEXT_TOO_LONG; no text is handed out and the line count holds the
@@ -121,7 +100,8 @@ StatusCode BuildCycleBlock(const char* dataRoot, const char* callText, char** re
 
   // 3. The header line.
   *lineCount = 1;
-  if (!WriteHeaderLine(&block, description)) return STATUS_TEXT_TOO_LONG;
+  if (!WriteHeaderLine(blockText.get(), description)) return STATUS_TEXT_TOO_LONG;
+  BoundedText block = BoundedText::Continuing(blockText.get(), kBlockCapacity);
 
   // 4. The placeholder line.
   ++*lineCount;
@@ -130,8 +110,7 @@ StatusCode BuildCycleBlock(const char* dataRoot, const char* callText, char** re
   // 5. The text line, only for a non-empty String.
   if (description->String[0] != '\0') {
     ++*lineCount;
-    if (!AppendToBlock(&block, description->String) || !AppendToBlock(&block, "\n"))
-      return STATUS_TEXT_TOO_LONG;
+    if (!block.Append(description->String) || !block.Append("\n")) return STATUS_TEXT_TOO_LONG;
   }
 
   // 6. The call line, built in step 2.  It ends at its first line feed, or
@@ -140,17 +119,16 @@ StatusCode BuildCycleBlock(const char* dataRoot, const char* callText, char** re
   char* end = FindChar(callLine.get(), '\n');
   if (end == nullptr) end = FindChar(callLine.get(), '\r');
   if (end != nullptr) *end = '\0';
-  if (!AppendToBlock(&block, callLine.get()) || !AppendToBlock(&block, "\n"))
-    return STATUS_TEXT_TOO_LONG;
+  if (!block.Append(callLine.get()) || !block.Append("\n")) return STATUS_TEXT_TOO_LONG;
 
   // 7. The end line.
   ++*lineCount;
-  if (!AppendToBlock(&block, kEndLine)) return STATUS_TEXT_TOO_LONG;
+  if (!block.Append(kEndLine)) return STATUS_TEXT_TOO_LONG;
 
   // 8. The text handed out: the block and ten zero bytes.
   *result = nullptr;
-  if (AllocBuffer(result, block.length + kResultSpare) != STATUS_OK) return STATUS_NO_MEMORY;
-  CopyText(*result, block.text);
+  if (AllocBuffer(result, block.length() + kResultSpare) != STATUS_OK) return STATUS_NO_MEMORY;
+  CopyText(*result, blockText.get());
 
   // 9. The slots release both buffers.
   return STATUS_OK;

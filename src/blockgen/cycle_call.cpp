@@ -23,7 +23,7 @@ namespace {
 // Scratch buffers of one call, terminator included.
 constexpr size_t kHeaderCapacity = 256;  // header text and alternative header text
 constexpr size_t kCallNameCapacity = 128;
-constexpr size_t kCallCopyCapacity = 512;
+constexpr size_t kCallCopyCapacity = kCallLineCapacity;
 constexpr size_t kTemplateCapacity = 512;  // template text, later the trace message
 constexpr size_t kMaskLineCapacity = 512;
 constexpr size_t kMaskPathCapacity = 256;
@@ -289,12 +289,8 @@ StatusCode ObtainMaskText(CallVariant variant, CallWork* work) {
 
   // No text means no mask, except when memory for the text was missing:
   // that is reported as what it is, 837, not as a faulty configuration.
-  StatusCode readStatus = STATUS_OK;
-  *work->ownText.slot() = ReadWholeFile(&readStatus, path);
-  if (work->ownText.get() == nullptr) {
-    if (readStatus == STATUS_FILE_BUFFER_FAILED) return STATUS_NO_MEMORY;
-    return STATUS_MASK_NOT_FOUND;
-  }
+  if (ReadWholeFileInto(&work->ownText, path) == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+  if (work->ownText.get() == nullptr) return STATUS_MASK_NOT_FOUND;
   work->text = work->ownText.get();
 
   if (caching && MaskFileCache.count == 0) {

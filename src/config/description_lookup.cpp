@@ -222,15 +222,11 @@ void ReleaseEntriesFrom(int first) {
 StatusCode CacheAllCopies(const char* name, char* path) {
   for (int position = 0; position < kSearchDirectoryCount; ++position) {
     SearchPath(position, name, path);
-    StatusCode readStatus = STATUS_OK;
     BufferSlot text;
-    *text.slot() = ReadWholeFile(&readStatus, path);
-    if (text.get() == nullptr) {
-      // A copy that cannot be held for lack of memory would be missing from
-      // the cache for good, letting a lower-ranked copy stand in for it.
-      if (readStatus == STATUS_FILE_BUFFER_FAILED) return STATUS_NO_MEMORY;
-      continue;  // missing or of length 0: no copy here
-    }
+    // A copy that cannot be held for lack of memory would be missing from
+    // the cache for good, letting a lower-ranked copy stand in for it.
+    if (ReadWholeFileInto(&text, path) == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
+    if (text.get() == nullptr) continue;  // missing or of length 0: no copy here
     // An empty text (the read failed) is cached like any other.
     if (CacheDescriptionFile(position, path, text.get()) != STATUS_OK) return STATUS_NO_MEMORY;
     text.Release();  // the cache owns it now
@@ -358,8 +354,7 @@ StatusCode CacheDescriptionFile(int directory, const char* path, char* text) {
   // The copy of the path, then the enlarged array; a failure leaves the
   // cache as it was and the text with the caller.
   BufferSlot pathCopy;
-  if (pathCopy.Alloc(TextLength(path) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
-  CopyText(pathCopy.get(), path);
+  if (pathCopy.AllocCopy(path) != STATUS_OK) return STATUS_NO_MEMORY;
   DescriptionCacheEntry* entry =
       GrowByOne(&DescriptionFileCache.entries, DescriptionFileCache.count);
   if (entry == nullptr) return STATUS_NO_MEMORY;

@@ -185,10 +185,9 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
   BufferSlot fileText;
   const char* source = text;
   if (source == nullptr) {
-    StatusCode readStatus = STATUS_OK;
-    *fileText.slot() = ReadWholeFile(&readStatus, path);
+    StatusCode read = ReadWholeFileInto(&fileText, path);
     if (fileText.get() == nullptr) {
-      if (readStatus == STATUS_FILE_BUFFER_FAILED) *status = STATUS_NO_MEMORY;
+      if (read == STATUS_NO_MEMORY) *status = STATUS_NO_MEMORY;
       return 0;
     }
     source = fileText.get();
@@ -346,11 +345,10 @@ bool ReadIniSectionBody(const char* section, char** body, const char* path, Stat
     return false;
 
   // 2. The whole file.
-  StatusCode readStatus = STATUS_OK;
   BufferSlot fileText;
-  *fileText.slot() = ReadWholeFile(&readStatus, path);
+  StatusCode read = ReadWholeFileInto(&fileText, path);
   if (fileText.get() == nullptr) {
-    if (readStatus == STATUS_FILE_BUFFER_FAILED) *status = STATUS_NO_MEMORY;
+    if (read == STATUS_NO_MEMORY) *status = STATUS_NO_MEMORY;
     return false;
   }
 

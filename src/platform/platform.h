@@ -57,8 +57,12 @@ int RemoveFile(const char* path);
 // the source cannot be had (out is then unspecified).
 bool RandomBytes(unsigned char* out, size_t count);
 
-// Wide (UTF-16) to 8-bit text in the system ANSI code page (Windows-1252 on
-// Linux, unmappable characters become "?").  Converts the zero-terminated
+// Wide (UTF-16) to 8-bit text in the system ANSI code page, as the Windows
+// conversion does it without flags: Windows-1252 on Linux, where a
+// character outside the code page becomes a look-alike byte when Windows
+// has one (U+FF08 fullwidth "(" becomes "(", U+2212 minus becomes "-") and
+// "?" otherwise, one byte per UTF-16 unit (a surrogate pair gives two "?").
+// Converts the zero-terminated
 // wide text with its terminator into out (capacity bytes).  Returns the
 // number of bytes written including the terminator, or 0 when out is too
 // small (out is then left with an empty text).

@@ -1,5 +1,5 @@
-// Linux platform layer: POSIX file access, a fixed Windows-1252 code page,
-// OLE Automation strings and the local time.
+// Linux platform layer: POSIX file access, the Windows-1252 code page as the
+// Windows conversion does it, OLE Automation strings and the local time.
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -136,43 +136,34 @@ bool RandomBytes(unsigned char* out, size_t count) {
 }
 
 namespace {
-// Unicode values of the bytes 0x80 to 0x9F in Windows-1252 (0 where the
-// code page leaves the byte undefined; such bytes map to the same value).
-constexpr uint16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+// The code page 1252 tables of the Windows conversion (best fit included),
+// generated from it by scripts/generate-1252-table.sh.
+#include "platform/windows_1252_table.inc"
 
-// Returns the Windows-1252 byte for a UTF-16 unit, "?" when it has none.
+// Returns the byte the Windows conversion gives a UTF-16 unit: the unit
+// itself below 0x80, its character or a look-alike (U+FF08 fullwidth "("
+// gives "(") from the table, and "?" for every other unit.  Each unit
+// converts on its own, so a surrogate pair gives two "?".
 char AnsiByte(uint16_t unit) {
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(unit);
-  for (int i = 0; i < 32; ++i) {
-    uint16_t mapped = kHighControls[i] != 0 ? kHighControls[i] : static_cast<uint16_t>(0x80 + i);
-    if (mapped == unit) return static_cast<char>(0x80 + i);
+  if (unit < 0x80) return static_cast<char>(unit);
+  size_t low = 0;
+  size_t high = sizeof kBestFit1252 / sizeof kBestFit1252[0];
+  while (low < high) {
+    size_t middle = low + (high - low) / 2;
+    if (kBestFit1252[middle].unit < unit)
+      low = middle + 1;
+    else
+      high = middle;
   }
+  if (low < sizeof kBestFit1252 / sizeof kBestFit1252[0] && kBestFit1252[low].unit == unit)
+    return static_cast<char>(kBestFit1252[low].byte);
   return '?';
-}
-
-// Returns the UTF-16 unit for a Windows-1252 byte.
-uint16_t WideUnit(unsigned char byte) {
-  if (byte >= 0x80 && byte <= 0x9F && kHighControls[byte - 0x80] != 0)
-    return kHighControls[byte - 0x80];
-  return byte;
-}
-
-// Returns true when unit at p starts a surrogate pair (two units, one
-// character, one "?").
-bool IsPairStart(const TorvixWideChar* p) {
-  return p[0] >= 0xD800 && p[0] <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF;
 }
 }  // namespace
 
 int WideToAnsiLength(const TorvixWideChar* wide) {
   int bytes = 1;
-  for (const TorvixWideChar* p = wide; *p != 0; ++p) {
-    if (IsPairStart(p)) ++p;
-    ++bytes;
-  }
+  for (const TorvixWideChar* p = wide; *p != 0; ++p) ++bytes;
   return bytes;
 }
 
@@ -183,14 +174,7 @@ int WideToAnsi(const TorvixWideChar* wide, char* out, int capacity) {
     return 0;
   }
   int n = 0;
-  for (const TorvixWideChar* p = wide; *p != 0; ++p) {
-    if (IsPairStart(p)) {
-      ++p;
-      out[n++] = '?';
-    } else {
-      out[n++] = AnsiByte(*p);
-    }
-  }
+  for (const TorvixWideChar* p = wide; *p != 0; ++p) out[n++] = AnsiByte(*p);
   out[n++] = '\0';
   return n;
 }
@@ -198,7 +182,7 @@ int WideToAnsi(const TorvixWideChar* wide, char* out, int capacity) {
 int AnsiToWide(const char* text, TorvixWideChar* out, int capacity) {
   int n = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); n < capacity; ++p) {
-    out[n++] = WideUnit(*p);
+    out[n++] = kWideOf1252Byte[*p];
     if (*p == 0) break;
   }
   return n;

@@ -3,6 +3,7 @@
 // line.  The file is read whole once per conversion and never written here.
 #include "reference/reference_lookup.h"
 
+#include "blockgen/cycle_call.h"
 #include "reference/reference_scan.h"
 #include "text/acceleration.h"
 #include "text/bounded_text.h"
@@ -19,10 +20,10 @@ namespace {
 // One line of the stored block, the scratch copy of a call line's start and
 // the merged call line.
 constexpr size_t kBlockLineCapacity = 512;
-constexpr size_t kCallCapacity = 512;
+constexpr size_t kCallCapacity = kCallLineCapacity;
 // The result block being built, and the spare bytes of the text handed out.
-constexpr size_t kResultCapacity = 2048;
-constexpr size_t kResultSpare = 10;
+constexpr size_t kResultCapacity = kBlockCapacity;
+constexpr size_t kResultSpare = kTextSpare;
 
 // Returns true when the first n characters of text equal pattern (of
 // length n), ignoring case; scratch holds at least n + 1 bytes.
@@ -195,10 +196,8 @@ StatusCode ConvertFromReference(const char* refFile, char* callText, const char*
   // 2. The reference file.  No memory for its text is a memory failure
   //    like any other (837); whatever else keeps it from being read
   //    (missing, empty, unreadable) leaves no usable block.
-  StatusCode readStatus = STATUS_OK;
   BufferSlot fileText;
-  *fileText.slot() = ReadWholeFile(&readStatus, refFile);
-  if (readStatus == STATUS_FILE_BUFFER_FAILED) return STATUS_NO_MEMORY;
+  if (ReadWholeFileInto(&fileText, refFile) == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
   if (fileText.get() == nullptr) return STATUS_DESCRIPTION_FAULTY;
 
   // 3. The stored block of the cycle.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "blockgen/block_assembly.h"
 #include "text/status_codes.h"
 
 namespace torvix {
@@ -22,7 +23,7 @@ StatusCode ConvertFromReference(const char* refFile, char* callText, const char*
                                 char** result, int* iEntry, int* lineCount);
 // Capacity of the stored block that FindReferenceBlock fills, terminator
 // included.
-constexpr size_t kReferenceBlockCapacity = 2048;
+constexpr size_t kReferenceBlockCapacity = kBlockCapacity;
 
 // Locates the stored block of cycleName from *cursor on into block
 // (capacity kReferenceBlockCapacity) and sets *iEntry to its entry value

@@ -33,6 +33,14 @@ class BoundedText {
     buffer_[length_] = '\0';
     return true;
   }
+  // Returns false, appending nothing, when n copies of c would not fit.
+  bool AppendRepeated(char c, size_t n) {
+    if (n > capacity_ - 1 - length_) return false;
+    for (size_t k = 0; k < n; ++k) buffer_[length_ + k] = c;
+    length_ += n;
+    buffer_[length_] = '\0';
+    return true;
+  }
   // Returns false, appending nothing, when text and "\n" would not fit.
   bool AppendLine(const char* text) {
     size_t n = TextLength(text);

@@ -225,6 +225,13 @@ namespace FlushFailureSeam {
 void Set(bool fail) { failFlush = fail; }
 }  // namespace FlushFailureSeam
 
+StatusCode ReadWholeFileInto(BufferSlot* text, const char* path) {
+  StatusCode status = STATUS_OK;
+  *text->slot() = ReadWholeFile(&status, path);
+  if (text->get() != nullptr) return STATUS_OK;
+  return status == STATUS_FILE_BUFFER_FAILED ? STATUS_NO_MEMORY : status;
+}
+
 int FileExists(const char* path) {
   if (path == nullptr || path[0] == '\0') return -1;
   FileSlot file;

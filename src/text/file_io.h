@@ -10,7 +10,7 @@
 namespace torvix {
 
 // Number of zero bytes that follow every file text read by ReadWholeFile.
-constexpr unsigned kFileTextSpare = 10;
+constexpr size_t kFileTextSpare = kTextSpare;
 
 // Called with the path of a file whose close failed.  The trace installs
 // its entry here when it starts; until then a failed close is not reported.
@@ -34,6 +34,11 @@ int WriteText(int descriptor, const char* text);
 // mark (EF BB BF) at the file's start is left out of the text; a file of
 // nothing but the mark counts as empty.
 char* ReadWholeFile(StatusCode* status, const char* path);
+// Reads path whole into the empty slot text, as ReadWholeFile does.  0 when
+// the slot holds a text (empty after a failed read); otherwise the slot
+// stays empty and the status says why: STATUS_NO_MEMORY when memory for the
+// text was missing (ReadWholeFile's 1111), -1 cannot open, 1 empty.
+StatusCode ReadWholeFileInto(BufferSlot* text, const char* path);
 
 // -1 when path is null or empty or the file cannot be opened for reading;
 // otherwise a non-negative value.

@@ -10,6 +10,10 @@
 
 namespace torvix {
 
+// Zero bytes that follow every text the library reads whole or hands out,
+// beyond its terminator.
+constexpr size_t kTextSpare = 10;
+
 // Returns a new block of count * size zero bytes, or null when no memory is
 // left (also when count * size overflows).
 void* AllocZeroed(size_t count, size_t size);
@@ -54,6 +58,9 @@ class BufferSlot {
 
   // AllocBuffer on this slot.
   StatusCode Alloc(size_t capacity) { return AllocBuffer(&buffer_, capacity); }
+  // Fills this empty slot with a copy of text, just large enough; 0 or
+  // STATUS_NO_MEMORY.
+  StatusCode AllocCopy(const char* text);
   char* get() const { return buffer_; }
   char** slot() { return &buffer_; }
   // Hands the buffer to the caller; the slot is empty afterwards.

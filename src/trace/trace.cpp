@@ -23,7 +23,7 @@ constexpr size_t kBannerCapacity = 256;
 constexpr size_t kTraceLineCapacity = 512;
 constexpr size_t kBlockLineCapacity = 512;
 // Spare bytes of the joined text of TraceEntry.
-constexpr size_t kJoinSpare = 10;
+constexpr size_t kJoinSpare = kTextSpare;
 // Room for a decimal int with sign and terminator.
 constexpr size_t kDecimalCapacity = 16;
 // A trace write and one nested entry that its own file access writes (a

@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
 namespace torvix::platform {
 namespace {
+
+// The code page 1252 tables of the Linux layer, made from the system's
+// conversion.
+#include "platform/windows_1252_table.inc"
 
 using torvix::testing::TempDir;
 
@@ -123,6 +128,8 @@ TEST(PlatformFiles, ReplaceAndRemove) {
   EXPECT_EQ(RemoveFile(""), -1);
 }
 
+// One table for both builds: the DLL's conversion is the system's, the
+// Linux layer's must give the same bytes.
 TEST(PlatformCodePage, WideToAnsi) {
   struct Row {
     std::u16string wide;
@@ -131,9 +138,15 @@ TEST(PlatformCodePage, WideToAnsi) {
   };
   const Row rows[] = {
       {u"N10 CYC12(1,2)", "N10 CYC12(1,2)", "ASCII stays as it is"},
-      {u"\u00E4\u00DF\u00FF", "\xE4\xDF\xFF", "Latin-1 letters keep their value"},
-      {u"\u20AC\u2026\u0178", "\x80\x85\x9F", "1252 characters in 0x80-0x9F"},
-      {u"\u4E2D", "?", "a character without a byte becomes ?"},
+      {u"\u00E4\u00DF\u00FF\u00A0", "\xE4\xDF\xFF\xA0", "Latin-1 letters keep their value"},
+      {u"\u20AC\u2026\u0178\u201C", "\x80\x85\x9F\x93", "1252 characters in 0x80-0x9F"},
+      {u"\u0081\u008D\u009D", "\x81\x8D\x9D", "controls on the bytes 1252 leaves free"},
+      {u"\uFF08\uFF09\uFF1B", "();", "fullwidth ( ) ; become their ASCII look-alikes"},
+      {u"\u2212\u037E", "-;", "minus sign and Greek question mark become - and ;"},
+      {u"\u0100\u0107\u0141", "AcL", "letters with marks outside 1252 lose the mark"},
+      {u"\u4E2D\u0416", "??", "a character without a look-alike becomes ?"},
+      {u"\U0001F600", "??", "a surrogate pair becomes one ? per unit"},
+      {std::u16string(1, u'\xD800') + u"x", "?x", "a lone surrogate becomes ?"},
       {u"", "", "the empty text"},
   };
   for (const Row& row : rows) {
@@ -145,6 +158,42 @@ TEST(PlatformCodePage, WideToAnsi) {
     EXPECT_EQ(WideToAnsiLength(units), expected) << row.why;
     EXPECT_EQ(WideToAnsi(units, out, sizeof out), expected) << row.why;
     EXPECT_EQ(std::string(out), row.ansi) << row.why;
+  }
+}
+
+// Every UTF-16 unit, converted in one text, gives the byte of the table
+// that the Linux layer is built from: in the DLL build this compares the
+// table with the system's conversion (a table that no longer fits it is
+// found here), in the Linux build the layer's lookup with the table.
+TEST(PlatformCodePage, EveryUnitGivesTheTablesByte) {
+  std::string expected;
+  size_t next = 0;
+  const size_t entries = sizeof kBestFit1252 / sizeof kBestFit1252[0];
+  for (unsigned unit = 1; unit <= 0xFFFF; ++unit) {
+    char byte = unit < 0x80 ? static_cast<char>(unit) : '?';
+    if (next < entries && kBestFit1252[next].unit == unit)
+      byte = static_cast<char>(kBestFit1252[next++].byte);
+    expected += byte;
+  }
+  EXPECT_EQ(next, entries) << "the table is not in the order of the units";
+  std::vector<TorvixWideChar> units;
+  for (unsigned unit = 1; unit <= 0xFFFF; ++unit)
+    units.push_back(static_cast<TorvixWideChar>(unit));
+  units.push_back(0);
+  std::vector<char> out(units.size());
+  ASSERT_EQ(WideToAnsi(units.data(), out.data(), static_cast<int>(out.size())),
+            static_cast<int>(out.size()));
+  std::string got(out.data(), out.size() - 1);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(static_cast<unsigned char>(got[i]), static_cast<unsigned char>(expected[i]))
+        << "unit " << std::hex << i + 1;
+
+  for (int byte = 1; byte < 256; ++byte) {
+    const char text[2] = {static_cast<char>(byte), 0};
+    TorvixWideChar wide[2] = {};
+    EXPECT_EQ(AnsiToWide(text, wide, 2), 2);
+    EXPECT_EQ(wide[0], kWideOf1252Byte[byte]) << "byte " << std::hex << byte;
   }
 }
 
