@@ -20,8 +20,9 @@ StatusCode CacheMaskFile(int tag, const char* path, char* text) {
   ++MaskFileCache.count;
 
   // 2. A copy of the path; without it the new entry stays empty.
-  if (AllocBuffer(&entry->path, TextLength(path) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
-  CopyText(entry->path, path);
+  BufferSlot pathCopy;
+  if (pathCopy.AllocCopy(path) != STATUS_OK) return STATUS_NO_MEMORY;
+  entry->path = pathCopy.Release();
 
   // 3. Tag and text; the text belongs to the cache from now on.
   entry->tag = tag;

@@ -345,8 +345,7 @@ StatusCode CacheDescriptionFile(int directory, const char* path, char* text) {
   // The copy of the path, then the enlarged array; a failure leaves the
   // cache as it was and the text with the caller.
   BufferSlot pathCopy;
-  if (pathCopy.Alloc(TextLength(path) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
-  CopyText(pathCopy.get(), path);
+  if (pathCopy.AllocCopy(path) != STATUS_OK) return STATUS_NO_MEMORY;
   DescriptionCacheEntry* entry =
       GrowByOne(&DescriptionFileCache.entries, DescriptionFileCache.count);
   if (entry == nullptr) return STATUS_NO_MEMORY;

@@ -8,6 +8,7 @@
 #include "config/search_order.h"
 #include "text/acceleration.h"
 #include "text/file_io.h"
+#include "text/indexed_names.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
@@ -82,19 +83,6 @@ int FindListed(const char* name, char* stored) {
     if (length > 0 && CompareNoCase(stored, name) == 0) return index;
   }
   return -1;
-}
-
-// Returns 837 when a name entry or the enlarged array cannot be had (the
-// list is then as it was), else 0 with the name appended as the last entry.
-StatusCode AppendEntry(const char* name) {
-  BufferSlot copy;
-  if (copy.Alloc(TextLength(name) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
-  CopyText(copy.get(), name);
-  IniFileEntry* entry = GrowByOne(&IniFileList.entries, IniFileList.count);
-  if (entry == nullptr) return STATUS_NO_MEMORY;
-  *entry = IniFileEntry{IniFileList.count, copy.Release()};
-  ++IniFileList.count;
-  return STATUS_OK;
 }
 
 }  // namespace
@@ -200,34 +188,12 @@ StatusCode AddIniFileName(const char* name) {
   if (FindListed(name, stored.get()) >= 0) return STATUS_OK;
 
   // 3. Append with the next index.
-  return AppendEntry(name);
+  return AppendIndexedName(&IniFileList.entries, &IniFileList.count, name);
 }
 
 int GetIniFileName(int index, char* buffer, int* length) {
-  if (length == nullptr) return 0;
-  // A missing buffer or one without room for a terminator receives nothing.
-  int capacity = *length;
-  *length = 0;
-  if (buffer == nullptr || capacity < 1) return 0;
-  // Entries are appended with index = their position, so the wanted entry
-  // is the one at that position; the search below finds the same one.
-  int first = 0;
-  if (AccelerationEnabled.directSlots && index >= 0 && index < IniFileList.count &&
-      IniFileList.entries[index].index == index)
-    first = index;
-  for (int i = first; i < IniFileList.count; ++i) {
-    if (IniFileList.entries[i].index != index) continue;
-    // Cut: at most capacity - 1 characters are copied; the copy is always
-    // terminated.
-    const char* name = IniFileList.entries[i].name;
-    size_t room = static_cast<size_t>(capacity) - 1;
-    size_t copied = TextLength(name) < room ? TextLength(name) : room;
-    CopyTextN(buffer, name, copied);
-    buffer[copied] = '\0';
-    *length = static_cast<int>(copied);
-    return *length;
-  }
-  return 0;
+  return CopyIndexedName(IniFileList.entries, IniFileList.count, index,
+                         AccelerationEnabled.directSlots, buffer, length);
 }
 
 int FindListedName(const char* name) {

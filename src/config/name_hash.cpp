@@ -4,6 +4,8 @@
 #include "config/name_hash.h"
 
 #include "text/memory.h"
+#include "text/name_slots.h"
+#include "text/text_ops.h"
 
 namespace torvix {
 
@@ -13,20 +15,7 @@ namespace {
 constexpr int kInitialSlots = 64;
 
 // Returns the byte with A-Z folded to a-z, as CompareNoCase folds it.
-unsigned char Fold(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
-
-// Returns the FNV-1a hash of the first cut characters of text, folded.
-unsigned HashOf(const char* text, size_t cut) {
-  unsigned hash = 2166136261u;
-  for (size_t i = 0; i < cut && text[i] != '\0'; ++i) {
-    hash ^= Fold(text[i]);
-    hash *= 16777619u;
-  }
-  return hash;
-}
+unsigned char Fold(char c) { return FoldCase(static_cast<unsigned char>(c)); }
 
 // Returns true when the first cut characters of name equal the whole of
 // wanted, case folded as CompareNoCase folds it.
@@ -40,13 +29,8 @@ bool CutNameEquals(const char* name, size_t cut, const char* wanted) {
 // Returns the slot of the name (its chain) or the free slot where it
 // belongs.
 int SlotOf(const NameHash* hash, const char* wanted, EntryName name) {
-  int mask = hash->slotCount - 1;
-  int slot = static_cast<int>(HashOf(wanted, hash->cut) & static_cast<unsigned>(mask));
-  for (;;) {
-    int head = hash->heads[slot];
-    if (head == 0 || CutNameEquals(name(head - 1), hash->cut, wanted)) return slot;
-    slot = (slot + 1) & mask;
-  }
+  return ProbeNameSlot(hash->heads, hash->slotCount, HashFoldedName(wanted, hash->cut),
+                       [&](int head) { return CutNameEquals(name(head), hash->cut, wanted); });
 }
 
 // Returns true once the slots have room for one more name (at most half

@@ -4,6 +4,7 @@
 #include "reference/cycle_name_list.h"
 
 #include "text/acceleration.h"
+#include "text/indexed_names.h"
 #include "text/memory.h"
 #include "text/name_slots.h"
 #include "text/text_ops.h"
@@ -93,13 +94,8 @@ StatusCode AddCycleName(char* name) {
   if (listed) return STATUS_OK;
 
   // 4. Appended at the end; without memory the list stays as it was.
-  BufferSlot copy;
-  if (copy.Alloc(TextLength(name) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
-  CopyText(copy.get(), name);
-  CycleNameEntry* entry = GrowByOne(&CycleNameList.entries, CycleNameList.count);
-  if (entry == nullptr) return STATUS_NO_MEMORY;
-  *entry = CycleNameEntry{CycleNameList.count, copy.Release()};
-  ++CycleNameList.count;
+  if (AppendIndexedName(&CycleNameList.entries, &CycleNameList.count, name) != STATUS_OK)
+    return STATUS_NO_MEMORY;
   // The new name takes the slot its test found free.
   if (slot >= 0) {
     CycleNameList.slots[slot] = CycleNameList.count;
@@ -109,27 +105,8 @@ StatusCode AddCycleName(char* name) {
 }
 
 int GetCycleName(int index, char* buffer, int* capacity) {
-  if (capacity == nullptr) return 0;
-  // Records are appended with index = their position, so the wanted record
-  // is the one at that position; the search below finds the same one.
-  int first = 0;
-  if (AccelerationEnabled.directSlots && index >= 0 && index < CycleNameList.count &&
-      CycleNameList.entries[index].index == index)
-    first = index;
-  for (int i = first; i < CycleNameList.count; ++i) {
-    if (CycleNameList.entries[i].index != index) continue;
-    if (buffer == nullptr || *capacity <= 0) break;
-    // At most capacity - 1 characters are copied; the rest is cut.
-    size_t length = TextLength(CycleNameList.entries[i].name);
-    size_t room = static_cast<size_t>(*capacity) - 1;
-    if (length > room) length = room;
-    CopyTextN(buffer, CycleNameList.entries[i].name, length);
-    buffer[length] = '\0';
-    *capacity = static_cast<int>(length);
-    return *capacity;
-  }
-  *capacity = 0;
-  return 0;
+  return CopyIndexedName(CycleNameList.entries, CycleNameList.count, index,
+                         AccelerationEnabled.directSlots, buffer, capacity);
 }
 
 void ReleaseCycleNameList() {

@@ -12,34 +12,28 @@ const char* SkipLineEnd(const char* p) {
   if ((first == '\r' && *p == '\n') || (first == '\n' && *p == '\r')) ++p;
   return p;
 }
-}  // namespace
 
-char* ReadLine(char* destination, size_t capacity, const char** cursor) {
-  if (destination == nullptr || cursor == nullptr || *cursor == nullptr || capacity == 0)
-    return nullptr;
-  const char* p = *cursor;
-  size_t stored = 0;
-  for (;;) {
-    char c = *p;
-    if (c == '\0') {
-      *cursor = p;
-      if (stored == 0) return nullptr;
-      destination[stored] = '\0';
-      return destination;
-    }
-    if (c == '\r' || c == '\n') {
-      *cursor = SkipLineEnd(p);
-      destination[stored] = '\0';
-      return destination;
-    }
-    // Truncation: once capacity - 1 bytes are stored, the rest of the line
-    // is consumed and dropped.
-    if (stored < capacity - 1) destination[stored++] = c;
-    ++p;
+// True for the terminator and the two line-end bytes: where a line ends.
+bool EndsLine(char c) { return c == '\0' || c == '\r' || c == '\n'; }
+
+// Returns destination ended after its stored bytes, with *cursor after the
+// line end at p, or on the terminator at p; null when the text ends at p
+// with nothing stored, so that no line is left.
+char* EndLine(char* destination, size_t stored, const char* p, const char** cursor) {
+  if (*p == '\0') {
+    *cursor = p;
+    if (stored == 0) return nullptr;
+  } else {
+    *cursor = SkipLineEnd(p);
   }
+  destination[stored] = '\0';
+  return destination;
 }
 
-char* ReadCompactLine(char* destination, size_t capacity, const char** cursor) {
+// Returns destination holding the next line at *cursor: every byte kept
+// (compact false), or without whitespace and up to a ";" comment (compact
+// true).  Null when the text has ended.
+char* ReadNextLine(char* destination, size_t capacity, const char** cursor, bool compact) {
   if (destination == nullptr || cursor == nullptr || *cursor == nullptr || capacity == 0)
     return nullptr;
   const char* p = *cursor;
@@ -47,28 +41,33 @@ char* ReadCompactLine(char* destination, size_t capacity, const char** cursor) {
   for (;;) {
     char c = *p;
     bool full = stored >= capacity - 1;
-    if (c == '\0') {
-      *cursor = p;
-      if (stored == 0) return nullptr;
-      destination[stored] = '\0';
-      return destination;
+    if (EndsLine(c)) return EndLine(destination, stored, p, cursor);
+    if (compact) {
+      if (!full && c == ';') {
+        // A comment ends the line; the cursor stays on the ";".
+        *cursor = p;
+        destination[stored] = '\0';
+        return destination;
+      }
+      if (IsWhitespace(static_cast<unsigned char>(c))) {
+        ++p;
+        continue;
+      }
     }
-    if (c == '\r' || c == '\n') {
-      *cursor = SkipLineEnd(p);
-      destination[stored] = '\0';
-      return destination;
-    }
-    if (!full && c == ';') {
-      // A comment ends the line; the cursor stays on the ";".
-      *cursor = p;
-      destination[stored] = '\0';
-      return destination;
-    }
-    // Truncation: a full destination drops every further byte up to the
-    // line end, a ";" included.
-    if (!full && !IsWhitespace(static_cast<unsigned char>(c))) destination[stored++] = c;
+    // Truncation: once capacity - 1 bytes are stored, every further byte up
+    // to the line end (a ";" included) is consumed and dropped.
+    if (!full) destination[stored++] = c;
     ++p;
   }
+}
+}  // namespace
+
+char* ReadLine(char* destination, size_t capacity, const char** cursor) {
+  return ReadNextLine(destination, capacity, cursor, false);
+}
+
+char* ReadCompactLine(char* destination, size_t capacity, const char** cursor) {
+  return ReadNextLine(destination, capacity, cursor, true);
 }
 
 }  // namespace torvix

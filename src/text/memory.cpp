@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/text_ops.h"
+
 namespace torvix {
 
 namespace {
@@ -79,6 +81,12 @@ StatusCode AllocBuffer(char** slot, size_t capacity) {
 
 StatusCode FreeBuffer(char** slot) {
   if (slot != nullptr) *slot = static_cast<char*>(FreeMem(*slot));
+  return STATUS_OK;
+}
+
+StatusCode BufferSlot::AllocCopy(const char* text) {
+  if (Alloc(TextLength(text) + 1) != STATUS_OK) return STATUS_NO_MEMORY;
+  CopyText(buffer_, text);
   return STATUS_OK;
 }
 

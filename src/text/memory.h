@@ -58,6 +58,9 @@ class BufferSlot {
 
   // AllocBuffer on this slot.
   StatusCode Alloc(size_t capacity) { return AllocBuffer(&buffer_, capacity); }
+  // Fills this empty slot with a copy of text, just large enough; 0 or
+  // STATUS_NO_MEMORY.
+  StatusCode AllocCopy(const char* text);
   char* get() const { return buffer_; }
   char** slot() { return &buffer_; }
   // Hands the buffer to the caller; the slot is empty afterwards.
