@@ -57,6 +57,8 @@ TEST(VersionResource, FixedVersionIsTheProjectVersion) {
   EXPECT_EQ(fixed->dwProductVersionMS, high);
   EXPECT_EQ(fixed->dwProductVersionLS, low);
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+  // Only a Debug build is marked as one.
+  EXPECT_EQ((fixed->dwFileFlags & VS_FF_DEBUG) != 0, TORVIX_DEBUG_BUILD != 0);
 }
 
 TEST(VersionResource, StringsNameTheProductAndItsVersion) {
