@@ -69,11 +69,27 @@ int FlushDescriptor(int descriptor) { return ::_commit(descriptor) == 0 ? 0 : -1
 
 int CloseDescriptor(int descriptor) { return ::_close(descriptor) == 0 ? 0 : -1; }
 
+namespace {
+// A replace that the system refuses for a moment (another program is just
+// replacing or reading the same file) is tried again after a pause, up to
+// half a second in all.
+constexpr int kReplaceTries = 50;
+constexpr DWORD kReplacePauseMilliseconds = 10;
+}  // namespace
+
 int ReplaceFile(const char* from, const char* to) {
   if (from == nullptr || from[0] == '\0' || to == nullptr || to[0] == '\0') return -1;
   // One step that replaces an existing file, like rename on Linux; both
-  // files stand in the same folder, so no copy is ever needed.
-  return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : -1;
+  // files stand in the same folder, so no copy is ever needed.  Windows
+  // refuses it (access denied) while another process replaces the same
+  // file or holds it open; only that is waited for.
+  for (int attempt = 0; attempt < kReplaceTries; ++attempt) {
+    if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return 0;
+    DWORD error = ::GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return -1;
+    ::Sleep(kReplacePauseMilliseconds);
+  }
+  return -1;
 }
 
 int RemoveFile(const char* path) {

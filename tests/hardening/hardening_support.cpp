@@ -26,6 +26,15 @@ PanelFiles StandardPanelFiles() {
   return files;
 }
 
+PanelFiles BulkPanel(const std::string& tag) {
+  PanelFiles files = StandardPanelFiles();
+  files.userWizard += "INI_3=bulk.ini\n";
+  std::string bulk;
+  for (int i = 0; i < 400; ++i) bulk += "[" + tag + std::to_string(i) + "]\nMname=X\n";
+  files.extra["user/bulk.ini"] = bulk;
+  return files;
+}
+
 std::string WithLineEnd(const std::string& text, const std::string& lineEnd, bool finalLineEnd) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -29,6 +29,10 @@ struct PanelFiles {
   std::map<std::string, std::string> extra;
 };
 PanelFiles StandardPanelFiles();
+// The standard panel with a third description file of 400 sections named
+// tag0, tag1, ... that describe no cycle: their records make a reference
+// file long enough for two runs at once to overlap.
+PanelFiles BulkPanel(const std::string& tag);
 
 // Writes the files into the fixture; lineEnd replaces every "\n" of them,
 // and with finalLineEnd false each file loses the line end at its end.

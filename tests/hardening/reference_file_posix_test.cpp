@@ -50,17 +50,6 @@ TEST(ExclusiveCreationOfLinks, RefusesALink) {
   EXPECT_FALSE(dir.Exists("nothing"));
 }
 
-// A panel whose description files name many cycles (their records make the
-// file long enough for two runs to overlap), each marked with tag.
-PanelFiles BulkPanel(const std::string& tag) {
-  PanelFiles files = StandardPanelFiles();
-  files.userWizard += "INI_3=bulk.ini\n";
-  std::string bulk;
-  for (int i = 0; i < 400; ++i) bulk += "[" + tag + std::to_string(i) + "]\nMname=X\n";
-  files.extra["user/bulk.ini"] = bulk;
-  return files;
-}
-
 // Two processes write the same reference file from two panels at the same
 // time, again and again: each reports success, and the file is always the
 // complete file of one of them (the one that finished last), never a mix.

@@ -1,0 +1,134 @@
+// Two processes of the DLL build write the same reference file from two
+// panels at once: each reports success and the file is always the complete
+// file of one of them, never a mix.  The processes are this test program
+// started again, each running only the test RaceChild.Generate for the
+// panel named in its environment.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "hardening_support.h"
+#include "text/status_codes.h"
+
+namespace torvix::testing {
+namespace {
+
+// Environment of a child: its panel's run folder, the reference file, and
+// the names of the events it sets when ready and waits for to start.
+const char kPanelVariable[] = "TORVIX_RACE_PANEL";
+const char kReferenceVariable[] = "TORVIX_RACE_REFERENCE";
+const char kReadyVariable[] = "TORVIX_RACE_READY";
+const char kGoVariable[] = "TORVIX_RACE_GO";
+
+// Returns the variable's value, "" when it is not set.
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The child's part: skipped in an ordinary run of the tests.
+TEST(RaceChild, Generate) {
+  if (Variable(kPanelVariable).empty()) GTEST_SKIP() << "runs only as a child of a race";
+  ASSERT_TRUE(::SetCurrentDirectoryA(Variable(kPanelVariable).c_str()));
+  HANDLE ready = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, Variable(kReadyVariable).c_str());
+  HANDLE go = ::OpenEventA(SYNCHRONIZE, FALSE, Variable(kGoVariable).c_str());
+  ASSERT_NE(ready, nullptr);
+  ASSERT_NE(go, nullptr);
+  ::SetEvent(ready);
+  ASSERT_EQ(::WaitForSingleObject(go, 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(GenRefDatForWizard(Variable(kReferenceVariable).c_str()), STATUS_OK);
+  ::CloseHandle(ready);
+  ::CloseHandle(go);
+}
+
+// A started child and the event it sets when ready.
+struct Child {
+  PROCESS_INFORMATION process{};
+  HANDLE ready = nullptr;
+};
+
+// Starts this program as a child for the panel's run folder; the child's
+// environment is set here and inherited.
+Child StartChild(const std::string& runFolder, const std::string& reference,
+                 const std::string& readyName, const std::string& goName) {
+  Child child;
+  child.ready = ::CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
+  ::SetEnvironmentVariableA(kPanelVariable, runFolder.c_str());
+  ::SetEnvironmentVariableA(kReferenceVariable, reference.c_str());
+  ::SetEnvironmentVariableA(kReadyVariable, readyName.c_str());
+  ::SetEnvironmentVariableA(kGoVariable, goName.c_str());
+  // The child runs its one test whatever shard of the tests this one is.
+  ::SetEnvironmentVariableA("GTEST_TOTAL_SHARDS", nullptr);
+  ::SetEnvironmentVariableA("GTEST_SHARD_INDEX", nullptr);
+  char program[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, program, MAX_PATH);
+  std::string command = std::string("\"") + program + "\" --gtest_filter=RaceChild.Generate";
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  EXPECT_TRUE(::CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &child.process));
+  ::SetEnvironmentVariableA(kPanelVariable, nullptr);
+  return child;
+}
+
+// Returns the exit code of a child once it has ended.
+DWORD WaitForChild(Child& child) {
+  DWORD code = 1;
+  if (child.process.hProcess != nullptr) {
+    ::WaitForSingleObject(child.process.hProcess, 120000);
+    ::GetExitCodeProcess(child.process.hProcess, &code);
+    ::CloseHandle(child.process.hProcess);
+    ::CloseHandle(child.process.hThread);
+  }
+  if (child.ready != nullptr) ::CloseHandle(child.ready);
+  return code;
+}
+
+class ReferenceFileRace : public LibraryTest {};
+
+TEST_F(ReferenceFileRace, TwoRunsAtOnceLeaveOneCompleteFile) {
+  constexpr int kRounds = 4;
+  TempDir shared;
+  const std::string reference = shared.path() + "\\ref.dat";
+  PanelFixture first;
+  WritePanel(first, BulkPanel("FIRST"));
+  PanelFixture second;  // the working directory is now second's
+  WritePanel(second, BulkPanel("SECOND"));
+
+  // The file of each panel alone.
+  ASSERT_EQ(GenRefDatForWizard(reference.c_str()), STATUS_OK);
+  const std::string secondFile = shared.Read("ref.dat");
+  ASSERT_TRUE(::SetCurrentDirectoryA(first.Path("run").c_str()));
+  ASSERT_EQ(GenRefDatForWizard(reference.c_str()), STATUS_OK);
+  const std::string firstFile = shared.Read("ref.dat");
+  ASSERT_TRUE(::SetCurrentDirectoryA(second.Path("run").c_str()));
+  ASSERT_NE(firstFile, secondFile);
+
+  const std::string tag = "torvix-race-" + std::to_string(::GetCurrentProcessId()) + "-";
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string goName = tag + std::to_string(round) + "-go";
+    HANDLE go = ::CreateEventA(nullptr, TRUE, FALSE, goName.c_str());
+    ASSERT_NE(go, nullptr);
+    Child children[2] = {
+        StartChild(first.Path("run"), reference, tag + std::to_string(round) + "-a", goName),
+        StartChild(second.Path("run"), reference, tag + std::to_string(round) + "-b", goName)};
+    HANDLE ready[2] = {children[0].ready, children[1].ready};
+    EXPECT_EQ(::WaitForMultipleObjects(2, ready, TRUE, 60000), WAIT_OBJECT_0);
+    ::SetEvent(go);
+    for (Child& child : children) EXPECT_EQ(WaitForChild(child), 0u);
+    ::CloseHandle(go);
+    const std::string written = shared.Read("ref.dat");
+    EXPECT_TRUE(written == firstFile || written == secondFile)
+        << "a file of " << written.size() << " bytes that neither run wrote";
+    EXPECT_EQ(shared.List("."), std::vector<std::string>{"ref.dat"});
+  }
+}
+
+}  // namespace
+}  // namespace torvix::testing
