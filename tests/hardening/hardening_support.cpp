@@ -1,5 +1,6 @@
 #include "hardening_support.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/platform.h"
@@ -33,6 +34,25 @@ PanelFiles BulkPanel(const std::string& tag) {
   for (int i = 0; i < 400; ++i) bulk += "[" + tag + std::to_string(i) + "]\nMname=X\n";
   files.extra["user/bulk.ini"] = bulk;
   return files;
+}
+
+RacingPanels::RacingPanels() : reference(shared.path() + "/ref.dat") {
+  WritePanel(first, BulkPanel("FIRST"));
+  WritePanel(second, BulkPanel("SECOND"));
+  EXPECT_EQ(GenRefDatForWizard(reference.c_str()), STATUS_OK);
+  secondFile = shared.Read("ref.dat");
+  std::filesystem::current_path(first.Path("run"));
+  EXPECT_EQ(GenRefDatForWizard(reference.c_str()), STATUS_OK);
+  firstFile = shared.Read("ref.dat");
+  std::filesystem::current_path(second.Path("run"));
+  EXPECT_NE(firstFile, secondFile);
+}
+
+void RacingPanels::ExpectOneCompleteFile() const {
+  const std::string written = shared.Read("ref.dat");
+  EXPECT_TRUE(written == firstFile || written == secondFile)
+      << "a file of " << written.size() << " bytes that neither run wrote";
+  EXPECT_EQ(shared.List("."), std::vector<std::string>{"ref.dat"});
 }
 
 std::string WithLineEnd(const std::string& text, const std::string& lineEnd, bool finalLineEnd) {

@@ -34,6 +34,23 @@ PanelFiles StandardPanelFiles();
 // file long enough for two runs at once to overlap.
 PanelFiles BulkPanel(const std::string& tag);
 
+// Two panels made by BulkPanel that write one reference file in a folder
+// of its own, and the complete file each of them writes alone.  The working
+// directory is the second panel's run folder.
+struct RacingPanels {
+  RacingPanels();
+  // Checks that the reference file is the complete file of one panel and
+  // that nothing stands beside it.
+  void ExpectOneCompleteFile() const;
+
+  TempDir shared;
+  std::string reference;  // shared/ref.dat
+  PanelFixture first;
+  PanelFixture second;
+  std::string firstFile;
+  std::string secondFile;
+};
+
 // Writes the files into the fixture; lineEnd replaces every "\n" of them,
 // and with finalLineEnd false each file loses the line end at its end.
 void WritePanel(PanelFixture& panel, const PanelFiles& files, const std::string& lineEnd = "\n",

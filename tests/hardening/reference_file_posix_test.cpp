@@ -55,21 +55,7 @@ TEST(ExclusiveCreationOfLinks, RefusesALink) {
 // complete file of one of them (the one that finished last), never a mix.
 TEST_F(ReferenceFileAttacks, TwoRunsAtOnceLeaveOneCompleteFile) {
   constexpr int kRounds = 10;
-  TempDir shared;
-  const std::string reference = shared.path() + "/ref.dat";
-  PanelFixture first;
-  WritePanel(first, BulkPanel("FIRST"));
-  PanelFixture second;  // the working directory is now second's
-  WritePanel(second, BulkPanel("SECOND"));
-
-  // The file of each panel alone.
-  ASSERT_EQ(GenRefDatForWizard(reference.c_str()), STATUS_OK);
-  const std::string secondFile = shared.Read("ref.dat");
-  ASSERT_EQ(chdir(first.Path("run").c_str()), 0);
-  ASSERT_EQ(GenRefDatForWizard(reference.c_str()), STATUS_OK);
-  const std::string firstFile = shared.Read("ref.dat");
-  ASSERT_EQ(chdir(second.Path("run").c_str()), 0);
-  ASSERT_NE(firstFile, secondFile);
+  RacingPanels panels;
 
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
@@ -81,21 +67,18 @@ TEST_F(ReferenceFileAttacks, TwoRunsAtOnceLeaveOneCompleteFile) {
       // The first panel's run, started together with the parent's.
       char go = 0;
       close(start[1]);
-      if (read(start[0], &go, 1) != 1 || chdir(first.Path("run").c_str()) != 0) _exit(2);
-      _exit(GenRefDatForWizard(reference.c_str()) == STATUS_OK ? 0 : 1);
+      if (read(start[0], &go, 1) != 1 || chdir(panels.first.Path("run").c_str()) != 0) _exit(2);
+      _exit(GenRefDatForWizard(panels.reference.c_str()) == STATUS_OK ? 0 : 1);
     }
     close(start[0]);
     EXPECT_EQ(write(start[1], "g", 1), 1);
     close(start[1]);
-    StatusCode status = GenRefDatForWizard(reference.c_str());
+    StatusCode status = GenRefDatForWizard(panels.reference.c_str());
     int childStatus = 0;
     ASSERT_EQ(waitpid(child, &childStatus, 0), child);
     EXPECT_EQ(status, STATUS_OK);
     EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << childStatus;
-    const std::string written = shared.Read("ref.dat");
-    EXPECT_TRUE(written == firstFile || written == secondFile)
-        << "a file of " << written.size() << " bytes that neither run wrote";
-    EXPECT_EQ(shared.List("."), std::vector<std::string>{"ref.dat"});
+    panels.ExpectOneCompleteFile();
   }
 }
 

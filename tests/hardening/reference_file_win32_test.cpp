@@ -93,21 +93,7 @@ class ReferenceFileRace : public LibraryTest {};
 
 TEST_F(ReferenceFileRace, TwoRunsAtOnceLeaveOneCompleteFile) {
   constexpr int kRounds = 4;
-  TempDir shared;
-  const std::string reference = shared.path() + "\\ref.dat";
-  PanelFixture first;
-  WritePanel(first, BulkPanel("FIRST"));
-  PanelFixture second;  // the working directory is now second's
-  WritePanel(second, BulkPanel("SECOND"));
-
-  // The file of each panel alone.
-  ASSERT_EQ(GenRefDatForWizard(reference.c_str()), STATUS_OK);
-  const std::string secondFile = shared.Read("ref.dat");
-  ASSERT_TRUE(::SetCurrentDirectoryA(first.Path("run").c_str()));
-  ASSERT_EQ(GenRefDatForWizard(reference.c_str()), STATUS_OK);
-  const std::string firstFile = shared.Read("ref.dat");
-  ASSERT_TRUE(::SetCurrentDirectoryA(second.Path("run").c_str()));
-  ASSERT_NE(firstFile, secondFile);
+  RacingPanels panels;
 
   const std::string tag = "torvix-race-" + std::to_string(::GetCurrentProcessId()) + "-";
   for (int round = 0; round < kRounds; ++round) {
@@ -115,18 +101,16 @@ TEST_F(ReferenceFileRace, TwoRunsAtOnceLeaveOneCompleteFile) {
     const std::string goName = tag + std::to_string(round) + "-go";
     HANDLE go = ::CreateEventA(nullptr, TRUE, FALSE, goName.c_str());
     ASSERT_NE(go, nullptr);
-    Child children[2] = {
-        StartChild(first.Path("run"), reference, tag + std::to_string(round) + "-a", goName),
-        StartChild(second.Path("run"), reference, tag + std::to_string(round) + "-b", goName)};
+    Child children[2] = {StartChild(panels.first.Path("run"), panels.reference,
+                                    tag + std::to_string(round) + "-a", goName),
+                         StartChild(panels.second.Path("run"), panels.reference,
+                                    tag + std::to_string(round) + "-b", goName)};
     HANDLE ready[2] = {children[0].ready, children[1].ready};
     EXPECT_EQ(::WaitForMultipleObjects(2, ready, TRUE, 60000), WAIT_OBJECT_0);
     ::SetEvent(go);
     for (Child& child : children) EXPECT_EQ(WaitForChild(child), 0u);
     ::CloseHandle(go);
-    const std::string written = shared.Read("ref.dat");
-    EXPECT_TRUE(written == firstFile || written == secondFile)
-        << "a file of " << written.size() << " bytes that neither run wrote";
-    EXPECT_EQ(shared.List("."), std::vector<std::string>{"ref.dat"});
+    panels.ExpectOneCompleteFile();
   }
 }
 
