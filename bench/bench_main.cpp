@@ -78,12 +78,19 @@ bool SwitchOff(const std::string& names) {
   return true;
 }
 
-// Collects the mean time of every run for the report.
+// Collects the mean time of every run for the report; with
+// --benchmark_repetitions the fastest repetition (as the timing harness
+// takes the fastest round), the aggregates left aside.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      std::string name = run.run_name.function_name;
+      double time = run.GetAdjustedRealTime();
+      auto held = times.find(name);
+      if (held == times.end() || time < held->second) times[name] = time;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;  // in the run's time unit (us)
