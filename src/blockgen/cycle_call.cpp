@@ -343,38 +343,50 @@ StatusCode PrepareMarker(CallWork* work, const CycleDescription* description, co
 // Returns the first position at or after from where the text holds the
 // marker; with folded set, where the text upper-cased (a-z only) holds it.
 // Null when there is none before the text's terminator.
+// Returns true when the upper-cased text at p holds marker.
+bool FoldedMarkerAt(const char* p, const char* marker) {
+  size_t i = 0;
+  for (; marker[i] != '\0'; ++i) {
+    char c = p[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != marker[i]) break;  // also at the text's terminator
+  }
+  return marker[i] == '\0';
+}
+
+// Returns the first position at or after from where the upper-cased text
+// holds marker, which begins with kMaskMarkerStart: such a position holds
+// that start in either case of its letter, so only those are compared.
+const char* FindFoldedMarkStart(const char* from, const char* marker) {
+  static const char kLowerStart[] = "//m(";
+  const char* upper = FindText(from, kMaskMarkerStart);
+  const char* lower = FindText(from, kLowerStart);
+  for (;;) {
+    const char* p = upper == nullptr ? lower : lower == nullptr || upper < lower ? upper : lower;
+    if (p == nullptr) return nullptr;
+    if (FoldedMarkerAt(p, marker)) return p;
+    if (p == upper)
+      upper = FindText(p + 1, kMaskMarkerStart);
+    else
+      lower = FindText(p + 1, kLowerStart);
+  }
+}
+
 const char* FindMarker(const char* text, const char* from, const char* marker, bool folded) {
   const char* indexed = nullptr;
   if (!folded && FindIndexedMarker(text, from, marker, &indexed)) return indexed;
   if (!folded) return FindText(from, marker);
+  if (AccelerationEnabled.markerHeadSearch &&
+      CompareN(marker, kMaskMarkerStart, sizeof kMaskMarkerStart - 1) == 0)
+    return FindFoldedMarkStart(from, marker);
   // Candidates start with the marker's first byte; one that is not a
-  // capital letter is found by a plain search.  When the marker begins
-  // with several bytes that folding leaves alone ("//" of every mask
-  // marker), the plain search looks for all of them.
+  // capital letter is found by a plain search.
   char first = marker[0];
   bool capital = first >= 'A' && first <= 'Z';
-  char head[8] = {};
-  size_t headLength = 0;
-  if (AccelerationEnabled.markerHeadSearch)
-    while (headLength < sizeof head - 1 && marker[headLength] != '\0' &&
-           !(marker[headLength] >= 'A' && marker[headLength] <= 'Z') &&
-           !(marker[headLength] >= 'a' && marker[headLength] <= 'z')) {
-      head[headLength] = marker[headLength];
-      ++headLength;
-    }
   for (const char* p = from;; ++p) {
-    if (headLength > 1)
-      p = FindText(p, head);
-    else if (!capital)
-      p = FindChar(p, first);
+    if (!capital) p = FindChar(p, first);
     if (p == nullptr || *p == '\0') return nullptr;
-    size_t i = 0;
-    for (; marker[i] != '\0'; ++i) {
-      char c = p[i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != marker[i]) break;  // also at the text's terminator
-    }
-    if (marker[i] == '\0') return p;
+    if (FoldedMarkerAt(p, marker)) return p;
   }
 }
 

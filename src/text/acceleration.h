@@ -67,9 +67,9 @@ struct AccelerationFlags {
   // section index at its second lookup, not its first.
   bool headerSearch;
   // The mask walk of a conversion with values (which compares the marker
-  // with the upper-cased text) looks for the bytes the marker begins with
-  // that upper-casing leaves alone ("//") all at once, instead of for its
-  // first byte and then comparing.
+  // with the upper-cased text) compares the marker only where the text
+  // holds "//M(" or "//m(", which every mask marker begins with, instead
+  // of at every "/" of the text.
   bool markerHeadSearch;
 };
 
