@@ -51,6 +51,7 @@ const NamedSwitch kSwitches[] = {
     {"sectionOnePass", &torvix::AccelerationFlags::sectionOnePass},
     {"headerSearch", &torvix::AccelerationFlags::headerSearch},
     {"markerHeadSearch", &torvix::AccelerationFlags::markerHeadSearch},
+    {"blockReuse", &torvix::AccelerationFlags::blockReuse},
 };
 static_assert(sizeof kSwitches / sizeof kSwitches[0] ==
                   sizeof torvix::kEverySwitch / sizeof torvix::kEverySwitch[0],

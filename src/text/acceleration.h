@@ -71,6 +71,11 @@ struct AccelerationFlags {
   // holds "//M(" or "//m(", which every mask marker begins with, instead
   // of at every "/" of the text.
   bool markerHeadSearch;
+  // A released block of up to 2 KiB (the work buffers of a conversion) is
+  // kept, up to 32 of each size, for the next request of its size, instead
+  // of going back to the system heap each time.  Every request still
+  // passes the allocation seam, so each buffer can still be made to fail.
+  bool blockReuse;
 };
 
 // Every switch, for code that sets or walks them all.
@@ -81,7 +86,8 @@ constexpr bool AccelerationFlags::*kEverySwitch[] = {
     &AccelerationFlags::cachedCopyHash,  &AccelerationFlags::describingFile,
     &AccelerationFlags::dataRootOnce,    &AccelerationFlags::batchedWrites,
     &AccelerationFlags::maskMarkerIndex, &AccelerationFlags::sectionOnePass,
-    &AccelerationFlags::headerSearch,    &AccelerationFlags::markerHeadSearch};
+    &AccelerationFlags::headerSearch,    &AccelerationFlags::markerHeadSearch,
+    &AccelerationFlags::blockReuse};
 
 extern AccelerationFlags AccelerationEnabled;
 

@@ -416,6 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  flags.markerHeadSearch = true;
                                  return flags;
                                }()},
+                      Switches{"BlockReuseOnly", Only(&AccelerationFlags::blockReuse)},
                       Switches{"DescribingFileWithIndex",
                                [] {
                                  AccelerationFlags flags = Only(&AccelerationFlags::describingFile);
