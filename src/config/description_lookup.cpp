@@ -142,8 +142,8 @@ StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
   // is: the section then counts as not found.
   StatusCode status = STATUS_NOT_FOUND;
 
-  // 2a. The eight lookups in one pass over the section of the held text,
-  //     each with the outcome it would have on its own.
+  // 1. The eight lookups in one pass over the section of the held text,
+  //    each with the outcome it would have on its own.
   PreparedFields fields;
   const PreparedFields* prepared = nullptr;
   if (AccelerationEnabled.sectionOnePass && text != nullptr) {
@@ -154,19 +154,19 @@ StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
     prepared = &fields;
   }
 
-  // 3. String, optional.  A lookup that failed for lack of memory says
+  // 2. String, optional.  A lookup that failed for lack of memory says
   //    nothing about the key, so it ends the read (here and below) instead
   //    of passing for an absent optional key or a faulty description.
   if (Lookup(&status, cycleName, kFieldKeys[0], value, path, text, sections, prepared))
     StoreText(record->String, kStringCapacity, value);  // 255 characters always fit
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
 
-  // 4. Mname decides whether the text describes the cycle at all.
+  // 3. Mname decides whether the text describes the cycle at all.
   if (!Lookup(&status, cycleName, kFieldKeys[1], value, path, text, sections, prepared))
     return status;
   if (!StoreText(record->Mname, kMnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
 
-  // 5. Dir, Dname, Output: required; a value longer than its field is
+  // 4. Dir, Dname, Output: required; a value longer than its field is
   //    refused like a missing one.
   if (!Lookup(&status, cycleName, kFieldKeys[2], value, path, text, sections, prepared))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
@@ -178,8 +178,8 @@ StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   if (!StoreText(record->Output, kOutputCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
 
-  // 6.-7. Version and Code_typ, optional; a value without leading digits
-  //       gives 0, one beyond 32 bits saturates.
+  // 5. Version and Code_typ, optional; a value without leading digits
+  //    gives 0, one beyond 32 bits saturates.
   if (Lookup(&status, cycleName, kFieldKeys[5], value, path, text, sections, prepared))
     record->Version = DecimalValue(value);
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
@@ -187,7 +187,7 @@ StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
     record->Code_typ = DecimalValue(value);
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
 
-  // 8. Anzp, required; its presence completes the description.
+  // 6. Anzp, required; its presence completes the description.
   if (!Lookup(&status, cycleName, kFieldKeys[7], value, path, text, sections, prepared))
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
   record->Anzp = DecimalValue(value);
@@ -306,13 +306,13 @@ StatusCode ReadCycleDescription(const char* text, const char* path, const char* 
       record->Output == nullptr)
     return STATUS_BAD_ARGUMENT;
 
-  // 1. The value buffer; 2.-9. the eight keys.
+  // 1. The value buffer and the eight keys.
   StatusCode result = STATUS_NO_MEMORY;
   BufferSlot value;
   if (value.Alloc(kValueCapacity) == STATUS_OK)
     result = ReadFields(text, path, cycleName, record, value.get(), sections);
 
-  // 10. The trace entries of the result.
+  // 2. The trace entries of the result.
   if (TraceEnabled) TraceDescription(result, path, cycleName, record);
   return result;
 }
@@ -336,7 +336,7 @@ StatusCode FillDescriptionFileCache() {
     }
   }
 
-  // 3.
+  // 3. Every copy of every listed file is cached.
   return STATUS_OK;
 }
 

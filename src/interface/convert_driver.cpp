@@ -89,16 +89,16 @@ StatusCode ApplyLastBlankRule(char* cycleName) {
 // ends the conversion (2000, 2003, 837).  work, callText (kLineCapacity)
 // and cycleName (kCycleNameCapacity) are zero-filled buffers.
 StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycleName) {
-  // 5. The work text holds the line in upper case.  A line that does not
+  // 1. The work text holds the line in upper case.  A line that does not
   //    fit the work text is refused.
   if (TextLength(line) > kMaxLineLength) return STATUS_TEXT_TOO_LONG;
   CopyText(work, line);
   UpperCase(work);
 
-  // 5a. The input is one program line: it ends at its first line break.
-  //     The arguments would end there anyway; a break before the "(" would
-  //     otherwise put a line end into the call text and split the block's
-  //     call line.
+  // 2. The input is one program line: it ends at its first line break.
+  //    The arguments would end there anyway; a break before the "(" would
+  //    otherwise put a line end into the call text and split the block's
+  //    call line.
   for (char* p = work; *p != '\0'; ++p) {
     if (*p == '\r' || *p == '\n') {
       *p = '\0';
@@ -106,20 +106,20 @@ StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycle
     }
   }
 
-  // 6. The name part ends at the first "(", which becomes its terminator.
+  // 3. The name part ends at the first "(", which becomes its terminator.
   char* open = FindChar(work, '(');
   if (open == nullptr) return STATUS_NO_CYCLE_IN_INPUT;
   *open = '\0';
   const char* rest = open + 1;
 
-  // 7. The call text starts with the trimmed name part and "(".  A name
+  // 4. The call text starts with the trimmed name part and "(".  A name
   //    part that would not fit the cycle name is refused.
   TrimBoth(work);
   if (TextLength(work) > kMaxNamePartLength) return STATUS_TEXT_TOO_LONG;
   CopyText(callText, work);
   AppendText(callText, "(");
 
-  // 8. The argument text: the rest of the line without whitespace, up to a
+  // 5. The argument text: the rest of the line without whitespace, up to a
   //    ";" comment or a line end.  Inside a double-quoted string blanks and
   //    ";" are part of the value and stay.  It is copied into the start of
   //    the work text, behind the reading position.  It is never longer than
@@ -132,41 +132,41 @@ StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycle
     AppendText(callText, arguments);
   }
 
-  // 9. A call text that begins with ";" is a comment, not a cycle call.
+  // 6. A call text that begins with ";" is a comment, not a cycle call.
   CopyText(work, callText);
   TrimBoth(work);
   if (work[0] == ';') return STATUS_NO_CYCLE_IN_INPUT;
 
-  // 10. The cycle name is the trimmed text before the "(" of step 7.
+  // 7. The cycle name is the trimmed text before the call text's "(".
   open = FindChar(work, '(');
   *open = '\0';
   TrimBoth(work);
   CopyText(cycleName, work);
 
-  // 11. A value list without its closing parenthesis gets one; the call
-  //     text is final.  A ")" inside a string or closing a nested "(" does
-  //     not close the list.  A call text that is already full is refused
-  //     rather than left open.
+  // 8. A value list without its closing parenthesis gets one; the call
+  //    text is final.  A ")" inside a string or closing a nested "(" does
+  //    not close the list.  A call text that is already full is refused
+  //    rather than left open.
   const char* afterOpen = open + 1;
   if (FindValueListClose(afterOpen) == nullptr) {
     if (TextLength(callText) + 1 > kMaxCallTextLength) return STATUS_TEXT_TOO_LONG;
     AppendText(callText, ")");
   }
 
-  // 12. Trimmed, every whitespace run one blank.
+  // 9. Trimmed, every whitespace run one blank.
   CollapseBlanks(cycleName);
 
-  // 13. A name part of several words keeps its last word (and MCALL).
+  // 10. A name part of several words keeps its last word (and MCALL).
   if (FindChar(cycleName, ' ') != nullptr) {
     StatusCode status = ApplyLastBlankRule(cycleName);
     if (status != STATUS_OK) return status;
   }
 
-  // 14. A leading "/" (block skip) and the digits after it go.  Only the
+  // 11. A leading "/" (block skip) and the digits after it go.  Only the
   //     first character is looked at.
   if (cycleName[0] == '/') DropPrefixAndDigits(cycleName);
 
-  // 15. Then a leading block number "N" or ":" and its digits go.  The "N"
+  // 12. Then a leading block number "N" or ":" and its digits go.  The "N"
   //     goes also without digits after it: NUT3 gives UT3.
   if (cycleName[0] == 'N' || cycleName[0] == ':') DropPrefixAndDigits(cycleName);
   return STATUS_OK;
@@ -204,33 +204,33 @@ StatusCode LookUpAndBuild(WorkingTexts* texts, CycleDescription* record, char** 
   StatusCode status = STATUS_NOT_FOUND;
   int first = FirstFileToAsk(texts->cycleName.get(), fileName);
   for (int i = first; i < IniFileList.count; ++i) {
-    // 20.1 Entries without a name are skipped.
+    // 1. Entries without a name are skipped.
     int length = static_cast<int>(kIniFileNameCapacity);
     if (GetIniFileName(i, fileName, &length) == 0 || fileName[0] == '\0') continue;
-    // 20.2
+    // 2. A trace entry names the file.
     if (TraceEnabled) TraceEntry("\n=======> ", fileName, " nach Cycledaten scannen\n");
-    // 20.3
+    // 3. The file's description of the cycle.
     status = FindCycleDescription(texts->cycleName.get(), fileName, record);
-    // 20.4 The first complete description builds the block.
+    // 4. The first complete description builds the block.
     if (status == STATUS_OK) {
       if (TraceEnabled) TraceEntry("\n=======> Daten sind da, Block generieren ");
       status =
           BuildCycleBlock(texts->dataRoot.get(), texts->callText.get(), result, record, lineCount);
       break;
     }
-    // 20.5 A faulty description ends the search.
+    // 5. A faulty description ends the search.
     if (status == STATUS_DESCRIPTION_FAULTY) break;
-    // 20.5a So does a lookup that ran out of memory: it says nothing about
-    //       this file, and a later file's description must not stand in
-    //       for one that could not be read.
+    // 6. So does a lookup that ran out of memory: it says nothing about
+    //    this file, and a later file's description must not stand in
+    //    for one that could not be read.
     if (status == STATUS_NO_MEMORY) break;
-    // 20.6 Any other status (not found, file not cached): the next file.
+    // 7. Any other status (not found, file not cached): the next file.
   }
   *iEntry = record->Code_typ != 0 ? 5 : 4;
   return status;
 }
 
-// Returns the status of the conversion of line (steps 1 to 20); the
+// Returns the status of the conversion of line; the
 // buffers it obtains stay in texts for the closing trace record.
 StatusCode ConvertLine(const char* refFile, const char* line, char** result, int* iEntry,
                        int* lineCount, WorkingTexts* texts) {
@@ -238,10 +238,10 @@ StatusCode ConvertLine(const char* refFile, const char* line, char** result, int
   if (line == nullptr || result == nullptr || iEntry == nullptr || lineCount == nullptr)
     return STATUS_BAD_ARGUMENT;
 
-  // 2.
+  // 2. An empty line holds no cycle call.
   if (line[0] == '\0') return STATUS_NO_CYCLE_IN_INPUT;
 
-  // 3.
+  // 3. The trace entry of the new line.
   if (TraceEnabled) TraceEntry("\n\nNEUE EINGABEZEILE ===============> ", line);
 
   // 4. The working texts, zero-filled.
@@ -251,26 +251,26 @@ StatusCode ConvertLine(const char* refFile, const char* line, char** result, int
   if (texts->work.Alloc(kLineCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   if (texts->callText.Alloc(kLineCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
 
-  // 5.-15. Call text and cycle name.
+  // 5. Call text and cycle name.
   StatusCode status =
       AnalyseLine(line, texts->work.get(), texts->callText.get(), texts->cycleName.get());
   if (status != STATUS_OK) return status;
 
-  // 16. The reference path.
+  // 6. The reference path.
   if (refFile != nullptr)
     return ConvertFromReference(refFile, texts->callText.get(), texts->cycleName.get(), result,
                                 iEntry, lineCount);
 
-  // 17. The full path: the list of description files.
+  // 7. The full path: the list of description files.
   if (TraceEnabled) TraceEntry("=======> Liste der Dateien aus wizard.ini erzeugen\n");
   status = BuildIniFileList();
   if (status != STATUS_OK) return status;
 
-  // 18. The data root.
+  // 8. The data root.
   status = ReadDataRoot(texts->dataRoot.get());
   if (status != STATUS_OK) return status;
 
-  // 19. The description record: empty texts, integers 0.
+  // 9. The description record: empty texts, integers 0.
   if (texts->String.Alloc(kStringCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   if (texts->Mname.Alloc(kMnameCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   if (texts->Dir.Alloc(kDirCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
@@ -285,7 +285,7 @@ StatusCode ConvertLine(const char* refFile, const char* line, char** result, int
                           0,
                           0};
 
-  // 20. The lookup loop.
+  // 10. The lookup loop.
   return LookUpAndBuild(texts, &record, result, iEntry, lineCount);
 }
 

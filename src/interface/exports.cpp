@@ -32,12 +32,12 @@ extern "C" {
 TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, TorvixBstr* result,
                                                    int32_t* iEntry, int32_t* lineCount) {
   DataRootScope dataRootOnce;
-  // 2. Every call starts with empty tables.  The tables are emptied before
+  // 1. Every call starts with empty tables.  The tables are emptied before
   //    the line buffer is requested, so that a call that finds no memory
   //    for it leaves no tables behind either.
   CleanupAllDllMemory();
 
-  // 1. A zero-filled line buffer and an empty 8-bit result slot.  The line
+  // 2. A zero-filled line buffer and an empty 8-bit result slot.  The line
   //    buffer is the driver's line capacity, or larger when the converted
   //    line needs more: the driver then refuses the whole line
   //    (STATUS_TEXT_TOO_LONG) and traces it like any other conversion,
@@ -54,10 +54,10 @@ TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, T
   // 3. The 8-bit line, terminator included.
   platform::WideToAnsi(wide, lineBuffer.get(), static_cast<int>(capacity));
 
-  // 4.
+  // 4. The trace starts.
   StartPanelTrace();
 
-  // 5.
+  // 5. The full conversion; a wide call never reads a reference file.
   StatusCode status = ConvertCycleLine(nullptr, lineBuffer.get(), block.slot(), iEntry, lineCount);
 
   // 6. A failure leaves *result as it was.
@@ -66,7 +66,7 @@ TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, T
   // 7. Success without a text is no success.
   if (block.get() == nullptr || block.get()[0] == '\0') return STATUS_NO_MEMORY;
 
-  // 8.
+  // 8. Without a place for the result there is nothing to hand out.
   if (result == nullptr) return STATUS_BAD_ARGUMENT;
 
   // 9. A wide string of as many units as the block has bytes.  When it
@@ -87,10 +87,10 @@ TORVIX_API StatusCode TORVIX_CALL SetCycleForWizard(const char* refFile, const c
                                                     char** result, int32_t* iEntry,
                                                     int32_t* lineCount) {
   DataRootScope dataRootOnce;
-  // 1.
+  // 1. The trace starts.
   StartPanelTrace();
 
-  // 2.
+  // 2. The conversion, from refFile when one is given.
   StatusCode status = ConvertCycleLine(refFile, line, result, iEntry, lineCount);
 
   // 3. Only while tracing, a failed conversion from the reference file is
@@ -101,7 +101,7 @@ TORVIX_API StatusCode TORVIX_CALL SetCycleForWizard(const char* refFile, const c
     CleanupAllDllMemory();
   }
 
-  // 4.
+  // 4. The tables stay for the next call.
   return status;
 }
 
@@ -113,7 +113,8 @@ TORVIX_API StatusCode TORVIX_CALL MemCycleForWizardFree(char** result) {
 
 TORVIX_API StatusCode TORVIX_CALL GenRefDatForWizard(const char* refFile) {
   DataRootScope dataRootOnce;
-  // 1.-5.
+  // The trace starts, the run begins and ends with empty tables, and it
+  // converts every cycle as SetCycleForWizard would.
   StartPanelTrace();
   CleanupAllDllMemory();
   StatusCode status = GenerateReferenceFile(refFile, ConvertCycleLine);

@@ -76,10 +76,10 @@ StatusCode FindListedName(const char* name, bool* listed, int* slot) {
 }  // namespace
 
 StatusCode AddCycleName(char* name) {
-  // 1.
+  // 1. No name adds nothing.
   if (name == nullptr) return STATUS_OK;
 
-  // 2.
+  // 2. Trimmed; an empty name or a comment adds nothing.
   TrimBoth(name);
   if (name[0] == '\0' || name[0] == ';') return STATUS_OK;
 

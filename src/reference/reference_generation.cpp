@@ -46,14 +46,14 @@ void TraceRunEnd(const char* refFile) {
 }
 
 // Returns 0 once every collected name has been converted and its record
-// written to the file refFile (step 9 and 10 of the run), or the status
+// written to the file refFile, or the status
 // that ends the run: 837, or STATUS_WRITE_FAILED when the file cannot be
 // opened, written or put in place.  *reachedEnd tells whether the run
 // goes on to its closing trace entries.
 StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, char* name,
                               bool* reachedEnd) {
   *reachedEnd = true;
-  // 9. The records go to a new temporary file of this run beside the
+  // 1. The records go to a new temporary file of this run beside the
   //    reference file, which is replaced only by a completely written
   //    file.  The owner removes the temporary file on every way out that
   //    does not put it in place.
@@ -62,36 +62,35 @@ StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, c
   if (created != STATUS_OK) return created;
   WriteBatchScope batch(temporary.descriptor());
 
-  // 10. One record per name, in list order.  A conversion or record that
-  //     ends the run skips the closing trace entries.
+  // 2. One record per name, in list order.  A conversion or record that
+  //    ends the run skips the closing trace entries.
   *reachedEnd = false;
   for (int i = 0; i < CycleNameList.count; ++i) {
-    // 10.1
+    // 2.1 The name of the record.
     int entryValue = 0;
     int lineCount = 0;
     int capacity = static_cast<int>(kRefNameCapacity);
     if (GetCycleName(i, name, &capacity) == 0) continue;
-    // 10.2 The name ends in "()": the block gets the empty call line.
+    // 2.2 The name ends in "()": the block gets the empty call line.
     BufferSlot block;
     StatusCode conversion = convert(nullptr, name, block.slot(), &entryValue, &lineCount);
-    // 10.3/10.4 A failed conversion (or one without a text) records the
-    //           name with entry value 0.  A conversion that ran out of
-    //           memory says nothing about the cycle: it ends the run.
+    // 2.3 A failed conversion (or one without a text) records the name
+    //     with entry value 0.  A conversion that ran out of memory says
+    //     nothing about the cycle: it ends the run.
     if (conversion == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
     StatusCode written = STATUS_OK;
     if (conversion != STATUS_OK || block.get() == nullptr)
       written = WriteReferenceRecord(temporary.descriptor(), name, 0);
     else
       written = WriteReferenceRecord(temporary.descriptor(), block.get(), entryValue);
-    // 10.5 A record that cannot be written ends the run at once.
+    // 2.4 A record that cannot be written ends the run at once.
     if (written != STATUS_OK) return written;
   }
 
-  // 10.6 On the disk and closed, the complete file takes the place of the
-  //      reference file; of two runs at the same time the later one wins.
-  //      The records still collected are written out first; bytes that
-  //      do not reach the file end the run as a record that cannot be
-  //      written.
+  // 3. On the disk and closed, the complete file takes the place of the
+  //    reference file; of two runs at the same time the later one wins.
+  //    The records still collected are written out first; bytes that do
+  //    not reach the file end the run as a record that cannot be written.
   if (!batch.End()) return STATUS_WRITE_FAILED;
   StatusCode placed = temporary.Commit(refFile);
   ForgetDataRoot();  // the replaced file may have been a dh.ini
@@ -100,24 +99,25 @@ StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, c
   return STATUS_OK;
 }
 
-// Returns the status of steps 2 to 11 of a generation run; TraceEnabled is
-// cleared on entry and restored to savedTrace at step 7.
+// Returns the status of a generation run: the names collected without a
+// trace (TraceEnabled is 0 on entry), then the trace restored to savedTrace
+// for the conversions and the file written.
 StatusCode RunGeneration(const char* refFile, CycleLineConverter convert, int savedTrace) {
-  // 2. The buffers of the run.
+  // 1. The buffers of the run.
   BufferSlot fileName;
   BufferSlot dataRoot;
   if (fileName.Alloc(kIniFileNameCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   if (dataRoot.Alloc(kDataRootCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
 
-  // 3.
+  // 2. The list of description files.
   StatusCode status = BuildIniFileList();
   if (status != STATUS_OK) return status;
 
-  // 4. Only its status counts.
+  // 3. The data root; only its status counts.
   status = ReadDataRoot(dataRoot.get());
   if (status != STATUS_OK) return status;
 
-  // 5. The names of every listed file.  A file that cannot be read only
+  // 4. The names of every listed file.  A file that cannot be read only
   //    contributes no names; running out of memory ends the run, since a
   //    reference file without some of the cycles must not replace the
   //    previous one as if it were complete.
@@ -129,21 +129,21 @@ StatusCode RunGeneration(const char* refFile, CycleLineConverter convert, int sa
       return STATUS_NO_MEMORY;
   }
 
-  // 6.
+  // 5. The buffer of one name.
   BufferSlot name;
   if (name.Alloc(kRefNameCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
 
-  // 7. The conversions are traced as usual.
+  // 6. The conversions are traced as usual.
   TraceEnabled = savedTrace;
 
-  // 8. Without names no file is created or changed.
+  // 7. Without names no file is created or changed.
   if (CycleNameList.count > 0) {
     bool reachedEnd = true;
     status = WriteReferenceFile(refFile, convert, name.get(), &reachedEnd);
     if (!reachedEnd) return status;
   }
 
-  // 11.
+  // 8. The closing trace entries.
   TraceRunEnd(refFile);
   return status;
 }
@@ -157,15 +157,16 @@ StatusCode GenerateReferenceFile(const char* refFile, CycleLineConverter convert
   TraceEnabled = 0;
   RefGenActive = 1;
 
+  // 2. The run.
   StatusCode status = RunGeneration(refFile, convert, savedTrace);
 
-  // 12. Every buffer is released by its slot.
+  // 3. The cache flag goes; every buffer is released by its slot.
   RefGenActive = 0;
   return status;
 }
 
 StatusCode CollectCycleNames(const char* fileName) {
-  // 1.
+  // 1. The path buffer.
   BufferSlot path;
   if (path.Alloc(kDescriptionPathCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
 
@@ -177,7 +178,7 @@ StatusCode CollectCycleNames(const char* fileName) {
     if (status != STATUS_OK) return status;
   }
 
-  // 3.
+  // 3. Every copy scanned.
   return status;
 }
 
@@ -191,7 +192,7 @@ StatusCode ScanDescriptionFile(int position, const char* path) {
     return readStatus;
   }
 
-  // 2.
+  // 2. The line and section buffers.
   BufferSlot line;
   BufferSlot section;
   if (line.Alloc(kScanLineCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
@@ -220,12 +221,11 @@ StatusCode ScanDescriptionFile(int position, const char* path) {
   if (status != STATUS_OK) return status;
   text.Release();
 
-  // 5.
   return STATUS_OK;
 }
 
 StatusCode WriteReferenceRecord(int descriptor, const char* text, int entryValue) {
-  // 1.
+  // 1. The line buffer.
   BufferSlot line;
   if (line.Alloc(kRecordLineCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
 
@@ -244,8 +244,6 @@ StatusCode WriteReferenceRecord(int descriptor, const char* text, int entryValue
 
   // 4. The empty line that ends the record.
   if (!WriteWhole(descriptor, "\n")) return STATUS_WRITE_FAILED;
-
-  // 5.
   return STATUS_OK;
 }
 

@@ -208,8 +208,8 @@ StatusCode ConvertFromReference(const char* refFile, char* callText, const char*
   // 4. Entry value 0: not in the file, or recorded as failed.
   if (*iEntry == 0) return STATUS_DESCRIPTION_FAULTY;
 
-  // 5.-6. The result: every non-empty block line counted and carried over,
-  //       the first call line with the input's values merged in.
+  // 5. The result: every non-empty block line counted and carried over,
+  //    the first call line with the input's values merged in.
   BoundedText out(resultBlock.get(), kResultCapacity);
   size_t nameLength = TextLength(cycleName);
   bool callMerged = false;
@@ -234,10 +234,10 @@ StatusCode ConvertFromReference(const char* refFile, char* callText, const char*
     if (!out.AppendLine(carried)) return STATUS_TEXT_TOO_LONG;
   }
 
-  // 7. A block without a call line is no usable block.
+  // 6. A block without a call line is no usable block.
   if (!callMerged) return STATUS_DESCRIPTION_FAULTY;
 
-  // 8. The text handed to the caller.
+  // 7. The text handed to the caller.
   BufferSlot handed;
   if (handed.Alloc(out.length() + kResultSpare) != STATUS_OK) {
     *result = nullptr;
@@ -245,7 +245,7 @@ StatusCode ConvertFromReference(const char* refFile, char* callText, const char*
   }
   CopyText(handed.get(), resultBlock.get());
   *result = handed.Release();
-  // 9. Every buffer and the file text are released by their slots.
+  // 8. Every buffer and the file text are released by their slots.
   return STATUS_OK;
 }
 

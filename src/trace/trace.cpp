@@ -201,11 +201,11 @@ int StartTrace(DataRootReader readDataRoot) {
   TraceEnabled = 0;
   dataRootReader = readDataRoot;
   SetCloseFailureHook(TraceCloseFailure);
-  // 2.-6. Data root, path, existence test, open for writing from empty.
+  // 2. Data root, path, existence test, open for writing from empty.
   int descriptor = OpenTraceFile("w");
   if (descriptor == -1) return TraceEnabled;
-  // 7.-8. The banner; without its buffer the file stays truncated and
-  //       empty, and the trace is still on.
+  // 3. The banner; without its buffer the file stays truncated and
+  //    empty, and the trace is still on.
   BufferSlot banner;
   if (banner.Alloc(kBannerCapacity) == STATUS_OK) {
     char created[kCreationTimeCapacity];
@@ -215,7 +215,7 @@ int StartTrace(DataRootReader readDataRoot) {
     WriteText(descriptor, FormatLine(banner.get(), kBannerCapacity, kBannerCreated, created, "\n"));
     WriteText(descriptor, FormatLine(banner.get(), kBannerCapacity, "", kBannerClose, ""));
   }
-  // 9. The trace is on; the file is closed after every write.
+  // 4. The trace is on; the file is closed after every write.
   TraceEnabled = 1;
   CloseFile(descriptor);
   return TraceEnabled;
@@ -247,13 +247,13 @@ void TraceEntry(const char* first, const char* second, const char* third) {
     }
     total += length;
   }
-  // 2.-3. The joined text, exactly the three lengths plus the spare bytes.
+  // 2. The joined text, exactly the three lengths plus the spare bytes.
   BufferSlot joined;
   if (joined.Alloc(total) != STATUS_OK) {
     TraceLine(kNoMemoryEntry);
     return;
   }
-  // 4. Join in argument order and write one entry.
+  // 3. Join in argument order and write one entry.
   for (const char* text : texts) {
     if (text != nullptr && text[0] != '\0') AppendText(joined.get(), text);
   }

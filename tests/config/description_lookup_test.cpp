@@ -17,6 +17,7 @@
 namespace torvix {
 namespace {
 
+using testing::AllocationFailureDriver;
 using testing::LibraryTest;
 using testing::PanelFixture;
 
@@ -370,15 +371,14 @@ TEST_F(DescriptionLookupTest, EveryAllocationFailureLeavesTheCacheUsable) {
   panel_.Write("oem/cycles.ini", Complete("OEM"));
   panel_.Write("user/more.ini", Complete("MORE"));
   const long before = AllocationFailureSeam::LiveBlocks();
-  for (long k = 1;; ++k) {
-    SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
+  for (AllocationFailureDriver failing; failing.Next();) {
+    SCOPED_TRACE("allocation " + std::to_string(failing.k()) + " fails");
     CleanupAllDllMemory();
     List({"more.ini", "cycles.ini"});
     Record record;
-    AllocationFailureSeam::FailAt(k);
-    StatusCode status = FindCycleDescription("CYC12", "cycles.ini", &record.fields);
-    bool injected = AllocationFailureSeam::Count() >= k;
-    AllocationFailureSeam::Reset();
+    StatusCode status = STATUS_OK;
+    bool injected =
+        failing.Run([&] { status = FindCycleDescription("CYC12", "cycles.ini", &record.fields); });
     if (status == STATUS_OK) {
       EXPECT_STREQ(record.Mname, "USER");
     } else {

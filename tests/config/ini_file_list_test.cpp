@@ -15,6 +15,7 @@
 namespace torvix {
 namespace {
 
+using testing::AllocationFailureDriver;
 using testing::LibraryTest;
 using testing::PanelFixture;
 
@@ -265,13 +266,11 @@ TEST_F(IniFileListTest, EveryAllocationFailureLeavesNoPartialList) {
   panel_.Write("oem/wizard.ini", std::string(kSection) + "INI_1=c.ini\n");
   const Names whole = {"a.ini", "b.ini", "c.ini"};
   const long before = AllocationFailureSeam::LiveBlocks();
-  for (long k = 1;; ++k) {
-    SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
+  for (AllocationFailureDriver failing; failing.Next();) {
+    SCOPED_TRACE("allocation " + std::to_string(failing.k()) + " fails");
     CleanupAllDllMemory();
-    AllocationFailureSeam::FailAt(k);
-    StatusCode status = BuildIniFileList();
-    bool injected = AllocationFailureSeam::Count() >= k;
-    AllocationFailureSeam::Reset();
+    StatusCode status = STATUS_OK;
+    bool injected = failing.Run([&] { status = BuildIniFileList(); });
     if (!injected) {
       EXPECT_EQ(status, STATUS_OK);
       EXPECT_EQ(ListedNames(), whole);

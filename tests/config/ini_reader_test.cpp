@@ -14,6 +14,7 @@
 namespace torvix {
 namespace {
 
+using testing::AllocationFailureDriver;
 using testing::LibraryTest;
 using testing::TempDir;
 
@@ -180,12 +181,13 @@ TEST_F(ReadIniValueTest, EveryFailedAllocationGivesNoMemoryAndReleasesAll) {
   std::string path = dir.path() + "/a.ini";
   long baseline = AllocationFailureSeam::LiveBlocks();
   // The first request is the file text, then the four work buffers.
-  for (long k = 1;; ++k) {
-    AllocationFailureSeam::FailAt(k);
+  for (AllocationFailureDriver failing; failing.Next();) {
+    const long k = failing.k();
     char result[16] = "before";
     StatusCode status = kUntouched;
-    int found = ReadIniValue(&status, "A", "k", result, 16, path.c_str(), nullptr);
-    AllocationFailureSeam::Reset();
+    int found = 0;
+    failing.Run(
+        [&] { found = ReadIniValue(&status, "A", "k", result, 16, path.c_str(), nullptr); });
     EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline) << "k=" << k;
     if (found != 0) {
       EXPECT_EQ(k, 6) << "file text and four work buffers";
@@ -294,11 +296,11 @@ TEST_F(ReadIniSectionBodyTest, EveryFailedAllocationGivesFalseAndReleasesAll) {
   dir.Write("w.ini", file);
   std::string path = dir.path() + "/w.ini";
   long baseline = AllocationFailureSeam::LiveBlocks();
-  for (long k = 1;; ++k) {
-    AllocationFailureSeam::FailAt(k);
+  for (AllocationFailureDriver failing; failing.Next();) {
+    const long k = failing.k();
     char* body = nullptr;
-    bool ok = ReadIniSectionBody("S", &body, path.c_str());
-    AllocationFailureSeam::Reset();
+    bool ok = false;
+    failing.Run([&] { ok = ReadIniSectionBody("S", &body, path.c_str()); });
     if (ok) {
       EXPECT_GT(k, 5) << "the body had to grow";
       EXPECT_EQ(TextLength(body), file.size() - 4);

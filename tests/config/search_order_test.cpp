@@ -13,6 +13,7 @@
 namespace torvix {
 namespace {
 
+using testing::AllocationFailureDriver;
 using testing::LibraryTest;
 using testing::PanelFixture;
 
@@ -116,11 +117,11 @@ TEST_F(ReadDataRootTest, NoMemoryEndsTheSearch) {
   // Requests: three work buffers, then the user file text and the reader's
   // four buffers.  A user dh.ini that cannot be read for lack of memory must
   // not let the oem value stand in for it.
-  for (long k = 1;; ++k) {
-    AllocationFailureSeam::FailAt(k);
+  for (AllocationFailureDriver failing; failing.Next();) {
+    const long k = failing.k();
     char root[kDataRootCapacity] = "";
-    StatusCode status = ReadDataRoot(root);
-    AllocationFailureSeam::Reset();
+    StatusCode status = STATUS_OK;
+    failing.Run([&] { status = ReadDataRoot(root); });
     EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline) << "k=" << k;
     if (status == STATUS_OK) {
       EXPECT_EQ(k, 9);

@@ -46,10 +46,10 @@ class AllocationFailure : public LibraryTest, public ::testing::WithParamInterfa
   Outcome RunOnce() {
     switch (GetParam().run) {
       case Run::kFullConversion:
-        return SetCycle(nullptr, kLine);
+        return Convert(nullptr, kLine);
       case Run::kReferenceConversion:
         panel_.Write("run/ref.dat", kReferenceFile);
-        return SetCycle(kReferencePath, kLine);
+        return Convert(kReferencePath, kLine);
       case Run::kWideConversion:
         return VbCycle(kLine);
       case Run::kGeneration:
@@ -93,17 +93,16 @@ TEST_P(AllocationFailure, EveryAllocationFailsCleanly) {
     line << "allocation " << k << " fails: " << what << " " << got;
     problems.push_back(line.str());
   };
-  long k = 1;
-  for (; k <= kAllocationLimit; ++k) {
+  AllocationFailureDriver failing(kAllocationLimit);
+  while (failing.Next()) {
+    const long k = failing.k();
     // Every run starts from empty tables, so that the building of the
     // tables is covered as well.
     CleanupAllDllMemory();
     const long before = AllocationFailureSeam::LiveBlocks();
 
-    AllocationFailureSeam::FailAt(k);
-    const Outcome got = RunOnce();
-    const bool injected = AllocationFailureSeam::Count() >= k;
-    AllocationFailureSeam::Reset();
+    Outcome got;
+    const bool injected = failing.Run([&] { got = RunOnce(); });
     if (!injected) {
       if (!(got == ordinary)) note(k, "the untouched run differs", got);
       break;
@@ -116,6 +115,8 @@ TEST_P(AllocationFailure, EveryAllocationFailsCleanly) {
     CleanupAllDllMemory();
     if (AllocationFailureSeam::LiveBlocks() != before) note(k, "library memory left behind", got);
   }
+  // The round that ran untouched, or one past the limit when none did.
+  const long k = failing.Completed() ? failing.k() : kAllocationLimit + 1;
   EXPECT_GT(k, 1) << "the run made no allocation at all";
   EXPECT_LE(k, kAllocationLimit) << "the run never completed untouched";
   std::ostringstream report;

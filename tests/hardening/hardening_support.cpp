@@ -98,32 +98,6 @@ const char* const kReferenceFile =
     "POCKET3(,\"\",)\n;#END#*NCG;*RO*;*HD*\n\n";
 const char* const kReferencePath = "..\\run\\ref.dat";
 
-bool operator==(const Outcome& a, const Outcome& b) {
-  return a.status == b.status && a.hasText == b.hasText && a.text == b.text &&
-         a.iEntry == b.iEntry && a.lineCount == b.lineCount;
-}
-
-std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
-  out << "{status " << outcome.status << ", iEntry " << outcome.iEntry << ", lineCount "
-      << outcome.lineCount;
-  if (outcome.hasText) out << ", text \"" << outcome.text << "\"";
-  return out << "}";
-}
-
-Outcome SetCycle(const char* refFile, const std::string& line) {
-  Outcome outcome;
-  outcome.iEntry = -1;
-  char* result = nullptr;
-  outcome.status =
-      SetCycleForWizard(refFile, line.c_str(), &result, &outcome.iEntry, &outcome.lineCount);
-  if (result != nullptr) {
-    outcome.hasText = true;
-    outcome.text = result;
-    MemCycleForWizardFree(&result);
-  }
-  return outcome;
-}
-
 Outcome VbCycle(const std::string& line) {
   Outcome outcome;
   outcome.iEntry = -1;
@@ -190,7 +164,7 @@ void ExpectConversion(const ConversionCase& row) {
   if (row.fromReference)
     panel.Write("run/ref.dat", WithLineEnd(row.reference, row.lineEnd, row.finalLineEnd));
 
-  Outcome got = SetCycle(row.fromReference ? kReferencePath : nullptr, row.line);
+  Outcome got = Convert(row.fromReference ? kReferencePath : nullptr, row.line);
   EXPECT_EQ(got.status, row.status) << got;
   if (got.status != STATUS_OK) {
     EXPECT_FALSE(got.hasText) << "a failed conversion handed out a text";

@@ -72,21 +72,8 @@ extern const char* const kReferenceFile;
 // Path of the reference file as the library gets it.
 extern const char* const kReferencePath;
 
-// What one exported call gave back.  The text is copied and the library's
-// result released at once.
-struct Outcome {
-  StatusCode status = 0;
-  bool hasText = false;
-  std::string text;
-  int32_t iEntry = 0;
-  int32_t lineCount = 0;
-};
-bool operator==(const Outcome& a, const Outcome& b);
-std::ostream& operator<<(std::ostream& out, const Outcome& outcome);
-
-// SetCycleForWizard with refFile (null: full conversion), starting from
-// iEntry -1 and lineCount 0.
-Outcome SetCycle(const char* refFile, const std::string& line);
+// (Outcome and Convert, what one SetCycleForWizard call gave back, come
+// from the shared test support.)
 // VbCycleForWizard with the 8-bit line widened byte by byte (Windows-1252
 // for the bytes used here); the text is the wide result narrowed again.
 Outcome VbCycle(const std::string& line);

@@ -253,7 +253,7 @@ TEST_F(Limits, DataRootAndTracePath) {
     files.userDh = "[DHSTART]\nkovhome=" + row.root + "\n";
     WritePanel(panel, files);
     panel.Write("data/clip.clp/ums_err.com", "old");
-    EXPECT_EQ(SetCycle(nullptr, kLine), Converted(kLineBlock, 5, 5));
+    EXPECT_EQ(Convert(nullptr, kLine), Converted(kLineBlock, 5, 5));
     std::string trace = panel.Read("data/clip.clp/ums_err.com");
     if (row.traced)
       EXPECT_NE(trace.find("INPUT: ====> N10 CYC12(1,2)"), std::string::npos);

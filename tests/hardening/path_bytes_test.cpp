@@ -86,7 +86,7 @@ TEST_F(PathBytes, ConversionGenerationAndTraceReachTheirFiles) {
     return static_cast<unsigned char>(c) > 0x7F;
   })) << dataRoot;
 
-  EXPECT_EQ(SetCycle(nullptr, kLine), Converted(kLineBlock, 5, 5));
+  EXPECT_EQ(Convert(nullptr, kLine), Converted(kLineBlock, 5, 5));
   std::string trace = ReadFile(data_ / "clip.clp" / "ums_err.com");
   EXPECT_NE(trace.find("INPUT: ====> N10 CYC12(1,2)"), std::string::npos);
 
@@ -95,7 +95,7 @@ TEST_F(PathBytes, ConversionGenerationAndTraceReachTheirFiles) {
   EXPECT_EQ(GenRefDatForWizard(referencePath.c_str()), STATUS_OK);
   EXPECT_EQ(ReadFile(reference), kReferenceFile);
 
-  EXPECT_EQ(SetCycle(referencePath.c_str(), kLine), Converted(kLineBlock, 5, 5));
+  EXPECT_EQ(Convert(referencePath.c_str(), kLine), Converted(kLineBlock, 5, 5));
 }
 
 }  // namespace

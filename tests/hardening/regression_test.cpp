@@ -34,9 +34,9 @@ bool WellFormed(const Outcome& got) {
 TEST_F(Regression, LineBreakInNamePartKeepsTheBlockWellFormed) {
   for (const std::string line : {"A\nCYC12(1)", "N20MC\r\nX CYC12(1)", "A\rCYC12(1)"}) {
     SCOPED_TRACE(line);
-    Outcome full = SetCycle(nullptr, line);
+    Outcome full = Convert(nullptr, line);
     EXPECT_TRUE(WellFormed(full)) << full;
-    Outcome fromReference = SetCycle(kReferencePath, line);
+    Outcome fromReference = Convert(kReferencePath, line);
     EXPECT_TRUE(WellFormed(fromReference)) << fromReference;
   }
 }

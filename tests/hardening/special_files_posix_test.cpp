@@ -114,8 +114,8 @@ struct Role {
   std::function<Outcome(PanelFixture&)> call;
 };
 
-Outcome FullConversion(PanelFixture&) { return SetCycle(nullptr, kLine); }
-Outcome FromReferenceFile(PanelFixture&) { return SetCycle(kReferencePath, kLine); }
+Outcome FullConversion(PanelFixture&) { return Convert(nullptr, kLine); }
+Outcome FromReferenceFile(PanelFixture&) { return Convert(kReferencePath, kLine); }
 
 // Returns the content of a regular file of the panel, "" for anything else
 // (reading a FIFO would wait).

@@ -11,6 +11,7 @@
 namespace torvix {
 namespace {
 
+using testing::AllocationFailureDriver;
 using testing::LibraryTest;
 
 // Marks a row whose texts another test checks.
@@ -121,11 +122,11 @@ TEST_F(LineAnalysisTest, NullArgumentsAndEmptyLine) {
 TEST_F(LineAnalysisTest, EveryFailedAllocationGivesNoMemory) {
   long before = AllocationFailureSeam::LiveBlocks();
   int failures = 0;
-  for (long k = 1;; ++k) {
-    AllocationFailureSeam::FailAt(k);
+  for (AllocationFailureDriver failing; failing.Next();) {
+    const long k = failing.k();
     LineAnalysis analysis{};
-    StatusCode status = AnalyseCycleLine("N20 MCALL CYC12(1,2)", &analysis);
-    AllocationFailureSeam::Reset();
+    StatusCode status = STATUS_OK;
+    failing.Run([&] { status = AnalyseCycleLine("N20 MCALL CYC12(1,2)", &analysis); });
     EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), before) << k;
     if (status == STATUS_OK) {
       EXPECT_STREQ(analysis.cycleName, "MCALL CYC12");

@@ -12,6 +12,7 @@
 namespace torvix {
 namespace {
 
+using testing::AllocationFailureDriver;
 using testing::TempDir;
 
 // Library state emptied around every test.
@@ -218,21 +219,21 @@ class ReferenceFileTest : public testing::LibraryTest {
     return dir_.path() + "/ref.dat";
   }
 
-  struct Outcome {
+  struct LookupOutcome {
     StatusCode status;
     int iEntry;
     int lineCount;
     std::string result;  // "<untouched>" when *result kept the caller's value
   };
 
-  Outcome Convert(const std::string& path, const std::string& call, const char* cycle,
-                  int iEntry = 0, int lineCount = 0) {
+  LookupOutcome LookUp(const std::string& path, const std::string& call, const char* cycle,
+                       int iEntry = 0, int lineCount = 0) {
     std::string callText = call;
     char sentinel[] = "caller";
     char* result = sentinel;
     StatusCode status =
         ConvertFromReference(path.c_str(), &callText[0], cycle, &result, &iEntry, &lineCount);
-    Outcome outcome{status, iEntry, lineCount, "<untouched>"};
+    LookupOutcome outcome{status, iEntry, lineCount, "<untouched>"};
     if (result == nullptr) {
       outcome.result = "<null>";
     } else if (result != sentinel) {
@@ -259,7 +260,7 @@ TEST_F(ReferenceFileTest, ConvertsFromStoredBlocks) {
     const char* call;
     const char* cycle;
     int lineCountIn;
-    Outcome expected;
+    LookupOutcome expected;
     const char* proves;
   };
   const Case cases[] = {
@@ -293,7 +294,7 @@ TEST_F(ReferenceFileTest, ConvertsFromStoredBlocks) {
        "a block without call line (its lines are counted)"},
   };
   for (const Case& c : cases) {
-    Outcome got = Convert(path, c.call, c.cycle, 0, c.lineCountIn);
+    LookupOutcome got = LookUp(path, c.call, c.cycle, 0, c.lineCountIn);
     EXPECT_EQ(got.status, c.expected.status) << c.proves;
     EXPECT_EQ(got.iEntry, c.expected.iEntry) << c.proves;
     EXPECT_EQ(got.lineCount, c.expected.lineCount) << c.proves;
@@ -305,7 +306,7 @@ TEST_F(ReferenceFileTest, UnreadableReferenceFileGivesDescriptionFaulty) {
   const std::string empty = WriteReference("");
   for (const std::string& path :
        {std::string(), dir_.path() + "/missing.dat", empty, dir_.path()}) {
-    Outcome got = Convert(path, "CYC12(1)", "CYC12", 7, 1);
+    LookupOutcome got = LookUp(path, "CYC12(1)", "CYC12", 7, 1);
     EXPECT_EQ(got.status, STATUS_DESCRIPTION_FAULTY) << path;
     EXPECT_EQ(got.result, "<untouched>") << path;
     EXPECT_EQ(got.lineCount, 1) << path;
@@ -326,18 +327,18 @@ TEST_F(ReferenceFileTest, OversizedHandEditedFilesAreRefusedNotOverrun) {
   const std::string full = WriteReference(Record(4, lines));
 
   // The stored block fits exactly and converts when the call stays as long.
-  Outcome same = Convert(full, "CYC12(2)", "CYC12");
+  LookupOutcome same = LookUp(full, "CYC12(2)", "CYC12");
   EXPECT_EQ(same.status, STATUS_OK);
   EXPECT_EQ(same.result.size(), 2047u);
   // One more byte in the merged call is one byte over the result buffer.
-  Outcome over = Convert(full, "CYC12(22)", "CYC12");
+  LookupOutcome over = LookUp(full, "CYC12(22)", "CYC12");
   EXPECT_EQ(over.status, STATUS_TEXT_TOO_LONG);
   EXPECT_EQ(over.result, "<untouched>");
 
   // A call text whose merge exceeds 511 characters.
   const std::string small = WriteReference(Record(4, Block("CYC12", "CYC12(10,0,2,-5)")));
   std::string longCall = "CYC12(" + std::string(500, '7') + ")";
-  Outcome tooLong = Convert(small, longCall, "CYC12");
+  LookupOutcome tooLong = LookUp(small, longCall, "CYC12");
   EXPECT_EQ(tooLong.status, STATUS_TEXT_TOO_LONG);
   EXPECT_EQ(tooLong.result, "<untouched>");
 
@@ -345,7 +346,7 @@ TEST_F(ReferenceFileTest, OversizedHandEditedFilesAreRefusedNotOverrun) {
   // the search: the record is refused, never cut.
   const std::string cut =
       WriteReference(Record(4, Block("CYC12", "CYC12(" + std::string(250, '1') + ",2,3)")));
-  Outcome cutCall = Convert(cut, "CYC12(7)", "CYC12");
+  LookupOutcome cutCall = LookUp(cut, "CYC12(7)", "CYC12");
   EXPECT_EQ(cutCall.status, STATUS_DESCRIPTION_FAULTY);
   EXPECT_EQ(cutCall.iEntry, 0);
   EXPECT_EQ(cutCall.result, "<untouched>");
@@ -355,10 +356,10 @@ TEST_F(ReferenceFileTest, EveryAllocationFailureIsReportedAndReleased) {
   const std::string path = WriteReference(kReference);
   long baseline = AllocationFailureSeam::LiveBlocks();
   bool completed = false;
-  for (long k = 1; !completed && k < 100; ++k) {
-    AllocationFailureSeam::FailAt(k);
-    Outcome got = Convert(path, "N10 CYC12(1,2)", "CYC12");
-    AllocationFailureSeam::Reset();
+  for (AllocationFailureDriver failing(99); !completed && failing.Next();) {
+    const long k = failing.k();
+    LookupOutcome got{};
+    failing.Run([&] { got = LookUp(path, "N10 CYC12(1,2)", "CYC12"); });
     EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline) << k;
     if (got.status == STATUS_OK) {
       completed = true;

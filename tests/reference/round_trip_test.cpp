@@ -18,7 +18,9 @@
 namespace torvix {
 namespace {
 
+using testing::Convert;
 using testing::LibraryTest;
+using testing::Outcome;
 using testing::PanelFixture;
 
 // The panel: cycles with string parameters (first and middle piece), a
@@ -68,24 +70,6 @@ std::vector<std::pair<std::string, int>> RecordsOf(const std::string& file) {
     record.clear();
   }
   return records;
-}
-
-// One conversion's outcome.
-struct Outcome {
-  StatusCode status;
-  int32_t iEntry;
-  int32_t lineCount;
-  std::string block;
-};
-
-// Converts line through SetCycleForWizard, from refFile when not null.
-Outcome Convert(const char* refFile, const std::string& line) {
-  char* result = nullptr;
-  Outcome out{0, 0, 0, {}};
-  out.status = SetCycleForWizard(refFile, line.c_str(), &result, &out.iEntry, &out.lineCount);
-  if (result != nullptr) out.block = result;
-  MemCycleForWizardFree(&result);
-  return out;
 }
 
 class RoundTripTest : public LibraryTest {
@@ -152,8 +136,8 @@ TEST_F(RoundTripTest, EveryCycleAgreesWithTheFullConversion) {
       SCOPED_TRACE(line);
       const bool withValues = line.find("()") == std::string::npos;
 
-      Outcome fromReference = Convert("ref.dat", line);
-      Outcome full = Convert(nullptr, line);
+      Outcome fromReference = Convert("ref.dat", line, 0);
+      Outcome full = Convert(nullptr, line, 0);
 
       const Difference* expected = nullptr;
       for (const Difference& d : differences)
@@ -169,7 +153,7 @@ TEST_F(RoundTripTest, EveryCycleAgreesWithTheFullConversion) {
       }
       ASSERT_EQ(full.status, STATUS_OK);
       EXPECT_EQ(fromReference.status, STATUS_OK);
-      EXPECT_EQ(fromReference.block, full.block);
+      EXPECT_EQ(fromReference.text, full.text);
       EXPECT_EQ(fromReference.iEntry, full.iEntry);
       EXPECT_EQ(fromReference.lineCount, full.lineCount);
       ++agreeing;

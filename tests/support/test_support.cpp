@@ -105,4 +105,30 @@ std::string ReadFileBytes(const std::string& path) {
   return content.str();
 }
 
+bool operator==(const Outcome& a, const Outcome& b) {
+  return a.status == b.status && a.hasText == b.hasText && a.text == b.text &&
+         a.iEntry == b.iEntry && a.lineCount == b.lineCount;
+}
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+  out << "{status " << outcome.status << ", iEntry " << outcome.iEntry << ", lineCount "
+      << outcome.lineCount;
+  if (outcome.hasText) out << ", text \"" << outcome.text << "\"";
+  return out << "}";
+}
+
+Outcome Convert(const char* refFile, const std::string& line, int32_t iEntry) {
+  Outcome outcome;
+  outcome.iEntry = iEntry;
+  char* result = nullptr;
+  outcome.status =
+      SetCycleForWizard(refFile, line.c_str(), &result, &outcome.iEntry, &outcome.lineCount);
+  if (result != nullptr) {
+    outcome.hasText = true;
+    outcome.text = result;
+    MemCycleForWizardFree(&result);
+  }
+  return outcome;
+}
+
 }  // namespace torvix::testing

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "text/memory.h"
+#include "text/status_codes.h"
 
 namespace torvix::testing {
 
@@ -70,6 +75,91 @@ class LibraryTest : public ::testing::Test {
 
 // Reads a whole file ("" when it is missing).
 std::string ReadFileBytes(const std::string& path);
+
+// Rounds of one run with one allocation failing: round k (from 1) makes the
+// k-th allocation request of its run fail, until a round's run completes
+// without reaching its failing allocation.  The failure is armed only while
+// Run runs and is disarmed on every way out, and again when the driver goes.
+//
+//   for (AllocationFailureDriver failing; failing.Next();) {
+//     prepare ...;
+//     failing.Run([&] { status = Operation(); });
+//     check ... (failing.k(), failing.Injected());
+//   }
+class AllocationFailureDriver {
+ public:
+  explicit AllocationFailureDriver(long limit = 10000) : limit_(limit) {}
+  ~AllocationFailureDriver() { AllocationFailureSeam::Reset(); }
+  AllocationFailureDriver(const AllocationFailureDriver&) = delete;
+  AllocationFailureDriver& operator=(const AllocationFailureDriver&) = delete;
+
+  // Starts the next round; false once a round completed untouched or after
+  // limit rounds.
+  bool Next() {
+    if (k_ > 0 && !injected_) return false;
+    if (k_ >= limit_) return false;
+    ++k_;
+    injected_ = false;
+    return true;
+  }
+  // Runs run with this round's allocation failing; returns Injected().
+  template <typename Operation>
+  bool Run(Operation run) {
+    Armed armed(this);
+    run();
+    return armed.Disarm();
+  }
+  // The allocation request that fails in this round.
+  long k() const { return k_; }
+  // True when this round's run reached its failing allocation.
+  bool Injected() const { return injected_; }
+  // True once a round's run completed without reaching it.
+  bool Completed() const { return k_ > 0 && !injected_; }
+
+ private:
+  // Arms the failure while it lives.
+  class Armed {
+   public:
+    explicit Armed(AllocationFailureDriver* driver) : driver_(driver) {
+      AllocationFailureSeam::FailAt(driver_->k_);
+    }
+    ~Armed() { Disarm(); }
+    Armed(const Armed&) = delete;
+    Armed& operator=(const Armed&) = delete;
+    bool Disarm() {
+      if (armed_) {
+        driver_->injected_ = AllocationFailureSeam::Count() >= driver_->k_;
+        AllocationFailureSeam::Reset();
+        armed_ = false;
+      }
+      return driver_->injected_;
+    }
+
+   private:
+    AllocationFailureDriver* driver_;
+    bool armed_ = true;
+  };
+
+  long limit_;
+  long k_ = 0;
+  bool injected_ = false;
+};
+
+// What one conversion gave back.  The text is copied and the library's
+// result released at once.
+struct Outcome {
+  StatusCode status = 0;
+  bool hasText = false;
+  std::string text;
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
+};
+bool operator==(const Outcome& a, const Outcome& b);
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome);
+
+// SetCycleForWizard with refFile (null: full conversion), starting from
+// iEntry (-1 unless given) and lineCount 0.
+Outcome Convert(const char* refFile, const std::string& line, int32_t iEntry = -1);
 
 }  // namespace torvix::testing
 

@@ -11,6 +11,7 @@
 namespace torvix {
 namespace {
 
+using testing::AllocationFailureDriver;
 using testing::PanelFixture;
 
 // Without a dh.ini the trace file lies in ..\dh\clip.clp below the run
@@ -235,12 +236,11 @@ TEST_F(TraceTest, AllocationFailuresWriteWholeTextsOrNothing) {
   // StartTrace: no trace, or the trace on with an empty file (no banner
   // buffer), or the whole banner.
   bool sawEmptyFile = false;
-  for (long k = 1;; ++k) {
+  for (AllocationFailureDriver failing; failing.Next();) {
+    const long k = failing.k();
     panel_.Write(kTraceFile, "old");
-    AllocationFailureSeam::FailAt(k);
-    int enabled = StartTrace(ReadDataRoot);
-    bool failed = AllocationFailureSeam::Count() >= k;
-    AllocationFailureSeam::Reset();
+    int enabled = 0;
+    failing.Run([&] { enabled = StartTrace(ReadDataRoot); });
     EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline) << k;
     EXPECT_EQ(enabled, TraceEnabled) << k;
     if (enabled == 0) {
@@ -250,7 +250,6 @@ TEST_F(TraceTest, AllocationFailuresWriteWholeTextsOrNothing) {
     } else {
       EXPECT_EQ(Trace(), kBanner) << k;
     }
-    if (!failed) break;
   }
   EXPECT_TRUE(sawEmptyFile);
 
@@ -258,12 +257,11 @@ TEST_F(TraceTest, AllocationFailuresWriteWholeTextsOrNothing) {
   int iEntry = 4;
   const std::string record =
       kOpen + "\nINPUT: ====> X(1)\nUmsezen Fehlgeschlagen ERROR ====> 2001" + kCloseFailed;
-  for (long k = 1;; ++k) {
+  for (AllocationFailureDriver failing; failing.Next();) {
+    const long k = failing.k();
     ClearTrace();
-    AllocationFailureSeam::FailAt(k);
-    TraceConversion(STATUS_NOT_FOUND, "X(1)", "", &iEntry, nullptr);
-    bool failed = AllocationFailureSeam::Count() >= k;
-    AllocationFailureSeam::Reset();
+    bool failed =
+        failing.Run([&] { TraceConversion(STATUS_NOT_FOUND, "X(1)", "", &iEntry, nullptr); });
     EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline) << k;
     if (!failed) {
       EXPECT_EQ(Trace(), record);
