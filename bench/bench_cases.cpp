@@ -1,5 +1,16 @@
 #include "bench_cases.h"
 
+// The wide results are OLE Automation strings: on Windows released through
+// the system's SysFreeString, on Linux through the library's own.
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first
+#include <io.h>
+#include <oleauto.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -116,11 +127,18 @@ bool ConvertWide(const std::vector<TorvixWideChar>& line) {
   return status == TORVIX_STATUS_OK;
 }
 
-// Returns true after writing the reference file's bytes to path once.
+// Returns true after writing the reference file's bytes to path once, on
+// the disk before it is closed, as the generation writes its file.
 bool WriteCopy(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  whole = std::fflush(file) == 0 && whole;
+#ifdef _WIN32
+  whole = _commit(_fileno(file)) == 0 && whole;
+#else
+  whole = fsync(fileno(file)) == 0 && whole;
+#endif
   return std::fclose(file) == 0 && whole;
 }
 

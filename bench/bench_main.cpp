@@ -9,13 +9,14 @@
 // The suite links the library code itself, so that --off=NAME,NAME runs it
 // with those accelerations switched off (the figures before them).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,7 +49,12 @@ const NamedSwitch kSwitches[] = {
     {"batchedWrites", &torvix::AccelerationFlags::batchedWrites},
     {"maskMarkerIndex", &torvix::AccelerationFlags::maskMarkerIndex},
     {"sectionOnePass", &torvix::AccelerationFlags::sectionOnePass},
+    {"headerSearch", &torvix::AccelerationFlags::headerSearch},
+    {"markerHeadSearch", &torvix::AccelerationFlags::markerHeadSearch},
 };
+static_assert(sizeof kSwitches / sizeof kSwitches[0] ==
+                  sizeof torvix::kEverySwitch / sizeof torvix::kEverySwitch[0],
+              "every switch has a name");
 
 // Returns true after switching off every switch named in the comma list.
 bool SwitchOff(const std::string& names) {
@@ -84,44 +90,66 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 };
 
 // The option that makes the program a measuring child: it runs one
-// reference generation (or nothing) in a fresh process and exits.
+// reference generation (or nothing) in a fresh process, writes its peak
+// resident memory to a file and exits.
 const char kPeakChildOption[] = "--peak-child";
+
+// Returns the peak resident memory (KiB) of this process image (VmHWM,
+// which a new program image starts afresh), or -1.
+long OwnPeakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
 
 // Returns the peak resident memory (KiB) of a fresh process of this program
 // that enters the panel's working folder and runs the reference generation
 // (or, with generate false, does nothing).  The child is started anew
-// through exec, so that none of this process's memory counts for it.
+// through exec and measures itself, so that none of this process's memory
+// counts for it.
 long PeakMemoryKiB(const Shape& shape, bool generate) {
   std::string folder = torvix::bench::WorkingFolder(shape);
   std::string out = torvix::bench::ScratchReferenceFile(shape);
+  std::string peakFile = out + ".peak";
   std::string mode = generate ? "generate" : "idle";
   pid_t child = fork();
   if (child == 0) {
-    char* args[] = {const_cast<char*>("torvix_bench"), const_cast<char*>(kPeakChildOption),
-                    const_cast<char*>(folder.c_str()), const_cast<char*>(out.c_str()),
-                    const_cast<char*>(mode.c_str()),   nullptr};
+    char* args[] = {const_cast<char*>("torvix_bench"),
+                    const_cast<char*>(kPeakChildOption),
+                    const_cast<char*>(folder.c_str()),
+                    const_cast<char*>(out.c_str()),
+                    const_cast<char*>(mode.c_str()),
+                    const_cast<char*>(peakFile.c_str()),
+                    nullptr};
     execv("/proc/self/exe", args);
     _exit(127);
   }
   int status = 0;
-  struct rusage usage {};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return -1;
-  return usage.ru_maxrss;
+  std::ifstream in(peakFile);
+  long peak = -1;
+  in >> peak;
+  return peak;
 }
 
-// The measuring child: argv holds the working folder, the output file and
-// the mode.  Returns the exit status.
+// The measuring child: argv holds the working folder, the output file, the
+// mode and the file for its peak.  Returns the exit status.
 int RunPeakChild(char** argv) {
   fs::current_path(argv[2]);
-  if (std::strcmp(argv[4], "generate") != 0) return 0;
-  return GenRefDatForWizard(argv[3]) == TORVIX_STATUS_OK ? 0 : 1;
+  if (std::strcmp(argv[4], "generate") == 0 && GenRefDatForWizard(argv[3]) != TORVIX_STATUS_OK)
+    return 1;
+  std::ofstream out(argv[5]);
+  out << OwnPeakKiB() << "\n";
+  return out ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], kPeakChildOption) == 0) return RunPeakChild(argv);
+  if (argc == 6 && std::strcmp(argv[1], kPeakChildOption) == 0) return RunPeakChild(argv);
   // --off=NAME,NAME before the benchmark's own options.
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
@@ -137,7 +165,10 @@ int main(int argc, char** argv) {
     for (Operation operation : torvix::bench::OperationsOf(shape)) {
       std::string name = std::string(torvix::bench::OperationName(operation)) + "/" + shape.name;
       benchmark::RegisterBenchmark(name.c_str(), [&shape, operation](benchmark::State& state) {
+        // Prepared, and run once unmeasured: the warm conversions find
+        // their tables built.
         torvix::bench::PreparePanel(shape);
+        torvix::bench::RunOnce(shape, operation);
         for (auto _ : state)
           if (!torvix::bench::RunOnce(shape, operation))
             state.SkipWithError("the library call failed");

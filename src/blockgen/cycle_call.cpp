@@ -348,11 +348,25 @@ const char* FindMarker(const char* text, const char* from, const char* marker, b
   if (!folded && FindIndexedMarker(text, from, marker, &indexed)) return indexed;
   if (!folded) return FindText(from, marker);
   // Candidates start with the marker's first byte; one that is not a
-  // capital letter is found by a plain search.
+  // capital letter is found by a plain search.  When the marker begins
+  // with several bytes that folding leaves alone ("//" of every mask
+  // marker), the plain search looks for all of them.
   char first = marker[0];
   bool capital = first >= 'A' && first <= 'Z';
+  char head[8] = {};
+  size_t headLength = 0;
+  if (AccelerationEnabled.markerHeadSearch)
+    while (headLength < sizeof head - 1 && marker[headLength] != '\0' &&
+           !(marker[headLength] >= 'A' && marker[headLength] <= 'Z') &&
+           !(marker[headLength] >= 'a' && marker[headLength] <= 'z')) {
+      head[headLength] = marker[headLength];
+      ++headLength;
+    }
   for (const char* p = from;; ++p) {
-    if (!capital) p = FindChar(p, first);
+    if (headLength > 1)
+      p = FindText(p, head);
+    else if (!capital)
+      p = FindChar(p, first);
     if (p == nullptr || *p == '\0') return nullptr;
     size_t i = 0;
     for (; marker[i] != '\0'; ++i) {

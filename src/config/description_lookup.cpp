@@ -47,6 +47,9 @@ const char* NamePartOf(const char* path) {
 // the lookup cuts it.
 NameHash copiesByName = {kNamePartCapacity - 1, 0, nullptr, nullptr, nullptr, 0, 0, 0};
 
+// Descriptions read from the cache since it was last empty.
+long descriptionReads = 0;
+
 // Returns the file-name part of cache entry e's path for the hash.
 const char* CopyName(int e) { return NamePartOf(DescriptionFileCache.entries[e].path); }
 
@@ -210,6 +213,7 @@ void ReleaseEntriesFrom(int first) {
   DescriptionFileCache.count = first;
   ReleaseNameHash(&copiesByName);
   ReleaseSectionOwners();
+  if (first == 0) descriptionReads = 0;
 }
 
 // Returns 0 when every copy of the listed file name was cached, else 837
@@ -252,7 +256,12 @@ const SectionIndex* SectionsOf(DescriptionCacheEntry* entry) {
 // copy must not stand in for it.
 bool ReadCopy(int i, const char* cycleName, CycleDescription* record, StatusCode* status) {
   DescriptionCacheEntry& entry = DescriptionFileCache.entries[i];
-  *status = ReadCycleDescription(entry.text, entry.path, cycleName, record, SectionsOf(&entry));
+  // The first read of a text goes without its index.
+  bool first = entry.reads++ == 0;
+  ++descriptionReads;
+  const SectionIndex* sections =
+      first && AccelerationEnabled.headerSearch ? nullptr : SectionsOf(&entry);
+  *status = ReadCycleDescription(entry.text, entry.path, cycleName, record, sections);
   return *status == STATUS_OK || *status == STATUS_DESCRIPTION_FAULTY ||
          *status == STATUS_NO_MEMORY;
 }
@@ -349,7 +358,7 @@ StatusCode CacheDescriptionFile(int directory, const char* path, char* text) {
   DescriptionCacheEntry* entry =
       GrowByOne(&DescriptionFileCache.entries, DescriptionFileCache.count);
   if (entry == nullptr) return STATUS_NO_MEMORY;
-  *entry = DescriptionCacheEntry{directory, pathCopy.Release(), text, nullptr};
+  *entry = DescriptionCacheEntry{directory, pathCopy.Release(), text, nullptr, 0};
   ++DescriptionFileCache.count;
   return STATUS_OK;
 }
@@ -361,5 +370,7 @@ const char* CachedFileNamePart(int entry) { return CopyName(entry); }
 const SectionIndex* CachedSections(int entry) {
   return SectionsOf(&DescriptionFileCache.entries[entry]);
 }
+
+bool DescriptionCacheRead() { return descriptionReads > 0; }
 
 }  // namespace torvix

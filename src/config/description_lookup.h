@@ -15,9 +15,11 @@ struct DescriptionCacheEntry {
   int directory;  // position 0 to 4 in SearchOrder
   char* path;     // heap text, e.g. ..\user\cycles.ini
   char* text;     // the whole file text, owned by the cache
-  // Index of the section headers of text, built on its first lookup (null
-  // until then); owned by the cache.
+  // Index of the section headers of text, built on its first lookup (with
+  // the header search on: its second, a single lookup being served faster
+  // by that search); null until then; owned by the cache.
   SectionIndex* sections;
+  int reads;  // descriptions read from text
 };
 struct DescriptionCacheTable {
   int count;
@@ -48,6 +50,9 @@ const char* CachedFileNamePart(int entry);
 // Returns the section index of cache entry entry, built on first use; null
 // when the index is switched off or cannot be had.
 const SectionIndex* CachedSections(int entry);
+// Returns true when a description has been read from the cache since it
+// was last empty.
+bool DescriptionCacheRead();
 
 }  // namespace torvix
 

@@ -3,6 +3,7 @@
 #include "config/ini_reader.h"
 
 #include "config/section_index.h"
+#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -87,11 +88,56 @@ char* ValueOf(char* line) {
   return value;
 }
 
+// Returns the byte with A-Z folded to a-z, as CompareNoCase folds it.
+unsigned char Folded(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+// Returns true when the header line that begins at lineStart (its first
+// byte once trimmed is "[") may name the wanted section as the line scan
+// reads it: the first byte of its name, the line cut at capacity - 1 bytes
+// and trimmed, agrees with the wanted name's first byte.
+bool MayNameSection(const char* lineStart, size_t capacity, const char* wanted) {
+  const char* cut = lineStart + (capacity - 1);  // the scan keeps the bytes before it
+  const char* name = FindChar(lineStart, '[') + 1;
+  while (name < cut && *name != '\0' && *name != '\r' && *name != '\n' &&
+         IsWhitespace(static_cast<unsigned char>(*name)))
+    ++name;
+  bool empty = name >= cut || *name == '\0' || *name == '\r' || *name == '\n' || *name == ']';
+  if (empty || wanted[0] == '\0') return empty == (wanted[0] == '\0');
+  return Folded(*name) == Folded(wanted[0]);
+}
+
+// Returns what the line scan of FindSection returns, going from one header
+// line to the next instead of reading every line; only the header lines
+// that may name the section are read, as the scan reads them.
+bool SearchSectionHeader(const char** cursor, char* line, char* scratch, size_t capacity,
+                         const char* wanted, bool wantedFits) {
+  if (!wantedFits) return false;  // no header can match
+  const char* next = *cursor;
+  for (const char* lineStart = NextBracketLine(next, capacity); lineStart != nullptr;
+       lineStart = NextBracketLine(next, capacity)) {
+    next = lineStart;
+    ReadLine(line, capacity, &next);
+    if (!MayNameSection(lineStart, capacity, wanted)) continue;
+    TrimBoth(line);
+    if (KindOf(line) == LineKind::kHeader && HeaderMatches(line, scratch, wanted, wantedFits)) {
+      *cursor = next;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Returns true when cursor reaches a header naming the wanted section; the
 // cursor then stands on the line after the header.  line and scratch are
-// work buffers of the given capacity.
+// work buffers of the given capacity.  (When it returns false the cursor
+// is of no further use.)
 bool FindSection(const char** cursor, char* line, char* scratch, size_t capacity,
                  const char* wanted, bool wantedFits) {
+  if (AccelerationEnabled.headerSearch)
+    return SearchSectionHeader(cursor, line, scratch, capacity, wanted, wantedFits);
   while (ReadLine(line, capacity, cursor) != nullptr) {
     TrimBoth(line);
     if (KindOf(line) == LineKind::kHeader && HeaderMatches(line, scratch, wanted, wantedFits))
@@ -251,9 +297,15 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
   //    a key decides that key, as it would decide its own lookup.  The key
   //    part is compared case-folded, so the key needs no upper-cased copy.
   setOpen(STATUS_DESCRIPTION_FAULTY);
+  //    A key longer than a key part can be matches no line.
   int open = 0;
-  for (int k = 0; k < count; ++k)
-    if (runs(k)) ++open;
+  for (int k = 0; k < count; ++k) {
+    if (!runs(k)) continue;
+    if (TextLength(keys[k].key) > kValueLineCapacity - 1)
+      keys[k].decided = true;
+    else
+      ++open;
+  }
   while (open > 0 && ReadLine(line.get(), kValueLineCapacity, &cursor) != nullptr) {
     TrimBoth(line.get());
     LineKind kind = KindOf(line.get());
@@ -264,7 +316,6 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
     const char* value = nullptr;
     for (int k = 0; k < count; ++k) {
       if (!runs(k) || keys[k].decided) continue;
-      if (TextLength(keys[k].key) > kValueLineCapacity - 1) continue;  // fits no key part
       if (CompareNoCase(scratch.get(), keys[k].key) != 0) continue;
       if (!valueTaken) {
         value = ValueOf(line.get());

@@ -5,6 +5,7 @@
 #include "config/section_index.h"
 
 #include "config/ini_reader.h"
+#include "text/acceleration.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/name_slots.h"
@@ -99,9 +100,16 @@ StatusCode BuildSectionIndex(const char* text, SectionIndex* index) {
   // 2. Every line of the text, read and trimmed as that scan reads it; a
   //    header records the position after its line, where the scan would
   //    begin reading the section.
+  //    With the header search only the lines that are headers once
+  //    trimmed are read; the others give no entry.
   int entryCapacity = 0;
   const char* cursor = text;
-  while (ReadLine(line.get(), kIniValueLineCapacity, &cursor) != nullptr) {
+  for (;;) {
+    if (AccelerationEnabled.headerSearch) {
+      cursor = NextBracketLine(cursor, kIniValueLineCapacity);
+      if (cursor == nullptr) break;
+    }
+    if (ReadLine(line.get(), kIniValueLineCapacity, &cursor) == nullptr) break;
     TrimBoth(line.get());
     if (line.get()[0] != '[') continue;
     SectionHeaderName(line.get(), name.get());

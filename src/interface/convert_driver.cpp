@@ -180,7 +180,9 @@ StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycle
 // written or the index cannot be had.  fileName is a work buffer of
 // kIniFileNameCapacity.
 int FirstFileToAsk(const char* cycleName, char* fileName) {
-  if (!AccelerationEnabled.describingFile || TraceEnabled) return 0;
+  // The index pays from the second conversion on the same cache; the first
+  // one asks the files in order (and reads only the texts it needs).
+  if (!AccelerationEnabled.describingFile || TraceEnabled || !DescriptionCacheRead()) return 0;
   int owner = FirstDescribingFile(cycleName);
   if (owner == kDescribingFileUnknown) return 0;
   if (owner >= 0) return owner;

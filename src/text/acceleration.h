@@ -37,7 +37,8 @@ struct AccelerationFlags {
   // While no trace is written, the conversion driver asks for the
   // description first in the listed file whose cached copies are the first
   // to hold the cycle's section (an index of every cached section gives
-  // it), instead of asking every listed file before it in vain.
+  // it), instead of asking every listed file before it in vain.  The
+  // index is built for the second conversion on the same cache.
   bool describingFile;
   // Within one exported call, ReadDataRoot reads the dh.ini files once and
   // gives that answer to every later caller (conversions, trace entries)
@@ -58,6 +59,18 @@ struct AccelerationFlags {
   // lookup would have, instead of eight lookups that each find the section
   // and read it up to the key.
   bool sectionOnePass;
+  // The INI reader finds a section by going from one "[" of the text to the
+  // next and reading only the lines that may be its header, instead of
+  // reading and trimming every line before it; the section index and the
+  // collection of cycle names for the reference file read only the lines
+  // that begin with "[" as well.  A cached description text then gets its
+  // section index at its second lookup, not its first.
+  bool headerSearch;
+  // The mask walk of a conversion with values (which compares the marker
+  // with the upper-cased text) looks for the bytes the marker begins with
+  // that upper-casing leaves alone ("//") all at once, instead of for its
+  // first byte and then comparing.
+  bool markerHeadSearch;
 };
 
 // Every switch, for code that sets or walks them all.
@@ -67,7 +80,8 @@ constexpr bool AccelerationFlags::*kEverySwitch[] = {
     &AccelerationFlags::referenceScan,   &AccelerationFlags::listedNameHash,
     &AccelerationFlags::cachedCopyHash,  &AccelerationFlags::describingFile,
     &AccelerationFlags::dataRootOnce,    &AccelerationFlags::batchedWrites,
-    &AccelerationFlags::maskMarkerIndex, &AccelerationFlags::sectionOnePass};
+    &AccelerationFlags::maskMarkerIndex, &AccelerationFlags::sectionOnePass,
+    &AccelerationFlags::headerSearch,    &AccelerationFlags::markerHeadSearch};
 
 extern AccelerationFlags AccelerationEnabled;
 

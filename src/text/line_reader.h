@@ -12,6 +12,12 @@ namespace torvix {
 // dropped and the rest of the line is skipped.
 char* ReadLine(char* destination, size_t capacity, const char** cursor);
 
+// Returns the start of the first line at or after cursor (a line start)
+// that ReadLine at capacity would give with a "[" as its first byte once
+// trimmed, or null when no line before the text's end does.  The lines
+// passed over give no such line.
+const char* NextBracketLine(const char* cursor, size_t capacity);
+
 // Like ReadLine, but drops whitespace and ends before a ";" (the cursor then
 // stays on the ";") while the destination is not full.  The destination may
 // lie inside the text being read: its output never overtakes its input.

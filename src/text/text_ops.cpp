@@ -63,13 +63,8 @@ char* FindLastChar(const char* text, char character) {
 
 char* FindText(const char* text, const char* pattern) {
   if (pattern[0] == '\0') return const_cast<char*>(text + std::strlen(text));
-  size_t patternLength = std::strlen(pattern);
-  const char* candidate = FindChar(text, pattern[0]);
-  while (candidate != nullptr) {
-    if (CompareN(candidate, pattern, patternLength) == 0) return const_cast<char*>(candidate);
-    candidate = FindChar(candidate + 1, pattern[0]);
-  }
-  return nullptr;
+  // The first occurrence, as the standard search finds it.
+  return const_cast<char*>(std::strstr(text, pattern));
 }
 
 char* UpperCase(char* text) {
@@ -94,7 +89,16 @@ char* TrimTrailing(char* text) {
   return text;
 }
 
-char* TrimBoth(char* text) { return TrimTrailing(TrimLeading(text)); }
+char* TrimBoth(char* text) {
+  // The same as TrimLeading then TrimTrailing, with one pass for the length.
+  size_t length = std::strlen(text);
+  while (length > 0 && IsWhitespace(static_cast<unsigned char>(text[length - 1]))) --length;
+  size_t start = 0;
+  while (start < length && IsWhitespace(static_cast<unsigned char>(text[start]))) ++start;
+  if (start > 0) std::memmove(text, text + start, length - start);
+  text[length - start] = '\0';
+  return text;
+}
 
 char* CollapseBlanks(char* text) {
   // Collapsing only ever shortens the text, so it is rewritten in place:

@@ -57,6 +57,10 @@ const IndexCase kIndexCases[] = {
     {"ValueAfterHeaderAtTextEnd", "[A]"},
     {"HighBytesInNames", "[\xC4nd]\nk=\xE4\n[\xE4]\nk=2\n"},
     {"NulEndsTheText", std::string("[A]\nk=1\n\0[B]\nk=2\n", 17)},
+    {"BracketsInsideLinesAndBlankPrefixes",
+     "k=[A]\nx [B]\nk=0\n[[C]\nk=3\n\t\v\f [D]\nk=4\n[ ]\nk=5\n[E]x[A]\nk=6\n[A]\nk=1\n"},
+    {"HeaderBehindTheLineCut", std::string(511, ' ') + "[A]\nk=0\n" + std::string(509, ' ') +
+                                   "[B]\nk=2\n" + std::string(510, ' ') + "[A]\nk=1\n"},
     {"FirstKeyLineDecidesEvenWithoutValue", "[A]\nk=\nk=2\nj = \"\"\nj=3\n x = \" 4 \" \n"},
     {"KeyPartsWithBlanksCaseAndNoEquals", "[A]\n K =1\nj\nJ=2\n;x=0\nx=\"\"\"\nX=5\n"},
     {"EmptyText", ""},
@@ -64,7 +68,8 @@ const IndexCase kIndexCases[] = {
 
 // Wanted section names tried on every text of the table.
 const char* const kWantedSections[] = {
-    "A", "B", "C", "CYC12", "cyc12", "CYC12 ", "", "a", "\xC4ND", "\xC4", "\xE4", "Z",
+    "A",    "B",    "C", "CYC12", "cyc12", "CYC12 ", "",   "a",     "\xC4ND",
+    "\xC4", "\xE4", "Z", "D",     "E",     "[C",     " A", "e]X[a",
 };
 const char* const kWantedKeys[] = {"k", "j", "x"};
 
@@ -83,15 +88,22 @@ TEST_P(SectionIndexTable, IndexedLookupEqualsScanFromTop) {
   for (const std::string& section : wanted) {
     for (const char* key : kWantedKeys) {
       SCOPED_TRACE(section.substr(0, 20) + " / " + key);
-      StatusCode scanStatus = 4711, indexStatus = 4711;
-      char scanValue[256] = "before", indexValue[256] = "before";
+      StatusCode scanStatus = 4711, indexStatus = 4711, searchStatus = 4711;
+      char scanValue[256] = "before", indexValue[256] = "before", searchValue[256] = "before";
+      AccelerationEnabled.headerSearch = false;
       int scanFound =
           ReadIniValue(&scanStatus, section.c_str(), key, scanValue, 256, "held.ini", held.c_str());
+      AccelerationEnabled.headerSearch = true;
+      int searchFound = ReadIniValue(&searchStatus, section.c_str(), key, searchValue, 256,
+                                     "held.ini", held.c_str());
       int indexFound = ReadIniValue(&indexStatus, section.c_str(), key, indexValue, 256, "held.ini",
                                     held.c_str(), &index);
       EXPECT_EQ(indexFound != 0, scanFound != 0);
       EXPECT_EQ(indexStatus, scanStatus);
       EXPECT_STREQ(indexValue, scanValue);
+      EXPECT_EQ(searchFound != 0, scanFound != 0);
+      EXPECT_EQ(searchStatus, scanStatus);
+      EXPECT_STREQ(searchValue, scanValue);
     }
   }
   ReleaseSectionIndex(&index);
@@ -395,6 +407,13 @@ INSTANTIATE_TEST_SUITE_P(
                                [] {
                                  AccelerationFlags flags = Only(&AccelerationFlags::sectionOnePass);
                                  flags.sectionIndex = true;
+                                 return flags;
+                               }()},
+                      Switches{"HeaderSearchOnly", Only(&AccelerationFlags::headerSearch)},
+                      Switches{"MarkerHeadSearchWithSearch",
+                               [] {
+                                 AccelerationFlags flags = Only(&AccelerationFlags::markerPrecheck);
+                                 flags.markerHeadSearch = true;
                                  return flags;
                                }()},
                       Switches{"DescribingFileWithIndex",

@@ -18,6 +18,7 @@
 namespace torvix {
 namespace {
 
+using testing::AllocationFailureDriver;
 using testing::LibraryTest;
 using testing::PanelFixture;
 
@@ -173,13 +174,11 @@ TEST_F(ConversionTest, EveryFailedAllocationOfAConversion) {
   int32_t lineCount = 0;
   std::vector<TorvixWideChar> line = Wide("N10 CYC12(1,2)");
   TorvixBstr wide = nullptr;
-  long allocations = WideConversionAllocations(line);
-  for (long k = 1; k <= allocations; ++k) {
-    SCOPED_TRACE(k);
+  for (AllocationFailureDriver failing; failing.Next();) {
+    SCOPED_TRACE(failing.k());
     wide = nullptr;
-    AllocationFailureSeam::FailAt(k);
-    StatusCode status = VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount);
-    AllocationFailureSeam::Reset();
+    StatusCode status = STATUS_OK;
+    failing.Run([&] { status = VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount); });
     if (status == STATUS_OK) {
       EXPECT_NE(wide, nullptr);
       platform::FreeWideString(wide);
@@ -264,17 +263,17 @@ TEST_F(ConversionTest, LookupWithoutMemoryEndsTheSearch) {
   char* result = nullptr;
   AllocationFailureSeam::Reset();
   ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), STATUS_OK);
-  long allocations = AllocationFailureSeam::Count();
   EXPECT_STREQ(result, kCyc12Block);
   MemCycleForWizardFree(&result);
   int outOfMemory = 0;
-  for (long k = 1; k <= allocations; ++k) {
-    SCOPED_TRACE(k);
+  for (AllocationFailureDriver failing; failing.Next();) {
+    SCOPED_TRACE(failing.k());
     CleanupAllDllMemory();
     result = nullptr;
-    AllocationFailureSeam::FailAt(k);
-    StatusCode status = SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount);
-    AllocationFailureSeam::Reset();
+    StatusCode status = STATUS_OK;
+    failing.Run([&] {
+      status = SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount);
+    });
     if (result != nullptr) {
       EXPECT_EQ(std::string(result).find("zweiten"), std::string::npos);
     }

@@ -22,6 +22,7 @@
 namespace torvix {
 namespace {
 
+using testing::AllocationFailureDriver;
 using testing::LibraryTest;
 using testing::PanelFixture;
 
@@ -369,13 +370,11 @@ TEST_F(ReferenceGenerationTest, EveryFailedAllocation) {
   long before = AllocationFailureSeam::LiveBlocks();
   AllocationFailureSeam::Reset();
   ASSERT_EQ(GenRefDatForWizard("ref.dat"), STATUS_OK);
-  long allocations = AllocationFailureSeam::Count();
-  for (long k = 1; k <= allocations; ++k) {
-    SCOPED_TRACE(k);
+  for (AllocationFailureDriver failing; failing.Next();) {
+    SCOPED_TRACE(failing.k());
     panel_.Write("run/ref.dat", "old reference file");
-    AllocationFailureSeam::FailAt(k);
-    StatusCode status = GenRefDatForWizard("ref.dat");
-    AllocationFailureSeam::Reset();
+    StatusCode status = STATUS_OK;
+    failing.Run([&] { status = GenRefDatForWizard("ref.dat"); });
     EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), before);
     EXPECT_EQ(RefGenActive, 0);
     EXPECT_EQ(TemporaryFiles(panel_, "run"), kNone);
