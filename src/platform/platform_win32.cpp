@@ -82,7 +82,11 @@ int ReplaceFile(const char* from, const char* to) {
   // One step that replaces an existing file, like rename on Linux; both
   // files stand in the same folder, so no copy is ever needed.  Windows
   // refuses it (access denied) while another process replaces the same
-  // file or holds it open; only that is waited for.
+  // file or holds it open; only that is waited for.  A folder at to gives
+  // the same error for good, so it fails at once.
+  DWORD attributes = ::GetFileAttributesA(to);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return -1;
   for (int attempt = 0; attempt < kReplaceTries; ++attempt) {
     if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return 0;
     DWORD error = ::GetLastError();

@@ -116,6 +116,13 @@ TEST(PlatformFiles, ReplaceAndRemove) {
   EXPECT_EQ(dir.Read("ref.dat"), "new");
   EXPECT_FALSE(dir.Exists("ref.dat.tmp"));
 
+  // A folder is never replaced; the file stays where it was.
+  dir.MakeDir("folder");
+  dir.Write("ref.dat.tmp", "newer");
+  EXPECT_EQ(ReplaceFile(fresh.c_str(), (dir.path() + "/folder").c_str()), -1);
+  EXPECT_EQ(dir.Read("ref.dat.tmp"), "newer");
+  dir.Remove("ref.dat.tmp");
+
   // Nothing to move: the target stays as it is.
   EXPECT_EQ(ReplaceFile(fresh.c_str(), target.c_str()), -1);
   EXPECT_EQ(dir.Read("ref.dat"), "new");
