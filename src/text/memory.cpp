@@ -36,7 +36,7 @@ namespace {
 // requested size.  16 bytes keep the caller's bytes aligned as malloc's.
 struct BlockHeader {
   size_t sizeClass;
-  size_t unused;
+  unsigned char unused[16 - sizeof(size_t)];
 };
 static_assert(sizeof(BlockHeader) == 16, "the header keeps the alignment");
 
