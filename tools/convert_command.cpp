@@ -178,7 +178,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     std::cerr << "torvix: " << CannotRead(options.program, reason) << "\n";
     return kExitUsage;
   }
-  // Step 0: a byte-order mark stays in front of the output and is never
+  // A byte-order mark stays in front of the output and is never
   // part of the first line.
   std::string out;
   if (text.compare(0, 3, kByteOrderMark) == 0) {
