@@ -55,23 +55,6 @@ KeptBlocks kept = {};
 // Set once the library is being unloaded: nothing is kept from then on.
 bool keepingEnded = false;
 
-// Releases the kept blocks when the library is unloaded (or the program
-// ends), so that unloading leaves none of them behind.
-struct KeptBlocksRelease {
-  ~KeptBlocksRelease() {
-    keepingEnded = true;
-    for (int c = 0; c < kClassCount; ++c) {
-      while (kept.first[c] != nullptr) {
-        BlockHeader* header = kept.first[c];
-        std::memcpy(&kept.first[c], header + 1, sizeof kept.first[c]);
-        std::free(header);
-      }
-      kept.count[c] = 0;
-    }
-  }
-};
-KeptBlocksRelease keptBlocksRelease;
-
 // Returns the size class (1 to kClassCount) of a request, or 0 when it is
 // larger than the largest class.
 size_t ClassOf(size_t bytes) {
@@ -92,6 +75,17 @@ BlockHeader* TakeKept(size_t sizeClass) {
   --kept.count[sizeClass - 1];
   return header;
 }
+
+// Releases the kept blocks when the library is unloaded (or the program
+// ends), so that unloading leaves none of them behind.
+struct KeptBlocksRelease {
+  ~KeptBlocksRelease() {
+    keepingEnded = true;
+    for (size_t sizeClass = 1; sizeClass <= static_cast<size_t>(kClassCount); ++sizeClass)
+      while (BlockHeader* header = TakeKept(sizeClass)) std::free(header);
+  }
+};
+KeptBlocksRelease keptBlocksRelease;
 
 // Returns true when the block was kept for reuse instead of released.
 bool Keep(BlockHeader* header) {
