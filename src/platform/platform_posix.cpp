@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "text/memory.h"
@@ -146,17 +148,11 @@ namespace {
 // converts on its own, so a surrogate pair gives two "?".
 char AnsiByte(uint16_t unit) {
   if (unit < 0x80) return static_cast<char>(unit);
-  size_t low = 0;
-  size_t high = sizeof kBestFit1252 / sizeof kBestFit1252[0];
-  while (low < high) {
-    size_t middle = low + (high - low) / 2;
-    if (kBestFit1252[middle].unit < unit)
-      low = middle + 1;
-    else
-      high = middle;
-  }
-  if (low < sizeof kBestFit1252 / sizeof kBestFit1252[0] && kBestFit1252[low].unit == unit)
-    return static_cast<char>(kBestFit1252[low].byte);
+  const BestFit1252* end = std::end(kBestFit1252);
+  const BestFit1252* found = std::lower_bound(
+      std::begin(kBestFit1252), end, unit,
+      [](const BestFit1252& entry, uint16_t wanted) { return entry.unit < wanted; });
+  if (found != end && found->unit == unit) return static_cast<char>(found->byte);
   return '?';
 }
 }  // namespace
