@@ -20,14 +20,13 @@ class BoundedText {
   // Continues the text that buffer already holds (at most capacity - 1
   // characters).
   static BoundedText Continuing(char* buffer, size_t capacity) {
-    BoundedText text(buffer, capacity, TextLength(buffer));
-    return text;
+    return BoundedText(buffer, capacity, TextLength(buffer));
   }
   // Returns false, appending nothing, when text would not fit.
   bool Append(const char* text) { return Append(text, TextLength(text)); }
   // Returns false, appending nothing, when n more bytes would not fit.
   bool Append(const char* source, size_t n) {
-    if (n > capacity_ - 1 - length_) return false;
+    if (!Fits(n)) return false;
     for (size_t k = 0; k < n; ++k) buffer_[length_ + k] = source[k];
     length_ += n;
     buffer_[length_] = '\0';
@@ -35,7 +34,7 @@ class BoundedText {
   }
   // Returns false, appending nothing, when n copies of c would not fit.
   bool AppendRepeated(char c, size_t n) {
-    if (n > capacity_ - 1 - length_) return false;
+    if (!Fits(n)) return false;
     for (size_t k = 0; k < n; ++k) buffer_[length_ + k] = c;
     length_ += n;
     buffer_[length_] = '\0';
@@ -44,7 +43,7 @@ class BoundedText {
   // Returns false, appending nothing, when text and "\n" would not fit.
   bool AppendLine(const char* text) {
     size_t n = TextLength(text);
-    if (n + 1 > capacity_ - 1 - length_) return false;
+    if (!Fits(n + 1)) return false;
     return Append(text, n) && Append("\n", 1);
   }
   void Restart() {
@@ -56,6 +55,8 @@ class BoundedText {
  private:
   BoundedText(char* buffer, size_t capacity, size_t length)
       : buffer_(buffer), capacity_(capacity), length_(length) {}
+  // True when n more bytes and the terminator fit.
+  bool Fits(size_t n) const { return n <= capacity_ - 1 - length_; }
 
   char* buffer_;
   size_t capacity_;
