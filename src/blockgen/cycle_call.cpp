@@ -376,8 +376,7 @@ const char* FindMarker(const char* text, const char* from, const char* marker, b
   const char* indexed = nullptr;
   if (!folded && FindIndexedMarker(text, from, marker, &indexed)) return indexed;
   if (!folded) return FindText(from, marker);
-  if (AccelerationEnabled.markerHeadSearch &&
-      CompareN(marker, kMaskMarkerStart, sizeof kMaskMarkerStart - 1) == 0)
+  if (AccelerationEnabled.markerHeadSearch && BeginsWithMarkerStart(marker))
     return FindFoldedMarkStart(from, marker);
   // Candidates start with the marker's first byte; one that is not a
   // capital letter is found by a plain search.
