@@ -3,7 +3,6 @@
 #include "mask_scan.h"
 
 #include <cstddef>
-#include <cstring>
 
 #include "blockgen/def_count.h"
 #include "blockgen/mask_marker_index.h"
@@ -104,7 +103,6 @@ MaskScan ScanMaskText(const std::string& text, const MaskRequest& request) {
   char markerText[kMaskMarkerCapacity] = {};
   char markerScratch[kMaskMarkerScratchCapacity] = {};
   const std::string marker = BuildMaskMarker(request.mname.c_str(), markerText, markerScratch);
-  const std::size_t markerStartLength = std::strlen(kMaskMarkerStart);
   // Step 1: the first marker line followed by DEF lines.
   std::size_t i = 0;
   for (; i < lines.size(); ++i) {
@@ -123,9 +121,9 @@ MaskScan ScanMaskText(const std::string& text, const MaskRequest& request) {
       continue;
     }
     scan.markerLine = lines[i].number;
-    const std::size_t name = at + markerStartLength;
+    const std::size_t name = at + kMaskMarkerStartLength;
     scan.markerName = line.substr(name, line.find_first_of(kMarkerNameEnd, name) - name);
-    scan.markerOfOtherMask = scan.markerName.size() > marker.size() - markerStartLength;
+    scan.markerOfOtherMask = scan.markerName.size() > marker.size() - kMaskMarkerStartLength;
     i = end + 1;
     break;
   }
