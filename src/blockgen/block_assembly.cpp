@@ -18,7 +18,6 @@ namespace {
 constexpr size_t kResultSpare = kTextSpare;
 
 const char kBlockMark[] = "*NCG;*RO*;*HD*";
-const char kEndLine[] = ";#END#*NCG;*RO*;*HD*\n";
 
 // Returns true after writing the header line into the empty block text
 // (kBlockCapacity bytes); false, with the text empty, when it would exceed
@@ -123,7 +122,7 @@ StatusCode BuildCycleBlock(const char* dataRoot, const char* callText, char** re
 
   // 7. The end line.
   ++*lineCount;
-  if (!block.Append(kEndLine)) return STATUS_TEXT_TOO_LONG;
+  if (!block.AppendLine(kBlockEndLine)) return STATUS_TEXT_TOO_LONG;
 
   // 8. The text handed out: the block and ten zero bytes.
   *result = nullptr;

@@ -340,9 +340,6 @@ StatusCode PrepareMarker(CallWork* work, const CycleDescription* description, co
   return IndexHeldMaskMarkers(work->text);
 }
 
-// Returns the first position at or after from where the text holds the
-// marker; with folded set, where the text upper-cased (a-z only) holds it.
-// Null when there is none before the text's terminator.
 // Returns true when the upper-cased text at p holds marker.
 bool FoldedMarkerAt(const char* p, const char* marker) {
   size_t i = 0;
@@ -372,12 +369,14 @@ const char* FindFoldedMarkStart(const char* from, const char* marker) {
   }
 }
 
+// Returns the first position at or after from where the text holds the
+// marker; with folded set, where the text upper-cased (a-z only) holds it.
+// Null when there is none before the text's terminator.
 const char* FindMarker(const char* text, const char* from, const char* marker, bool folded) {
   const char* indexed = nullptr;
   if (!folded && FindIndexedMarker(text, from, marker, &indexed)) return indexed;
   if (!folded) return FindText(from, marker);
-  if (AccelerationEnabled.markerHeadSearch &&
-      CompareN(marker, kMaskMarkerStart, sizeof kMaskMarkerStart - 1) == 0)
+  if (AccelerationEnabled.markerHeadSearch && BeginsWithMarkerStart(marker))
     return FindFoldedMarkStart(from, marker);
   // Candidates start with the marker's first byte; one that is not a
   // capital letter is found by a plain search.

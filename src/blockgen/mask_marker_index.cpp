@@ -23,13 +23,11 @@ struct MarkerIndex {
 };
 MarkerIndex index = {nullptr, nullptr, nullptr, 0, 0};
 
-constexpr size_t kStartLength = sizeof kMaskMarkerStart - 1;
-
 // Returns true once the index holds every marker start of text; false when
 // memory runs out (the index is then empty).
 bool Build(const char* text) {
   for (const char* p = std::strstr(text, kMaskMarkerStart); p != nullptr;
-       p = std::strstr(p + kStartLength, kMaskMarkerStart)) {
+       p = std::strstr(p + kMaskMarkerStartLength, kMaskMarkerStart)) {
     if (index.count == index.capacity) {
       int grown = index.capacity == 0 ? 128 : index.capacity * 2;
       void* positions = ResizeMem(index.positions, static_cast<size_t>(grown), sizeof(size_t));
@@ -62,6 +60,10 @@ int FirstAtOrAfter(size_t offset) {
 
 }  // namespace
 
+bool BeginsWithMarkerStart(const char* marker) {
+  return std::strncmp(marker, kMaskMarkerStart, kMaskMarkerStartLength) == 0;
+}
+
 StatusCode IndexHeldMaskMarkers(const char* text) {
   if (!AccelerationEnabled.maskMarkerIndex || text == nullptr || MaskFileCache.count == 0 ||
       text != MaskFileCache.entries[0].text || index.text == text)
@@ -75,7 +77,7 @@ bool FindIndexedMarker(const char* text, const char* from, const char* marker, c
   //    marker does (the start occurs only at indexed positions, and two
   //    starts never overlap).
   if (!AccelerationEnabled.maskMarkerIndex || text == nullptr || text != index.text ||
-      from < text || from > index.end || std::strncmp(marker, kMaskMarkerStart, kStartLength) != 0)
+      from < text || from > index.end || !BeginsWithMarkerStart(marker))
     return false;
 
   // 2. The first indexed start from which the whole marker follows.

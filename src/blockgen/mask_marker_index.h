@@ -5,12 +5,20 @@
 #ifndef TORVIX_BLOCKGEN_MASK_MARKER_INDEX_H
 #define TORVIX_BLOCKGEN_MASK_MARKER_INDEX_H
 
+#include <cstddef>
+
 #include "text/status_codes.h"
 
 namespace torvix {
 
 // The text every mask marker begins with.
 constexpr char kMaskMarkerStart[] = "//M(";
+constexpr size_t kMaskMarkerStartLength = sizeof kMaskMarkerStart - 1;
+
+// Returns true when marker begins with kMaskMarkerStart (as every mask
+// marker does), so that a search for it need only compare where that start
+// occurs.
+bool BeginsWithMarkerStart(const char* marker);
 
 // Returns 0 once text, when it is the held mask-file text and the
 // maskMarkerIndex switch is on, is indexed; 837 when there is no memory

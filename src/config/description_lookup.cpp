@@ -50,9 +50,6 @@ NameHash copiesByName = {kNamePartCapacity - 1, 0, nullptr, nullptr, nullptr, 0,
 // Descriptions read from the cache since it was last empty.
 long descriptionReads = 0;
 
-// Returns the file-name part of cache entry e's path for the hash.
-const char* CopyName(int e) { return NamePartOf(DescriptionFileCache.entries[e].path); }
-
 // The eight keys of a description, in the order they are read.
 const char* const kFieldKeys[] = {"String", "Mname",   "Dir",      "Dname",
                                   "Output", "Version", "Code_typ", "Anzp"};
@@ -287,8 +284,8 @@ StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
   //    copies names the same copies in the same order as the walk below.
   StatusCode status = STATUS_FILE_NOT_FOUND;
   if (AccelerationEnabled.cachedCopyHash &&
-      HashEntryNames(&copiesByName, DescriptionFileCache.count, CopyName)) {
-    for (int i = FirstEntryNamed(&copiesByName, fileName, CopyName); i >= 0;
+      HashEntryNames(&copiesByName, DescriptionFileCache.count, CachedFileNamePart)) {
+    for (int i = FirstEntryNamed(&copiesByName, fileName, CachedFileNamePart); i >= 0;
          i = NextEntryNamed(&copiesByName, i)) {
       if (ReadCopy(i, cycleName, record, &status)) return status;
     }
@@ -365,7 +362,9 @@ StatusCode CacheDescriptionFile(int directory, const char* path, char* text) {
 
 void ReleaseDescriptionFileCache() { ReleaseEntriesFrom(0); }
 
-const char* CachedFileNamePart(int entry) { return CopyName(entry); }
+const char* CachedFileNamePart(int entry) {
+  return NamePartOf(DescriptionFileCache.entries[entry].path);
+}
 
 const SectionIndex* CachedSections(int entry) {
   return SectionsOf(&DescriptionFileCache.entries[entry]);

@@ -109,7 +109,7 @@ StatusCode SearchLines(const char* cycleName, BoundedText* stored, char* line, c
         TrimBoth(text);
         if (NamePartEquals(text, cycleName, copy)) found = true;
         if (!unfit && !stored->AppendLine(text)) unfit = true;
-        if (CompareNoCase(text, kBlockEnd) == 0) break;
+        if (CompareNoCase(text, kBlockEndLine) == 0) break;
       }
       if (found && unfit) {
         stored->Restart();

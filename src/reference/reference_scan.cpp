@@ -63,9 +63,9 @@ bool ViewStartsWith(LineView view, const char* pattern, size_t n, bool foldCase)
 
 // Returns true when view is the block's end line (case-insensitive).
 bool ViewIsBlockEnd(LineView view) {
-  size_t n = sizeof kBlockEnd - 1;
+  size_t n = sizeof kBlockEndLine - 1;
   return static_cast<size_t>(view.end - view.begin) == n &&
-         ViewStartsWith(view, kBlockEnd, n, true);
+         ViewStartsWith(view, kBlockEndLine, n, true);
 }
 
 // Returns true when view opens a block (its first five characters are

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "blockgen/block_assembly.h"
+
 namespace torvix {
 
 // One line of the reference file while it is searched (255 characters; the
@@ -15,10 +17,9 @@ constexpr size_t kSearchLineCapacity = 256;
 inline constexpr char kEntryMarker[] = "iEntr";
 constexpr size_t kEntryMarkerLength = 5;
 // A stored block opens with a header line that starts ";NCG#" and ends
-// with its end line; both are compared ignoring case.
+// with its end line (kBlockEndLine); both are compared ignoring case.
 inline constexpr char kBlockOpen[] = ";NCG#";
 constexpr size_t kBlockOpenLength = 5;
-inline constexpr char kBlockEnd[] = ";#END#*NCG;*RO*;*HD*";
 
 // Moves *cursor to the line from which the line-by-line search reads the
 // cycle's record and sets *iEntry as the lines before it would have; false,
