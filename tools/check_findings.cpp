@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "file_text.h"
+
 namespace fs = std::filesystem;
 
 namespace torvix::tool {
@@ -204,7 +206,8 @@ std::vector<Finding> PanelCommentFindings(const PanelConfig& config) {
 }
 
 std::vector<Finding> Utf8Findings(const std::string& shown, const std::string& text) {
-  std::size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  std::size_t i =
+      text.compare(0, kByteOrderMarkLength, kByteOrderMark) == 0 ? kByteOrderMarkLength : 0;
   int line = 1;
   int firstLine = 0;
   std::string firstBytes;

@@ -16,9 +16,6 @@
 namespace torvix::tool {
 namespace {
 
-// The UTF-8 byte-order mark that an editor may put in front of a program.
-constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
-
 // The first and the last line of a cycle-support block.
 constexpr const char* kBlockStart = ";NCG#";
 constexpr const char* kBlockEnd = ";#END#*NCG;*RO*;*HD*";
@@ -181,9 +178,9 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
   // A byte-order mark stays in front of the output and is never
   // part of the first line.
   std::string out;
-  if (text.compare(0, 3, kByteOrderMark) == 0) {
+  if (text.compare(0, kByteOrderMarkLength, kByteOrderMark) == 0) {
     out = kByteOrderMark;
-    text.erase(0, 3);
+    text.erase(0, kByteOrderMarkLength);
   }
   int converted = 0;
   int left = 0;

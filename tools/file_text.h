@@ -3,12 +3,18 @@
 #ifndef TORVIX_TOOLS_FILE_TEXT_H
 #define TORVIX_TOOLS_FILE_TEXT_H
 
+#include <cstddef>
 #include <string>
 
 namespace torvix::tool {
 
 // The name that stands for standard input (and output) on the command line.
 constexpr const char* kStandardStream = "-";
+
+// The UTF-8 byte-order mark that an editor may put in front of a file's
+// text, and its length.
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kByteOrderMarkLength = 3;
 
 // The path with every "\" taken as "/" (both systems accept "/").
 std::string PortablePath(const std::string& path);

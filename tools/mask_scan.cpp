@@ -4,7 +4,10 @@
 
 #include <cstddef>
 
+#include "blockgen/def_count.h"
+#include "blockgen/mask_marker_index.h"
 #include "panel_config.h"
+#include "text/line_reader.h"
 
 namespace torvix::tool {
 namespace {
@@ -15,14 +18,12 @@ constexpr std::size_t kMaskLineLimit = 511;
 constexpr const char* kMarkerNameEnd = "/)\",; \t";
 
 // text without whitespace and cut before its first ";", as the library's
-// compact line reader gives it.
+// compact line reader gives it (room for all of text: nothing is cut).
 std::string Compact(const std::string& text) {
-  std::string result;
-  for (char c : text) {
-    if (c == ';' || c == '\r' || c == '\n') break;
-    if (c != ' ' && c != '\t' && c != '\v' && c != '\f') result.push_back(c);
-  }
-  return result;
+  std::string result(text.size() + 1, '\0');
+  const char* cursor = text.c_str();
+  if (ReadCompactLine(&result[0], result.size(), &cursor) == nullptr) return "";
+  return result.c_str();
 }
 
 // True when line (trimmed) is one the walk skips: empty or a comment.
@@ -98,7 +99,10 @@ std::vector<bool> TemplatePieces(const std::string& templateText) {
 MaskScan ScanMaskText(const std::string& text, const MaskRequest& request) {
   MaskScan scan;
   const std::vector<NumberedLine> lines = SplitLines(text, kMaskLineLimit);
-  const std::string marker = Compact("//M(" + request.mname);
+  // The marker is formed by the library's own code, cut as it cuts it.
+  char markerText[kMaskMarkerCapacity] = {};
+  char markerScratch[kMaskMarkerScratchCapacity] = {};
+  const std::string marker = BuildMaskMarker(request.mname.c_str(), markerText, markerScratch);
   // Step 1: the first marker line followed by DEF lines.
   std::size_t i = 0;
   for (; i < lines.size(); ++i) {
@@ -117,9 +121,9 @@ MaskScan ScanMaskText(const std::string& text, const MaskRequest& request) {
       continue;
     }
     scan.markerLine = lines[i].number;
-    const std::size_t name = at + 4;
+    const std::size_t name = at + kMaskMarkerStartLength;
     scan.markerName = line.substr(name, line.find_first_of(kMarkerNameEnd, name) - name);
-    scan.markerOfOtherMask = scan.markerName.size() > marker.size() - 4;
+    scan.markerOfOtherMask = scan.markerName.size() > marker.size() - kMaskMarkerStartLength;
     i = end + 1;
     break;
   }

@@ -12,6 +12,7 @@
 #include "config/search_order.h"
 #include "interface/convert_driver.h"
 #include "text/file_io.h"
+#include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 
@@ -190,22 +191,16 @@ bool ReadLibraryText(const std::string& path, std::string* text) {
 }
 
 std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit) {
+  // The library's own line reader splits and cuts the lines; its capacity
+  // holds limit characters and the terminator.
   std::vector<NumberedLine> lines;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    NumberedLine line;
-    line.number = static_cast<int>(lines.size()) + 1;
-    while (i < text.size() && text[i] != '\r' && text[i] != '\n') {
-      // Step: a line longer than the limit loses its rest.
-      if (line.text.size() < limit) line.text.push_back(text[i]);
-      ++i;
-    }
-    if (i < text.size()) {
-      const char first = text[i++];
-      const char pair = first == '\r' ? '\n' : '\r';
-      if (i < text.size() && text[i] == pair) ++i;
-    }
-    lines.push_back(line);
+  std::string line(limit + 1, '\0');
+  const char* cursor = text.c_str();
+  while (ReadLine(&line[0], line.size(), &cursor) != nullptr) {
+    NumberedLine numbered;
+    numbered.number = static_cast<int>(lines.size()) + 1;
+    numbered.text = line.c_str();
+    lines.push_back(numbered);
   }
   return lines;
 }
