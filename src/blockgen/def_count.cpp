@@ -20,7 +20,6 @@ constexpr size_t kDeclarationCapacity = 512;
 // One line read behind the marker line: 511 characters and a terminator.
 constexpr size_t kDefLineCapacity = kMaskMarkerScratchCapacity;
 
-const char kMarkerFormat[] = "//M(%s";
 const char kDefWord[] = "DEF ";
 
 // Returns true for the bytes that separate words in a DEF line.  Any
@@ -97,7 +96,7 @@ bool DeclarationCounts(char* declaration, int version, bool* unclosed) {
 }  // namespace
 
 char* BuildMaskMarker(const char* mname, char* marker, char* scratch) {
-  std::snprintf(scratch, kMaskMarkerScratchCapacity, kMarkerFormat, mname);
+  std::snprintf(scratch, kMaskMarkerScratchCapacity, "%s%s", kMaskMarkerStart, mname);
   const char* markerSource = scratch;
   ReadCompactLine(marker, kMaskMarkerCapacity, &markerSource);
   return marker;

@@ -15,6 +15,10 @@ namespace torvix {
 bool CountDefVariables(StatusCode* status, const char* line, const char** readPosition,
                        const CycleDescription* description, int* count);
 
+// The text every mask marker begins with.
+constexpr char kMaskMarkerStart[] = "//M(";
+constexpr size_t kMaskMarkerStartLength = sizeof kMaskMarkerStart - 1;
+
 // Capacities of the mask marker and of the scratch text it is formatted
 // in, terminators included.
 constexpr size_t kMaskMarkerCapacity = 128;

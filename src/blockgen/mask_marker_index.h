@@ -5,15 +5,10 @@
 #ifndef TORVIX_BLOCKGEN_MASK_MARKER_INDEX_H
 #define TORVIX_BLOCKGEN_MASK_MARKER_INDEX_H
 
-#include <cstddef>
-
+#include "blockgen/def_count.h"
 #include "text/status_codes.h"
 
 namespace torvix {
-
-// The text every mask marker begins with.
-constexpr char kMaskMarkerStart[] = "//M(";
-constexpr size_t kMaskMarkerStartLength = sizeof kMaskMarkerStart - 1;
 
 // Returns true when marker begins with kMaskMarkerStart (as every mask
 // marker does), so that a search for it need only compare where that start
