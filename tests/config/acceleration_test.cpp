@@ -248,6 +248,13 @@ AccelerationFlags Only(bool AccelerationFlags::*member) {
   return flags;
 }
 
+// Returns the flags with only the two given switches on.
+AccelerationFlags Both(bool AccelerationFlags::*first, bool AccelerationFlags::*second) {
+  AccelerationFlags flags = Only(first);
+  flags.*second = true;
+  return flags;
+}
+
 void PrintTo(const Switches& row, std::ostream* out) { *out << row.name; }
 
 class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInterface<Switches> {
@@ -385,44 +392,29 @@ TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, AccelerationBothWays,
-    ::testing::Values(Switches{"AllOn", AllOn()},
-                      Switches{"SectionIndexOnly", Only(&AccelerationFlags::sectionIndex)},
-                      Switches{"DirectSlotsOnly", Only(&AccelerationFlags::directSlots)},
-                      Switches{"NameHashOnly", Only(&AccelerationFlags::nameHash)},
-                      Switches{"MarkerSearchOnly", Only(&AccelerationFlags::markerPrecheck)},
-                      Switches{"ReferenceScanOnly", Only(&AccelerationFlags::referenceScan)},
-                      Switches{"ListedNameHashOnly", Only(&AccelerationFlags::listedNameHash)},
-                      Switches{"CachedCopyHashOnly", Only(&AccelerationFlags::cachedCopyHash)},
-                      Switches{"DescribingFileOnly", Only(&AccelerationFlags::describingFile)},
-                      Switches{"DataRootOnceOnly", Only(&AccelerationFlags::dataRootOnce)},
-                      Switches{"BatchedWritesOnly", Only(&AccelerationFlags::batchedWrites)},
-                      Switches{"MaskMarkerIndexWithSearch",
-                               [] {
-                                 AccelerationFlags flags = Only(&AccelerationFlags::markerPrecheck);
-                                 flags.maskMarkerIndex = true;
-                                 return flags;
-                               }()},
-                      Switches{"SectionOnePassOnly", Only(&AccelerationFlags::sectionOnePass)},
-                      Switches{"SectionOnePassWithIndex",
-                               [] {
-                                 AccelerationFlags flags = Only(&AccelerationFlags::sectionOnePass);
-                                 flags.sectionIndex = true;
-                                 return flags;
-                               }()},
-                      Switches{"HeaderSearchOnly", Only(&AccelerationFlags::headerSearch)},
-                      Switches{"MarkerHeadSearchWithSearch",
-                               [] {
-                                 AccelerationFlags flags = Only(&AccelerationFlags::markerPrecheck);
-                                 flags.markerHeadSearch = true;
-                                 return flags;
-                               }()},
-                      Switches{"BlockReuseOnly", Only(&AccelerationFlags::blockReuse)},
-                      Switches{"DescribingFileWithIndex",
-                               [] {
-                                 AccelerationFlags flags = Only(&AccelerationFlags::describingFile);
-                                 flags.sectionIndex = true;
-                                 return flags;
-                               }()}),
+    ::testing::Values(
+        Switches{"AllOn", AllOn()},
+        Switches{"SectionIndexOnly", Only(&AccelerationFlags::sectionIndex)},
+        Switches{"DirectSlotsOnly", Only(&AccelerationFlags::directSlots)},
+        Switches{"NameHashOnly", Only(&AccelerationFlags::nameHash)},
+        Switches{"MarkerSearchOnly", Only(&AccelerationFlags::markerPrecheck)},
+        Switches{"ReferenceScanOnly", Only(&AccelerationFlags::referenceScan)},
+        Switches{"ListedNameHashOnly", Only(&AccelerationFlags::listedNameHash)},
+        Switches{"CachedCopyHashOnly", Only(&AccelerationFlags::cachedCopyHash)},
+        Switches{"DescribingFileOnly", Only(&AccelerationFlags::describingFile)},
+        Switches{"DataRootOnceOnly", Only(&AccelerationFlags::dataRootOnce)},
+        Switches{"BatchedWritesOnly", Only(&AccelerationFlags::batchedWrites)},
+        Switches{"MaskMarkerIndexWithSearch",
+                 Both(&AccelerationFlags::markerPrecheck, &AccelerationFlags::maskMarkerIndex)},
+        Switches{"SectionOnePassOnly", Only(&AccelerationFlags::sectionOnePass)},
+        Switches{"SectionOnePassWithIndex",
+                 Both(&AccelerationFlags::sectionOnePass, &AccelerationFlags::sectionIndex)},
+        Switches{"HeaderSearchOnly", Only(&AccelerationFlags::headerSearch)},
+        Switches{"MarkerHeadSearchWithSearch",
+                 Both(&AccelerationFlags::markerPrecheck, &AccelerationFlags::markerHeadSearch)},
+        Switches{"BlockReuseOnly", Only(&AccelerationFlags::blockReuse)},
+        Switches{"DescribingFileWithIndex",
+                 Both(&AccelerationFlags::describingFile, &AccelerationFlags::sectionIndex)}),
     [](const ::testing::TestParamInfo<Switches>& row) { return std::string(row.param.name); });
 
 // A reference file written over dh.ini changes the data root in the
