@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "file_text.h"
+#include "serve_command.h"
 #include "session.h"
 #include "tool_platform.h"
 
@@ -24,7 +25,7 @@ const char* const kDescription =
     "Exit status: 0 success, 1 a cycle or line failed, 2 a usage or setup error.";
 
 // The subcommands, as "unknown command" lists them.
-const char* const kCommands[] = {"convert", "genref", "check", "help"};
+const char* const kCommands[] = {"convert", "genref", "check", "serve", "help"};
 
 // The number of single-character edits that turn a into b.
 std::size_t EditDistance(const std::string& a, const std::string& b) {
@@ -172,6 +173,9 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"text", "json"}))
       ->type_name("FORMAT");
 
+  ServeOptions serve;
+  CLI::App* serveCommand = AddServeOptions(app, &serve);
+
   std::string helpTopic;
   CLI::App* helpCommand = app.add_subcommand("help", "Print the help of torvix or of COMMAND");
   helpCommand->add_option("COMMAND", helpTopic, "convert, genref or check")->type_name("");
@@ -231,6 +235,8 @@ int main(int argc, char** argv) {
       status = RunConvert(convert, trace);
     } else if (genrefCommand->parsed()) {
       status = RunGenref(refFile, genrefStrict, trace);
+    } else if (serveCommand->parsed()) {
+      status = RunServe(serve, panel, trace);
     } else {
       status = RunCheck(check, trace);
     }

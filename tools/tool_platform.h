@@ -1,6 +1,7 @@
 // What differs between the Windows and the Linux build of the command-line
 // tool: the OLE Automation string functions, binary standard streams and
-// where the library was loaded from.  (8-bit text and UTF-16 are converted
+// where the library was loaded from,
+// and how a page is opened in the browser.  (8-bit text and UTF-16 are converted
 // by the library's own platform layer.)  CMake compiles
 // tool_platform_win32.cpp or tool_platform_posix.cpp.
 #ifndef TORVIX_TOOLS_TOOL_PLATFORM_H
@@ -29,6 +30,10 @@ void UseBinaryInput(std::FILE* stream);
 
 // The file the library's exports were loaded from ("" when unknown).
 std::string LibraryLocation();
+
+// Asks the desktop to open url in the default browser; false when that
+// cannot be started.
+bool OpenInBrowser(const std::string& url);
 
 }  // namespace torvix::tool
 

@@ -1,6 +1,8 @@
 // The Linux side of the tool: the OLE Automation string functions that
-// libtorvix.so exports, and the loaded library's file.
+// libtorvix.so exports, the loaded library's file, and xdg-open.
 #include <dlfcn.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include "tool_platform.h"
 
@@ -21,6 +23,15 @@ std::string LibraryLocation() {
     return "";
   }
   return info.dli_fname;
+}
+
+bool OpenInBrowser(const std::string& url) {
+  // xdg-open returns at once; the browser it starts is not waited for.
+  std::string program = "xdg-open";
+  std::string argument = url;
+  char* arguments[] = {program.data(), argument.data(), nullptr};
+  pid_t child = 0;
+  return posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments, environ) == 0;
 }
 
 }  // namespace torvix::tool

@@ -1,4 +1,5 @@
-// The Windows side of the tool: OLEAUT32 and the loaded DLL's file.
+// The Windows side of the tool: OLEAUT32, the loaded DLL's file and the
+// shell's default browser.
 #include "tool_platform.h"
 
 // WIN32_NO_STATUS keeps the system's STATUS_* values out, which the tool
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <oleauto.h>
+#include <shellapi.h>
 #include <wchar.h>
 
 namespace torvix::tool {
@@ -30,6 +32,12 @@ std::string LibraryLocation() {
   const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return "";
   return std::string(path, length);
+}
+
+bool OpenInBrowser(const std::string& url) {
+  // ShellExecute reports success with a value above 32.
+  const HINSTANCE result = ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 }  // namespace torvix::tool

@@ -1,0 +1,221 @@
+// The server loop: one io_context run on the calling thread.  Every
+// connection reads one request at a time into a parser with fixed limits;
+// the handler runs to its end before the next request of any connection is
+// looked at, so requests that arrive together are answered one after the
+// other, none dropped.
+#include "http_server.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <csignal>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace torvix::tool {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+// text with A-Z made lower case (no locale).
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The status and message for a request that could not be read, or status 0
+// when the connection is just to be closed (the client went away or kept
+// silent too long).
+std::pair<int, std::string> ReadFailure(const beast::error_code& error) {
+  if (error == http::error::end_of_stream || error == beast::error::timeout ||
+      error == asio::error::operation_aborted || error == asio::error::connection_reset ||
+      error == asio::error::eof) {
+    return {0, ""};
+  }
+  if (error == http::error::body_limit) {
+    return {413, "the request body is longer than " + std::to_string(kRequestBodyLimit) +
+                     " bytes"};
+  }
+  if (error == http::error::header_limit || error == http::error::buffer_overflow) {
+    return {431, "the request head is longer than " + std::to_string(kRequestHeadLimit) +
+                     " bytes"};
+  }
+  return {400, "malformed HTTP request (" + error.message() + ")"};
+}
+
+// One client connection.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(tcp::socket socket, const RequestHandler& handler,
+             const std::vector<std::string>& hosts)
+      : stream_(std::move(socket)), handler_(handler), hosts_(hosts) {}
+
+  void Start() { ReadRequest(); }
+
+ private:
+  // Step 1: read the next request with fresh limits and a fresh deadline.
+  void ReadRequest() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(kRequestHeadLimit));
+    parser_->body_limit(kRequestBodyLimit);
+    stream_.expires_after(std::chrono::seconds(kRequestSeconds));
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                       self->OnRead(error);
+                     });
+  }
+
+  // Step 2: answer it - an error for a request that could not be read (the
+  // connection closes after it, since the rest of the stream cannot be
+  // trusted), a refusal for a foreign Host, else the handler's response.
+  void OnRead(const beast::error_code& error) {
+    if (error) {
+      const auto [status, message] = ReadFailure(error);
+      if (status == 0) return Close();
+      return Send(ErrorResponse(status, message), 11, false);
+    }
+    const auto& request = parser_->get();
+    const std::string host = Lower(std::string(request[http::field::host]));
+    bool known = false;
+    for (const std::string& accepted : hosts_) known = known || host == accepted;
+    if (!known) {
+      return Send(ErrorResponse(403, "the Host header must name this server (" + hosts_.front() +
+                                         ")"),
+                  request.version(), request.keep_alive());
+    }
+    HttpRequest passed;
+    passed.method = std::string(request.method_string());
+    passed.target = std::string(request.target());
+    passed.contentType = std::string(request[http::field::content_type]);
+    passed.body = request.body();
+    Send(handler_(passed), request.version(), request.keep_alive());
+  }
+
+  // Step 3: write the response, then read the next request or close.
+  void Send(const HttpResponse& answer, unsigned version, bool keepAlive) {
+    auto response = std::make_shared<http::response<http::string_body>>(
+        static_cast<http::status>(answer.status), version);
+    response->set(http::field::server, "torvix");
+    response->set(http::field::content_type, answer.contentType);
+    response->set(http::field::cache_control, "no-store");
+    response->set("X-Content-Type-Options", "nosniff");
+    for (const auto& [name, value] : answer.headers) response->set(name, value);
+    response->keep_alive(keepAlive);
+    response->body() = answer.body;
+    response->prepare_payload();
+    stream_.expires_after(std::chrono::seconds(kRequestSeconds));
+    http::async_write(stream_, *response,
+                      [self = shared_from_this(), response](beast::error_code error, std::size_t) {
+                        if (error || !response->keep_alive()) return self->Close();
+                        self->ReadRequest();
+                      });
+  }
+
+  void Close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_{kRequestHeadLimit + kRequestBodyLimit};
+  std::optional<http::request_parser<http::string_body>> parser_;
+  const RequestHandler& handler_;
+  const std::vector<std::string>& hosts_;
+};
+
+}  // namespace
+
+HttpResponse ErrorResponse(int status, const std::string& message) {
+  HttpResponse response;
+  response.status = status;
+  const nlohmann::json body = {{"error", {{"status", status}, {"message", message}}}};
+  response.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return response;
+}
+
+std::vector<std::string> AcceptedHosts(const std::string& host, unsigned short port) {
+  const std::string suffix = ":" + std::to_string(port);
+  const bool v6 = host.find(':') != std::string::npos;
+  std::vector<std::string> hosts = {Lower(v6 ? "[" + host + "]" + suffix : host + suffix)};
+  boost::system::error_code error;
+  const asio::ip::address address = asio::ip::make_address(host, error);
+  if (!error && address.is_loopback()) hosts.push_back("localhost" + suffix);
+  return hosts;
+}
+
+struct HttpServer::State {
+  asio::io_context context{1};
+  tcp::acceptor acceptor{context};
+  std::string host;
+  RequestHandler handler;
+  std::vector<std::string> hosts;
+
+  // Accepts connections until the acceptor is closed.
+  void Accept() {
+    acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
+      if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
+      if (!error) std::make_shared<Connection>(std::move(socket), handler, hosts)->Start();
+      Accept();
+    });
+  }
+};
+
+HttpServer::HttpServer() : state_(std::make_unique<State>()) {}
+HttpServer::~HttpServer() = default;
+
+bool HttpServer::Listen(const std::string& host, unsigned short port, std::string* error) {
+  boost::system::error_code failure;
+  const asio::ip::address address = asio::ip::make_address(host, failure);
+  if (failure) {
+    *error = "--host " + host + " is no IP address";
+    return false;
+  }
+  const tcp::endpoint endpoint(address, port);
+  tcp::acceptor& acceptor = state_->acceptor;
+  acceptor.open(endpoint.protocol(), failure);
+  if (!failure) acceptor.set_option(asio::socket_base::reuse_address(true), failure);
+  if (!failure) acceptor.bind(endpoint, failure);
+  if (!failure) acceptor.listen(asio::socket_base::max_listen_connections, failure);
+  if (failure) {
+    *error = "cannot listen on " + host + " port " + std::to_string(port) + ": " +
+             failure.message();
+    return false;
+  }
+  state_->host = host;
+  state_->hosts = AcceptedHosts(host, this->port());
+  return true;
+}
+
+unsigned short HttpServer::port() const { return state_->acceptor.local_endpoint().port(); }
+
+std::string HttpServer::Url() const {
+  const bool v6 = state_->host.find(':') != std::string::npos;
+  return "http://" + (v6 ? "[" + state_->host + "]" : state_->host) + ":" +
+         std::to_string(port()) + "/";
+}
+
+void HttpServer::Run(RequestHandler handler) {
+  state_->handler = std::move(handler);
+  asio::signal_set signals(state_->context, SIGINT, SIGTERM);
+  signals.async_wait([this](const beast::error_code& error, int) {
+    if (!error) Stop();
+  });
+  state_->Accept();
+  state_->context.run();
+}
+
+void HttpServer::Stop() {
+  boost::system::error_code ignored;
+  state_->acceptor.close(ignored);
+  state_->context.stop();
+}
+
+}  // namespace torvix::tool

@@ -1,0 +1,75 @@
+// The HTTP side of torvix serve: a small server on Boost.Beast that reads
+// bounded requests, refuses those whose Host header names another server,
+// and hands each request to one handler on one thread, so that the
+// handler's calls into the library never overlap.
+#ifndef TORVIX_TOOLS_SERVE_HTTP_SERVER_H
+#define TORVIX_TOOLS_SERVE_HTTP_SERVER_H
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace torvix::tool {
+
+// Largest request head (request line and header fields) the server reads.
+constexpr std::size_t kRequestHeadLimit = 16 * 1024;
+// Largest request body: a JSON object with one NC line needs far less.
+constexpr std::size_t kRequestBodyLimit = 64 * 1024;
+// Seconds a client may take to send one request before its connection is
+// closed, so that a silent connection does not hold a slot for ever.
+constexpr int kRequestSeconds = 10;
+
+struct HttpRequest {
+  std::string method;  // "GET", "POST", ...
+  std::string target;  // path and query as sent, e.g. "/api/cycles/DRL21"
+  std::string contentType;
+  std::string body;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // besides the standard ones
+};
+
+// A JSON error response: {"error": {"status": STATUS, "message": MESSAGE}}.
+HttpResponse ErrorResponse(int status, const std::string& message);
+
+using RequestHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+class HttpServer {
+ public:
+  HttpServer();
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds host (an IP address) and port (0: a free one); false with
+  // *error set when that fails.
+  bool Listen(const std::string& host, unsigned short port, std::string* error);
+
+  // The port bound, and the address to open ("http://HOST:PORT/").
+  unsigned short port() const;
+  std::string Url() const;
+
+  // Serves requests with handler until SIGINT or SIGTERM arrives (or
+  // Stop is called from the handler), then returns.
+  void Run(RequestHandler handler);
+  void Stop();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The Host header values that name a server bound to host and port:
+// "HOST:PORT", and for a loopback address also "localhost:PORT".
+std::vector<std::string> AcceptedHosts(const std::string& host, unsigned short port);
+
+}  // namespace torvix::tool
+
+#endif
