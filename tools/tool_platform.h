@@ -31,6 +31,11 @@ void UseBinaryInput(std::FILE* stream);
 // The file the library's exports were loaded from ("" when unknown).
 std::string LibraryLocation();
 
+// Whether a listening socket may take its address while connections of an
+// earlier one linger (SO_REUSEADDR): on Linux that is all it does; on
+// Windows it would let two servers share a port, so it stays off there.
+extern const bool kReuseListeningAddress;
+
 // Asks the desktop to open url in the default browser; false when that
 // cannot be started.
 bool OpenInBrowser(const std::string& url);

@@ -25,6 +25,8 @@ std::string LibraryLocation() {
   return info.dli_fname;
 }
 
+const bool kReuseListeningAddress = true;
+
 bool OpenInBrowser(const std::string& url) {
   // xdg-open returns at once; the browser it starts is not waited for.
   std::string program = "xdg-open";

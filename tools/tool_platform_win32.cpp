@@ -34,6 +34,8 @@ std::string LibraryLocation() {
   return std::string(path, length);
 }
 
+const bool kReuseListeningAddress = false;
+
 bool OpenInBrowser(const std::string& url) {
   // ShellExecute reports success with a value above 32.
   const HINSTANCE result = ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);

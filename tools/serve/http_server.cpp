@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "tool_platform.h"
+
 namespace torvix::tool {
 namespace {
 
@@ -53,9 +55,10 @@ std::pair<int, std::string> ReadFailure(const beast::error_code& error) {
 // One client connection.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(tcp::socket socket, const RequestHandler& handler,
-             const std::vector<std::string>& hosts)
-      : stream_(std::move(socket)), handler_(handler), hosts_(hosts) {}
+  // address and port: what the server listens on, for the Host check.
+  Connection(tcp::socket socket, const RequestHandler& handler, const std::string& address,
+             unsigned short port)
+      : stream_(std::move(socket)), handler_(handler), address_(address), port_(port) {}
 
   void Start() { ReadRequest(); }
 
@@ -82,12 +85,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return Send(ErrorResponse(status, message), 11, false);
     }
     const auto& request = parser_->get();
-    const std::string host = Lower(std::string(request[http::field::host]));
-    bool known = false;
-    for (const std::string& accepted : hosts_) known = known || host == accepted;
-    if (!known) {
-      return Send(ErrorResponse(403, "the Host header must name this server (" + hosts_.front() +
-                                         ")"),
+    if (!HostAccepted(std::string(request[http::field::host]), address_, port_)) {
+      return Send(ErrorResponse(403, "the Host header must name this server by its address "
+                                     "and port, as in " + address_ + ":" + std::to_string(port_)),
                   request.version(), request.keep_alive());
     }
     HttpRequest passed;
@@ -128,7 +128,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer_{kRequestHeadLimit + kRequestBodyLimit};
   std::optional<http::request_parser<http::string_body>> parser_;
   const RequestHandler& handler_;
-  const std::vector<std::string>& hosts_;
+  const std::string& address_;
+  unsigned short port_;
 };
 
 }  // namespace
@@ -141,28 +142,41 @@ HttpResponse ErrorResponse(int status, const std::string& message) {
   return response;
 }
 
-std::vector<std::string> AcceptedHosts(const std::string& host, unsigned short port) {
-  const std::string suffix = ":" + std::to_string(port);
-  const bool v6 = host.find(':') != std::string::npos;
-  std::vector<std::string> hosts = {Lower(v6 ? "[" + host + "]" + suffix : host + suffix)};
+bool HostAccepted(const std::string& header, const std::string& address, unsigned short port) {
+  // Step 1: split "HOST:PORT" and "[V6]:PORT"; the port is required, since
+  // the server never runs on port 80.
+  const std::size_t colon = header.rfind(':');
+  if (colon == std::string::npos || header.substr(colon + 1) != std::to_string(port)) {
+    return false;
+  }
+  std::string host = Lower(header.substr(0, colon));
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string::npos) {
+    return false;
+  }
+  // Step 2: the host against the address served.
   boost::system::error_code error;
-  const asio::ip::address address = asio::ip::make_address(host, error);
-  if (!error && address.is_loopback()) hosts.push_back("localhost" + suffix);
-  return hosts;
+  const asio::ip::address served = asio::ip::make_address(address, error);
+  if (error) return false;
+  const asio::ip::address named = asio::ip::make_address(host, error);
+  if (error) return host == "localhost" && (served.is_loopback() || served.is_unspecified());
+  if (served.is_unspecified()) return true;
+  return named == served || (served.is_loopback() && named.is_loopback());
 }
 
 struct HttpServer::State {
   asio::io_context context{1};
   tcp::acceptor acceptor{context};
   std::string host;
+  unsigned short port = 0;
   RequestHandler handler;
-  std::vector<std::string> hosts;
 
   // Accepts connections until the acceptor is closed.
   void Accept() {
     acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
       if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
-      if (!error) std::make_shared<Connection>(std::move(socket), handler, hosts)->Start();
+      if (!error) std::make_shared<Connection>(std::move(socket), handler, host, port)->Start();
       Accept();
     });
   }
@@ -181,7 +195,9 @@ bool HttpServer::Listen(const std::string& host, unsigned short port, std::strin
   const tcp::endpoint endpoint(address, port);
   tcp::acceptor& acceptor = state_->acceptor;
   acceptor.open(endpoint.protocol(), failure);
-  if (!failure) acceptor.set_option(asio::socket_base::reuse_address(true), failure);
+  if (!failure && kReuseListeningAddress) {
+    acceptor.set_option(asio::socket_base::reuse_address(true), failure);
+  }
   if (!failure) acceptor.bind(endpoint, failure);
   if (!failure) acceptor.listen(asio::socket_base::max_listen_connections, failure);
   if (failure) {
@@ -190,7 +206,7 @@ bool HttpServer::Listen(const std::string& host, unsigned short port, std::strin
     return false;
   }
   state_->host = host;
-  state_->hosts = AcceptedHosts(host, this->port());
+  state_->port = this->port();
   return true;
 }
 

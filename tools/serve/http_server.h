@@ -66,9 +66,14 @@ class HttpServer {
   std::unique_ptr<State> state_;
 };
 
-// The Host header values that name a server bound to host and port:
-// "HOST:PORT", and for a loopback address also "localhost:PORT".
-std::vector<std::string> AcceptedHosts(const std::string& host, unsigned short port);
+// True when a Host header names the server bound to address and port:
+// the port must be the server's, and the host the address itself (for a
+// loopback address also "localhost" or another loopback address; for an
+// address that listens on every interface, such as 0.0.0.0, any IP
+// address or "localhost").  A host name is refused: a page of another
+// site whose name was made to point at this machine (DNS rebinding)
+// sends that name.
+bool HostAccepted(const std::string& header, const std::string& address, unsigned short port);
 
 }  // namespace torvix::tool
 
