@@ -8,15 +8,18 @@
 set -eu
 
 # The Linux build: compiler, CMake, GoogleTest (its configuration needs it)
-# and CLI11 for the tool.
-host_packages="cmake make g++ googletest libgtest-dev libcli11-dev"
+# and for the tool CLI11, Boost's header-only Beast and Asio and
+# nlohmann-json (torvix serve).
+host_packages="cmake make g++ googletest libgtest-dev libcli11-dev libboost-dev
+  nlohmann-json3-dev"
 # Besides: benchmarks, the fuzzing compiler and its runtime, lld and the
 # LLVM tools (the COFF import library and the lld-link test), the 32-bit
 # Windows cross compiler and wine (wine32 from the i386 architecture),
-# Python and mono for the callers' examples.
+# Python and mono for the callers' examples, Chromium, its driver and
+# Selenium for the workbench page's test.
 all_packages="$host_packages libbenchmark-dev clang libclang-rt-14-dev lld llvm
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
-  python3 mono-mcs mono-runtime"
+  python3 mono-mcs mono-runtime chromium chromium-driver python3-selenium"
 
 case ${1:-all} in
   host) packages=$host_packages ;;
