@@ -1,8 +1,12 @@
-// The workbench's view of the panel.
+// The workbench's view of the panel model: each member of the API's JSON
+// comes from one field of the model; nothing here reads a panel file.
 #include "panel_view.h"
 
+#include <algorithm>
+
 #include "library_calls.h"
-#include "panel_config.h"
+#include "panel/explanation.h"
+#include "panel/panel_model.h"
 #include "status_text.h"
 #include "web_text.h"
 
@@ -11,102 +15,213 @@ namespace {
 
 using nlohmann::json;
 
-// The keys of a description, in the order the library reads them.
-const char* const kDescriptionKeys[] = {"String", "Mname",   "Dir",  "Dname",
-                                        "Output", "Version", "Anzp", "Code_typ"};
+// The path of a file of the panel as the page shows it: "/" between
+// folders, relative to the panel ("oem/cycdrill.ini", "data/drill/drilling.com"
+// for the library's "..\data\drill\drilling.com" seen from the run folder).
+std::string PanelPath(const std::string& file) {
+  std::string path = PortablePath(file);
+  if (path.rfind("../", 0) == 0) path.erase(0, 3);
+  return path;
+}
 
-// "FILE:LINE" with the file in / notation, or null.
+// "FILE:LINE" of a position in a panel file, or null without a line.
 json Position(const std::string& file, int line) {
-  if (file.empty() || line == 0) return nullptr;
-  return JsonText(PortablePath(file) + ":" + std::to_string(line));
+  if (file.empty() || file == "-" || line == 0) return nullptr;
+  return JsonText(PanelPath(file) + ":" + std::to_string(line));
+}
+
+// A text of the model, or null when it is empty.
+json TextOrNull(const std::string& text) { return text.empty() ? json(nullptr) : JsonText(text); }
+
+// {"text": ..., "position": ...} of a line of the mask file, or null.
+json MaskLine(const CycleModel& cycle, const std::string& text, int line) {
+  if (line == 0) return nullptr;
+  return {{"text", JsonText(text)}, {"position", Position(cycle.mask.path, line)}};
+}
+
+// One finding; cycle is "" for one about the panel as a whole.
+json FindingView(const Finding& finding, const std::string& cycle) {
+  return {{"rule", nullptr},
+          {"severity", "warning"},
+          {"position", finding.line == 0 ? TextOrNull(PanelPath(finding.file))
+                                         : Position(finding.file, finding.line)},
+          {"message", JsonText(finding.text)},
+          {"cycle", TextOrNull(cycle)}};
+}
+
+// The conversion failure of a cycle as a finding, at its description.
+json FailureView(const CycleModel& cycle) {
+  return {{"rule", nullptr},
+          {"severity", "error"},
+          {"position", Position(cycle.section.sourceFile, cycle.section.sectionLine)},
+          {"message", JsonText("status " + std::to_string(cycle.status) + " " +
+                               DescribeStatus(cycle.status).name + ": " + cycle.fix)},
+          {"cycle", JsonText(cycle.name())}};
+}
+
+// Every finding of one cycle, its failure first.
+json CycleFindingsView(const CycleModel& cycle) {
+  json findings = json::array();
+  if (cycle.status != TORVIX_STATUS_OK) findings.push_back(FailureView(cycle));
+  for (const Finding& finding : cycle.findings) {
+    findings.push_back(FindingView(finding, cycle.name()));
+  }
+  return findings;
+}
+
+// "error" when the cycle fails, "warning" with findings, else "ok".
+const char* Severity(const CycleModel& cycle) {
+  if (cycle.status != TORVIX_STATUS_OK) return "error";
+  return cycle.findings.empty() ? "ok" : "warning";
+}
+
+// The rule ids of the cycle's findings, each once, in order.
+json RuleIds(const json& findings) {
+  json rules = json::array();
+  for (const json& finding : findings) {
+    const json& rule = finding["rule"];
+    if (rule.is_string() && std::find(rules.begin(), rules.end(), rule) == rules.end()) {
+      rules.push_back(rule);
+    }
+  }
+  return rules;
+}
+
+// One of a cycle's two conversions, or null when it did not run.
+json ConversionView(const ConversionCheck& conversion) {
+  if (!conversion.run) return nullptr;
+  return {{"line", JsonText(conversion.line)},
+          {"status", conversion.status},
+          {"status_name", DescribeStatus(conversion.status).name},
+          {"fix", TextOrNull(conversion.fix)}};
 }
 
 }  // namespace
 
 struct PanelView::Model {
-  PanelConfig config;
-  std::vector<Conversion> conversions;  // NAME() of each cycle
+  PanelModel panel;
 };
 
 PanelView::PanelView() : model_(std::make_unique<Model>()) {
-  model_->config = ReadPanelConfig();
-  const PanelConfig& config = model_->config;
-  CleanupAllDllMemory();
-  int failures = 0;
+  // Step 1: the model, with every cycle converted both ways (as check).
+  PanelModel& panel = model_->panel;
+  panel = ReadPanelModel();
+  TraceSession noTrace(false);
+  ConvertCycles(&panel, noTrace);
+  // Step 2: the list and the findings, kept for every request until a file
+  // changes.
   cycles_ = json::array();
-  for (const CycleSection& cycle : config.cycles) {
-    const Conversion conversion = ConvertLine(cycle.line, nullptr, false);
-    model_->conversions.push_back(conversion);
-    if (conversion.status != TORVIX_STATUS_OK) ++failures;
-    cycles_.push_back({{"name", JsonText(cycle.name)},
-                       {"status", conversion.status},
-                       {"status_name", DescribeStatus(conversion.status).name},
-                       {"severity", conversion.status == TORVIX_STATUS_OK ? "ok" : "error"},
-                       {"rules", json::array()},
-                       {"description", Position(cycle.sourceFile, cycle.sectionLine)}});
+  findings_ = json::array();
+  for (const Finding& finding : panel.findings) findings_.push_back(FindingView(finding, ""));
+  int errors = 0;
+  for (const CycleModel& cycle : panel.cycles) {
+    const json findings = CycleFindingsView(cycle);
+    for (const json& finding : findings) {
+      findings_.push_back(finding);
+      if (finding["severity"] == "error") ++errors;
+    }
+    cycles_.push_back({{"name", JsonText(cycle.name())},
+                       {"status", cycle.status},
+                       {"status_name", DescribeStatus(cycle.status).name},
+                       {"severity", Severity(cycle)},
+                       {"rules", RuleIds(findings)},
+                       {"findings", findings.size()},
+                       {"title", TextOrNull(cycle.mask.scan.markerText)}});
   }
   json wizards = json::array();
-  for (const FolderFile& file : config.wizardFiles) wizards.push_back(JsonText(file.shown));
+  for (const FolderFile& file : panel.config.wizardFiles) {
+    wizards.push_back(JsonText(PanelPath(file.shown)));
+  }
   summary_ = {{"wizard_files", wizards},
-              {"data_root", JsonText(EffectiveDataRoot(config.dataRoot.root))},
-              {"cycle_count", config.cycles.size()},
-              {"failures", failures},
-              {"warning_count", 0}};
-  findings_ = json::array();
+              {"data_root", JsonText(DataRootText(panel.config))},
+              {"cycle_count", panel.cycles.size()},
+              {"failures", panel.Failures()},
+              {"errors", errors},
+              {"warnings", static_cast<int>(findings_.size()) - errors}};
 }
 
 PanelView::~PanelView() = default;
 
 json PanelView::Cycle(const std::string& name) const {
-  const PanelConfig& config = model_->config;
-  for (std::size_t i = 0; i < config.cycles.size(); ++i) {
-    const CycleSection& cycle = config.cycles[i];
-    if (!EqualNoCase(cycle.name, name)) continue;
-    json keys = json::array();
-    const std::string* text = SourceText(config, cycle);
-    for (const char* key : kDescriptionKeys) {
-      const int line = text == nullptr ? 0 : KeyLine(*text, cycle.lookupName, key);
-      keys.push_back({{"key", key},
-                      {"value", JsonText(DescriptionValue(config, cycle, key))},
-                      {"position", Position(cycle.sourceFile, line)}});
-    }
-    const Conversion& conversion = model_->conversions[i];
-    return {{"name", JsonText(cycle.name)},
-            {"status", conversion.status},
-            {"status_name", DescribeStatus(conversion.status).name},
-            {"description", Position(cycle.sourceFile, cycle.sectionLine)},
-            {"keys", keys},
-            {"title", nullptr},
-            {"parameters", json::array()},
-            {"template", nullptr},
-            {"findings", json::array()}};
+  const CycleModel* found = model_->panel.FindCycle(AnalyseLine(name + "()").cycleName);
+  if (found == nullptr) return nullptr;
+  const CycleModel& cycle = *found;
+  json keys = json::array();
+  for (const DescriptionKey& key : cycle.keys) {
+    keys.push_back({{"key", key.name},
+                    {"value", key.found ? JsonText(key.value) : json(nullptr)},
+                    {"position", Position(cycle.section.sourceFile, key.line)}});
   }
-  return nullptr;
+  const MaskScan& scan = cycle.mask.scan;
+  json parameters = json::array();
+  for (const MaskParameter& parameter : scan.parameters) {
+    parameters.push_back({{"name", JsonText(parameter.name)},
+                          {"version", TextOrNull(parameter.version)},
+                          {"initialiser", TextOrNull(parameter.initialiser)},
+                          {"position", Position(cycle.mask.path, parameter.line)},
+                          {"counted", parameter.counted}});
+  }
+  const json findings = CycleFindingsView(cycle);
+  return {{"name", JsonText(cycle.name())},
+          {"lookup_name", JsonText(cycle.section.lookupName)},
+          {"status", cycle.status},
+          {"status_name", DescribeStatus(cycle.status).name},
+          {"severity", Severity(cycle)},
+          {"fix", TextOrNull(cycle.fix)},
+          {"description", Position(cycle.section.sourceFile, cycle.section.sectionLine)},
+          {"keys", keys},
+          {"mask_file", cycle.mask.path == "-" ? json(nullptr) : JsonText(PanelPath(cycle.mask.path))},
+          {"title", MaskLine(cycle, scan.markerText, scan.markerLine)},
+          {"parameters", parameters},
+          {"header", MaskLine(cycle, scan.headerWritten, scan.headerLine)},
+          {"template", MaskLine(cycle, scan.templateWritten, scan.templateLine)},
+          {"empty_call", ConversionView(cycle.empty)},
+          {"value_call", ConversionView(cycle.values)},
+          {"rules", RuleIds(findings)},
+          {"findings", findings}};
 }
 
 std::vector<std::filesystem::path> PanelView::DataFolders() const {
-  return {PortablePath(EffectiveDataRoot(model_->config.dataRoot.root))};
+  return {PortablePath(EffectiveDataRoot(model_->panel.config.dataRoot.root))};
 }
 
-json ConvertView(const std::string& line) {
+json PanelView::Convert(const std::string& line) const {
   const Conversion conversion = ConvertLine(line, nullptr, false);
   const StatusText& status = DescribeStatus(conversion.status);
-  json view = {{"line", JsonText(line)},
-               {"status", conversion.status},
-               {"status_name", status.name},
-               {"meaning", status.meaning},
-               {"fix", conversion.status == TORVIX_STATUS_OK ? json(nullptr) : json(status.fix)},
-               {"block", conversion.status == TORVIX_STATUS_OK ? JsonText(conversion.block)
-                                                               : json(nullptr)},
-               {"entry", conversion.iEntry},
-               {"line_count", conversion.lineCount}};
-  return view;
+  const bool ok = conversion.status == TORVIX_STATUS_OK;
+  return {{"line", JsonText(line)},
+          {"status", conversion.status},
+          {"status_name", status.name},
+          {"meaning", status.meaning},
+          {"fix", ok ? json(nullptr) : json(status.fix)},
+          {"block", ok ? JsonText(conversion.block) : json(nullptr)},
+          {"i_entry", ok ? json(conversion.iEntry) : json(nullptr)},
+          {"line_count", ok ? json(conversion.lineCount) : json(nullptr)}};
 }
 
-json ExplainView(const std::string& line) {
-  json view = ConvertView(line);
-  view["steps"] = json::array();
-  return view;
+json PanelView::Explain(const std::string& line) const {
+  TraceSession noTrace(false);
+  const Explanation explanation = ExplainLine(model_->panel, line, noTrace);
+  const StatusText& status = DescribeStatus(explanation.status);
+  const bool ok = explanation.status == TORVIX_STATUS_OK;
+  const bool call = explanation.reading.status == TORVIX_STATUS_OK;
+  json steps = json::array();
+  for (const ExplainStep& step : explanation.steps) {
+    json lines = json::array();
+    for (const std::string& text : step.lines) lines.push_back(JsonText(text));
+    steps.push_back({{"step", JsonText(step.title)}, {"lines", lines}});
+  }
+  return {{"line", JsonText(line)},
+          {"call", call ? JsonText(explanation.reading.callText) : json(nullptr)},
+          {"cycle", call ? JsonText(explanation.reading.cycleName) : json(nullptr)},
+          {"status", explanation.status},
+          {"status_name", status.name},
+          {"meaning", status.meaning},
+          {"fix", ok ? json(nullptr) : JsonText(explanation.fix)},
+          {"block", ok ? JsonText(explanation.block) : json(nullptr)},
+          {"i_entry", ok ? json(explanation.iEntry) : json(nullptr)},
+          {"line_count", ok ? json(explanation.lineCount) : json(nullptr)},
+          {"steps", steps}};
 }
 
 }  // namespace torvix::tool

@@ -16,8 +16,8 @@ namespace torvix::tool {
 
 class PanelView {
  public:
-  // Reads the panel seen from the current working folder (the panel's run
-  // folder) and checks every cycle.
+  // Reads the panel model seen from the current working folder (the
+  // panel's run folder) and converts every cycle both ways, as check.
   PanelView();
   ~PanelView();
   PanelView(const PanelView&) = delete;
@@ -35,6 +35,14 @@ class PanelView {
   // data root).
   std::vector<std::filesystem::path> DataFolders() const;
 
+  // The conversion of line (library text) by the library, as torvix
+  // convert makes it: status, its name, meaning and fix, the block, iEntry
+  // and lineCount.
+  nlohmann::json Convert(const std::string& line) const;
+  // The explanation of line, as torvix explain gives it: every step with
+  // the file positions it rests on, and the same conversion.
+  nlohmann::json Explain(const std::string& line) const;
+
  private:
   struct Model;
   std::unique_ptr<Model> model_;
@@ -42,15 +50,6 @@ class PanelView {
   nlohmann::json cycles_;
   nlohmann::json findings_;
 };
-
-// The conversion of line (library text) by the library, as torvix convert
-// makes it: status, its name, meaning and fix, the block, iEntry and
-// lineCount.
-nlohmann::json ConvertView(const std::string& line);
-
-// The explanation of line: every step and the file positions it rests on,
-// with the same conversion.
-nlohmann::json ExplainView(const std::string& line);
 
 }  // namespace torvix::tool
 

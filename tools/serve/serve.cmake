@@ -37,7 +37,7 @@ target_sources(torvix_tool PRIVATE
   serve/web_text.cpp
   serve/workbench.cpp
   ${TORVIX_PAGE_SOURCE})
-target_include_directories(torvix_tool PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${TORVIX_SERVE_DIR})
+target_include_directories(torvix_tool PRIVATE ${TORVIX_SERVE_DIR})
 target_include_directories(torvix_tool SYSTEM PRIVATE ${TORVIX_SERVE_HEADERS})
 # Asio: only the parts that need no compiled Boost library; on Windows
 # Winsock 2 (Windows 7 and later) and the shell for --open.

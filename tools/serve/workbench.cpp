@@ -63,10 +63,10 @@ bool IsJsonType(const std::string& type) {
 
 }  // namespace
 
-Workbench::Workbench(const std::string& panelShown, const std::filesystem::path& panelFolder)
-    : panelShown_(panelShown),
+Workbench::Workbench(const std::filesystem::path& panel)
+    : panelShown_(panel.string()),
       view_(std::make_unique<PanelView>()),
-      watch_(panelFolder, view_->DataFolders()) {
+      watch_(panel, view_->DataFolders()) {
   watch_.Poll();
 }
 
@@ -135,7 +135,7 @@ HttpResponse Workbench::Line(const HttpRequest& request, bool explain) {
                                   std::to_string(kLibraryLineLimit));
   }
   Refresh();
-  return Answer(explain ? ExplainView(line) : ConvertView(line));
+  return Answer(explain ? view_->Explain(line) : view_->Convert(line));
 }
 
 HttpResponse Workbench::Handle(const HttpRequest& request) {

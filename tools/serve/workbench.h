@@ -23,9 +23,9 @@ constexpr int kApiSchema = 1;
 
 class Workbench {
  public:
-  // panelShown: the panel folder as the user named it; panelFolder: the
-  // same folder (the library's working folder is its run folder).
-  Workbench(const std::string& panelShown, const std::filesystem::path& panelFolder);
+  // panel: the panel folder (the library's working folder is its run
+  // folder).
+  explicit Workbench(const std::filesystem::path& panel);
 
   HttpResponse Handle(const HttpRequest& request);
 
@@ -38,7 +38,7 @@ class Workbench {
   HttpResponse Page(const std::string& path) const;
   HttpResponse Line(const HttpRequest& request, bool explain);
 
-  std::string panelShown_;
+  std::string panelShown_;  // the panel folder, for the page's header
   std::unique_ptr<PanelView> view_;
   PanelWatch watch_;
   int generation_ = 1;                   // raised with every new state of the files
