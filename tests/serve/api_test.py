@@ -90,8 +90,8 @@ class ApiTest(unittest.TestCase):
         status, answer = self.server.post_json("/api/explain", {"line": line})
         self.assertEqual(status, 200)
         self.assertEqual(answer["block"], convert_output(self.panel, line)[1])
-        self.assertTrue(answer["steps"])
-        self.assertTrue(any(step.get("position") for step in answer["steps"]))
+        steps = {step["step"]: step["lines"] for step in answer["steps"]}
+        self.assertIn("Mname = CENTRE (oem\\cycdrill.ini line 12)", steps["description"])
 
     def test_findings_name_rule_severity_and_position(self):
         status, answer = self.server.get_json("/api/findings")

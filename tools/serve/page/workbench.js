@@ -147,11 +147,15 @@ function fillFindings(list, findings) {
   if (!findings.length) list.append(element("li", "", "none"));
 }
 
+// The explanation's steps: each a title and the lines it establishes.
 function fillSteps(list, steps) {
   list.replaceChildren();
   for (const step of steps || []) {
-    const item = element("li", "", step.text);
-    if (step.position) item.append(" ", element("span", "where", step.position));
+    const item = element("li");
+    item.append(element("strong", "", step.step));
+    const lines = element("ul");
+    for (const line of step.lines) lines.append(element("li", "", line));
+    item.append(lines);
     list.append(item);
   }
 }
@@ -175,8 +179,12 @@ function showCycle(cycle) {
   $("cycle-detail").hidden = false;
   $("cycle-name").textContent = cycle.name;
   setBadge($("cycle-status"), severityOf(cycle), `${cycle.status} ${cycle.status_name}`);
-  $("cycle-title").textContent = cycle.title ? `mask ${cycle.title.text}  ${position(cycle.title.position)}` : "no mask title";
-  fillTable("keys", cycle.keys.map((k) => [k.key, k.value, element("span", "where", position(k.position))]));
+  $("cycle-title").textContent = cycle.title
+      ? `mask ${cycle.title.text}  (${position(cycle.title.position)})`
+      : `no mask found${cycle.mask_file ? " in " + cycle.mask_file : ""}`;
+  $("cycle-fix").textContent = cycle.fix || "";
+  fillTable("keys", cycle.keys.map(
+      (k) => [k.key, k.value ?? "(not set)", element("span", "where", position(k.position))]));
   fillTable("parameters", cycle.parameters.map((p, i) => {
     const input = element("input", "value-input");
     input.dataset.index = i;
@@ -223,11 +231,12 @@ async function showConversion(line, counter, parts) {
     parts.fix.textContent = ok ? "" : answer.fix || answer.meaning || "";
     parts.block.textContent = ok ? answer.block : "";
     fillSteps(parts.steps, answer.steps);
-    if (parts.status.dataset) parts.status.dataset.line = line;
+    parts.status.dataset.line = line;
     showError(null);
   } catch (error) {
     if (number !== state[counter]) return;
     setBadge(parts.status, "error", "refused");
+    parts.status.dataset.line = line;
     parts.fix.textContent = error.message;
     parts.block.textContent = "";
     fillSteps(parts.steps, []);
@@ -259,8 +268,9 @@ function scheduleLineConversion() {
 async function loadPanel() {
   const [panel, list] = await Promise.all([api("/api/panel"), api("/api/cycles")]);
   $("panel-path").textContent = panel.panel;
-  $("counts").textContent = `${panel.cycle_count} cycles, ${panel.failures} failing, ` +
-                            `${panel.warning_count} warnings`;
+  $("counts").textContent = `${panel.cycle_count} cycles, ${panel.failures} failing; ` +
+                            `${panel.errors} errors, ${panel.warnings} warnings`;
+  $("panel-path").title = `data root: ${panel.data_root}`;
   state.cycles = list.cycles;
   applySearch();
   if (state.selected) await selectCycle(state.selected);
