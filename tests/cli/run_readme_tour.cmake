@@ -21,6 +21,11 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE " +#[^\"]*$" "" command "${line}")
   string(REGEX REPLACE "^ +build/host/torvix " "" command "${command}")
   string(REPLACE "/tmp/" "${WORK}/tmp/" command "${command}")
+  # The workbench runs until it is stopped; tests/serve starts it as the
+  # tour does and talks to it.
+  if(command MATCHES "^serve ")
+    continue()
+  endif()
   separate_arguments(arguments UNIX_COMMAND "${command}")
   set(expected 0)
   if(command MATCHES "^check ")
