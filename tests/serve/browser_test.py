@@ -27,6 +27,7 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     support.skip_or_fail("Python's selenium module (python3-selenium) is missing")
@@ -43,7 +44,7 @@ def start_browser(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for argument in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                     "--window-size=1500,1000", f"--user-data-dir={profile}",
+                     "--window-size=1280,800", f"--user-data-dir={profile}",
                      "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
         options.add_argument(argument)
     return webdriver.Chrome(service=Service(DRIVER), options=options)
@@ -88,10 +89,15 @@ class PageTest(unittest.TestCase):
         self.browser.get(url)
         self.wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, ".cycle-row"))
 
-    def pick(self, name):
+    def search(self, text):
+        """Types text into the search box in place of what it holds."""
         search = self.by_id("search")
-        search.clear()
-        search.send_keys(name)
+        search.send_keys(Keys.CONTROL, "a")
+        search.send_keys(Keys.BACKSPACE)
+        search.send_keys(text)
+
+    def pick(self, name):
+        self.search(name)
         row = self.wait.until(
             lambda b: b.find_element(By.CSS_SELECTOR, f".cycle-row[data-name='{name}']"))
         row.click()
@@ -123,6 +129,10 @@ class PageTest(unittest.TestCase):
         origins = self.browser.execute_script(
             "return performance.getEntriesByType('resource').map(e => new URL(e.name).origin)")
         self.assertEqual(set(origins) - {self.server.url.rstrip("/")}, set())
+        # The whole list beside the cycle, for the guide's picture.
+        self.search("")
+        self.wait.until(lambda b: b.find_element(By.ID, "match-count").text == "8 cycles")
+        self.browser.execute_script("document.getElementById('cycle-view').scrollTop = 0")
         os.makedirs(os.path.dirname(OPTIONS.screenshot), exist_ok=True)
         self.assertTrue(self.browser.save_screenshot(OPTIONS.screenshot))
 

@@ -192,8 +192,8 @@ function showCycle(cycle) {
     input.placeholder = p.initialiser || "";
     input.value = keep[i] || "";
     input.addEventListener("input", scheduleFormConversion);
-    return [i + 1, p.name, p.version || "", p.initialiser || "",
-            element("span", "where", position(p.position)), input];
+    return [i + 1, p.name, input, p.version || "", p.initialiser || "",
+            element("span", "where", position(p.position))];
   }));
   $("template").textContent = cycle.template ? cycle.template.text : "none";
   $("template-where").textContent = cycle.template ? position(cycle.template.position) : "";
@@ -265,11 +265,14 @@ function scheduleLineConversion() {
 
 // ---- the panel ----
 
+// "1 cycle", "2 cycles".
+function count(number, noun) { return `${number} ${noun}${number === 1 ? "" : "s"}`; }
+
 async function loadPanel() {
   const [panel, list] = await Promise.all([api("/api/panel"), api("/api/cycles")]);
   $("panel-path").textContent = panel.panel;
-  $("counts").textContent = `${panel.cycle_count} cycles, ${panel.failures} failing; ` +
-                            `${panel.errors} errors, ${panel.warnings} warnings`;
+  $("counts").textContent = `${count(panel.cycle_count, "cycle")}, ${panel.failures} failing; ` +
+                            `${count(panel.errors, "error")}, ${count(panel.warnings, "warning")}`;
   $("panel-path").title = `data root: ${panel.data_root}`;
   state.cycles = list.cycles;
   applySearch();
