@@ -98,11 +98,30 @@ int Request(const Server& server, http::verb method, const std::string& target,
   return error ? 0 : response.result_int();
 }
 
-// The panels served, by name: "example" and "n10000".
+// The folder of the panels, and their servers by name ("example",
+// "n10000"), each started when a benchmark first needs it, so that a
+// --benchmark_filter that leaves a panel out never writes or serves it.
+fs::path work;
 std::map<std::string, Server> servers;
 
+// The server of panel; pid -1 when it did not start.
+const Server& ServerFor(const std::string& panel) {
+  auto found = servers.find(panel);
+  if (found != servers.end()) return found->second;
+  const fs::path folder = work / panel;
+  if (panel == "example") {
+    fs::copy(TORVIX_EXAMPLE_PANEL, folder, fs::copy_options::recursive);
+  } else {
+    torvix::bench::PanelShape shape;
+    shape.cycles = 10000;
+    torvix::bench::GeneratePanel(folder.string(), shape);
+  }
+  return servers[panel] = StartServer(folder.string());
+}
+
 void PageLoad(benchmark::State& state, const std::string& panel) {
-  const Server& server = servers[panel];
+  const Server& server = ServerFor(panel);
+  if (server.pid <= 0) state.SkipWithError("torvix serve did not start");
   for (auto _ : state) {
     for (const char* path : {"/", "/workbench.js", "/workbench.css", "/api/panel", "/api/cycles"}) {
       if (Request(server, http::verb::get, path) != 200) state.SkipWithError(path);
@@ -111,7 +130,8 @@ void PageLoad(benchmark::State& state, const std::string& panel) {
 }
 
 void RoundTrip(benchmark::State& state, const std::string& panel, const char* path) {
-  const Server& server = servers[panel];
+  const Server& server = ServerFor(panel);
+  if (server.pid <= 0) state.SkipWithError("torvix serve did not start");
   const char* body = panel == "example" ? kExampleLine : kGeneratedLine;
   for (auto _ : state) {
     if (Request(server, http::verb::post, path, body) != 200) state.SkipWithError(path);
@@ -138,21 +158,12 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  // Step 1: the example panel (copied, so that the tree stays untouched)
-  // and a generated one, each served by its own process.
-  const fs::path work = fs::temp_directory_path() / "torvix-bench-serve";
+  // Step 1: the benchmarks of the example panel (copied, so that the tree
+  // stays untouched) and of a generated one.
+  work = fs::temp_directory_path() / "torvix-bench-serve";
   fs::remove_all(work);
   fs::create_directories(work);
-  fs::copy(TORVIX_EXAMPLE_PANEL, work / "example", fs::copy_options::recursive);
-  torvix::bench::PanelShape shape;
-  shape.cycles = 10000;
-  torvix::bench::GeneratePanel((work / "n10000").string(), shape);
   for (const char* panel : {"example", "n10000"}) {
-    servers[panel] = StartServer((work / panel).string());
-    if (servers[panel].pid <= 0) {
-      std::fprintf(stderr, "torvix_serve_bench: %s serve did not start\n", TORVIX_TOOL_PATH);
-      return 1;
-    }
     const std::string name = panel;
     benchmark::RegisterBenchmark(("page_load/" + name).c_str(), PageLoad, name)
         ->Unit(benchmark::kMillisecond);
