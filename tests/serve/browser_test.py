@@ -50,20 +50,6 @@ def start_browser(profile):
     return webdriver.Chrome(service=Service(DRIVER), options=options)
 
 
-def rules_of(cycle_entry):
-    """Every rule id named anywhere in one cycle of check's JSON."""
-    found = set()
-    if isinstance(cycle_entry, dict):
-        if isinstance(cycle_entry.get("rule"), str):
-            found.add(cycle_entry["rule"])
-        for value in cycle_entry.values():
-            found |= rules_of(value)
-    elif isinstance(cycle_entry, list):
-        for value in cycle_entry:
-            found |= rules_of(value)
-    return found
-
-
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -139,8 +125,8 @@ class PageTest(unittest.TestCase):
     def test_2_planted_mistake_shows_its_rule_id(self):
         status, out, err = support.run_tool(OPTIONS, "check", "--panel", self.panel,
                                             "--format", "json")
-        cycles = [c for c in json.loads(out)["cycles"] if c["name"] == PLANTED_CYCLE]
-        expected = rules_of(cycles)
+        expected = {finding["rule"] for finding in json.loads(out)["findings"]
+                    if finding["cycle"] == PLANTED_CYCLE}
         self.assertTrue(expected, "check names a rule for the planted mistake")
         self.open_page(self.server.url)
         row = self.wait.until(lambda b: b.find_element(

@@ -108,9 +108,9 @@ class Server:
         with socket.create_connection((self.host, self.port), timeout=timeout) as connection:
             try:
                 connection.sendall(data)
-            except (BrokenPipeError, ConnectionResetError):
-                pass
-            connection.shutdown(socket.SHUT_WR)
+                connection.shutdown(socket.SHUT_WR)
+            except OSError:
+                pass  # the server closed first; its answer may still be there
             answer = b""
             try:
                 while True:

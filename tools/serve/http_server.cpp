@@ -9,6 +9,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <nlohmann/json.hpp>
@@ -118,14 +119,34 @@ class Connection : public std::enable_shared_from_this<Connection> {
                       });
   }
 
+  // Ends the connection: the answer is sent, then whatever the client
+  // still sends is read and dropped for a moment, so that closing a socket
+  // with unread bytes (which resets the connection) does not destroy the
+  // answer before the client has read it.
   void Close() {
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    stream_.close();
+    stream_.expires_after(std::chrono::seconds(kDrainSeconds));
+    Drain(0);
   }
+
+  void Drain(std::size_t drained) {
+    if (drained > kDrainLimit) return stream_.close();
+    stream_.async_read_some(asio::buffer(drain_),
+                            [self = shared_from_this(), drained](beast::error_code error,
+                                                                 std::size_t count) {
+                              if (error) return self->stream_.close();
+                              self->Drain(drained + count);
+                            });
+  }
+
+  // How long, and how many bytes, a closing connection reads and drops.
+  static constexpr int kDrainSeconds = 2;
+  static constexpr std::size_t kDrainLimit = 1024 * 1024;
 
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_{kRequestHeadLimit + kRequestBodyLimit};
+  std::array<char, 4096> drain_{};
   std::optional<http::request_parser<http::string_body>> parser_;
   const RequestHandler& handler_;
   const std::string& address_;
