@@ -145,9 +145,8 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.iterations > 0) {
-        milliseconds.emplace_back(run.benchmark_name(),
-                                  run.real_accumulated_time * 1e3 /
-                                      static_cast<double>(run.iterations));
+        milliseconds.emplace_back(run.benchmark_name(), run.real_accumulated_time * 1e3 /
+                                                            static_cast<double>(run.iterations));
       }
     }
     ConsoleReporter::ReportRuns(runs);

@@ -38,7 +38,8 @@ const bool kReuseListeningAddress = false;
 
 bool OpenInBrowser(const std::string& url) {
   // ShellExecute reports success with a value above 32.
-  const HINSTANCE result = ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const HINSTANCE result =
+      ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   return reinterpret_cast<INT_PTR>(result) > 32;
 }
 

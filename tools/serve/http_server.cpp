@@ -5,11 +5,11 @@
 // other, none dropped.
 #include "http_server.h"
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <nlohmann/json.hpp>
@@ -43,12 +43,10 @@ std::pair<int, std::string> ReadFailure(const beast::error_code& error) {
     return {0, ""};
   }
   if (error == http::error::body_limit) {
-    return {413, "the request body is longer than " + std::to_string(kRequestBodyLimit) +
-                     " bytes"};
+    return {413, "the request body is longer than " + std::to_string(kRequestBodyLimit) + " bytes"};
   }
   if (error == http::error::header_limit || error == http::error::buffer_overflow) {
-    return {431, "the request head is longer than " + std::to_string(kRequestHeadLimit) +
-                     " bytes"};
+    return {431, "the request head is longer than " + std::to_string(kRequestHeadLimit) + " bytes"};
   }
   return {400, "malformed HTTP request (" + error.message() + ")"};
 }
@@ -70,10 +68,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     parser_->header_limit(static_cast<std::uint32_t>(kRequestHeadLimit));
     parser_->body_limit(kRequestBodyLimit);
     stream_.expires_after(std::chrono::seconds(kRequestSeconds));
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code error, std::size_t) {
-                       self->OnRead(error);
-                     });
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
   }
 
   // Step 2: answer it - an error for a request that could not be read (the
@@ -87,8 +84,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     const auto& request = parser_->get();
     if (!HostAccepted(std::string(request[http::field::host]), address_, port_)) {
-      return Send(ErrorResponse(403, "the Host header must name this server by its address "
-                                     "and port, as in " + address_ + ":" + std::to_string(port_)),
+      return Send(ErrorResponse(403,
+                                "the Host header must name this server by its address "
+                                "and port, as in " +
+                                    address_ + ":" + std::to_string(port_)),
                   request.version(), request.keep_alive());
     }
     HttpRequest passed;
@@ -132,12 +131,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void Drain(std::size_t drained) {
     if (drained > kDrainLimit) return stream_.close();
-    stream_.async_read_some(asio::buffer(drain_),
-                            [self = shared_from_this(), drained](beast::error_code error,
-                                                                 std::size_t count) {
-                              if (error) return self->stream_.close();
-                              self->Drain(drained + count);
-                            });
+    stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this(), drained](
+                                                      beast::error_code error, std::size_t count) {
+      if (error) return self->stream_.close();
+      self->Drain(drained + count);
+    });
   }
 
   // How long, and how many bytes, a closing connection reads and drops.
@@ -222,8 +220,8 @@ bool HttpServer::Listen(const std::string& host, unsigned short port, std::strin
   if (!failure) acceptor.bind(endpoint, failure);
   if (!failure) acceptor.listen(asio::socket_base::max_listen_connections, failure);
   if (failure) {
-    *error = "cannot listen on " + host + " port " + std::to_string(port) + ": " +
-             failure.message();
+    *error =
+        "cannot listen on " + host + " port " + std::to_string(port) + ": " + failure.message();
     return false;
   }
   state_->host = host;
@@ -235,8 +233,8 @@ unsigned short HttpServer::port() const { return state_->acceptor.local_endpoint
 
 std::string HttpServer::Url() const {
   const bool v6 = state_->host.find(':') != std::string::npos;
-  return "http://" + (v6 ? "[" + state_->host + "]" : state_->host) + ":" +
-         std::to_string(port()) + "/";
+  return "http://" + (v6 ? "[" + state_->host + "]" : state_->host) + ":" + std::to_string(port()) +
+         "/";
 }
 
 void HttpServer::Run(RequestHandler handler) {

@@ -162,23 +162,24 @@ json PanelView::Cycle(const std::string& name) const {
                           {"counted", parameter.counted}});
   }
   const json findings = CycleFindingsView(cycle);
-  return {{"name", JsonText(cycle.name())},
-          {"lookup_name", JsonText(cycle.section.lookupName)},
-          {"status", cycle.status},
-          {"status_name", DescribeStatus(cycle.status).name},
-          {"severity", Severity(cycle)},
-          {"fix", TextOrNull(cycle.fix)},
-          {"description", Position(cycle.section.sourceFile, cycle.section.sectionLine)},
-          {"keys", keys},
-          {"mask_file", cycle.mask.path == "-" ? json(nullptr) : JsonText(PanelPath(cycle.mask.path))},
-          {"title", MaskLine(cycle, scan.markerText, scan.markerLine)},
-          {"parameters", parameters},
-          {"header", MaskLine(cycle, scan.headerWritten, scan.headerLine)},
-          {"template", MaskLine(cycle, scan.templateWritten, scan.templateLine)},
-          {"empty_call", ConversionView(cycle.empty)},
-          {"value_call", ConversionView(cycle.values)},
-          {"rules", RuleIds(findings)},
-          {"findings", findings}};
+  return {
+      {"name", JsonText(cycle.name())},
+      {"lookup_name", JsonText(cycle.section.lookupName)},
+      {"status", cycle.status},
+      {"status_name", DescribeStatus(cycle.status).name},
+      {"severity", Severity(cycle)},
+      {"fix", TextOrNull(cycle.fix)},
+      {"description", Position(cycle.section.sourceFile, cycle.section.sectionLine)},
+      {"keys", keys},
+      {"mask_file", cycle.mask.path == "-" ? json(nullptr) : JsonText(PanelPath(cycle.mask.path))},
+      {"title", MaskLine(cycle, scan.markerText, scan.markerLine)},
+      {"parameters", parameters},
+      {"header", MaskLine(cycle, scan.headerWritten, scan.headerLine)},
+      {"template", MaskLine(cycle, scan.templateWritten, scan.templateLine)},
+      {"empty_call", ConversionView(cycle.empty)},
+      {"value_call", ConversionView(cycle.values)},
+      {"rules", RuleIds(findings)},
+      {"findings", findings}};
 }
 
 std::vector<std::filesystem::path> PanelView::DataFolders() const {
