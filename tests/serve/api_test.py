@@ -237,6 +237,26 @@ class StopTest(unittest.TestCase):
             self.assertEqual(server.stop(), 0)
         self.assertIn(b"warning: --host 0.0.0.0", server.stderr)
 
+    def test_open_hands_the_address_to_the_desktop(self):
+        # A stand-in for xdg-open that notes what it was asked to open.
+        bin_folder = os.path.join(OPTIONS.work, "bin")
+        os.makedirs(bin_folder, exist_ok=True)
+        opened = os.path.join(OPTIONS.work, "opened.txt")
+        script = os.path.join(bin_folder, "xdg-open")
+        with open(script, "w") as handle:
+            handle.write(f"#!/bin/sh\nprintf '%s' \"$*\" > {opened}\n")
+        os.chmod(script, 0o755)
+        environment = dict(os.environ, PATH=bin_folder + os.pathsep + os.environ["PATH"])
+        server = support.Server(OPTIONS, support.fresh_panel(OPTIONS, "open"), "--open",
+                                environment=environment)
+        try:
+            self.assertTrue(support.wait_until(
+                lambda: os.path.exists(opened) and os.path.getsize(opened) > 0))
+            with open(opened) as handle:
+                self.assertEqual(handle.read(), server.url)
+        finally:
+            self.assertEqual(server.stop(), 0)
+
     def test_a_port_in_use_is_a_setup_error(self):
         panel = support.fresh_panel(OPTIONS, "port")
         server = support.Server(OPTIONS, panel)

@@ -61,10 +61,10 @@ def run_tool(options, *arguments):
 class Server:
     """torvix serve on a panel, on a free port, until stop()."""
 
-    def __init__(self, options, panel, *extra):
+    def __init__(self, options, panel, *extra, environment=None):
         self.process = subprocess.Popen(
             options.emulator + [options.tool, "serve", "--panel", panel, "--port", "0", *extra],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
         self.stderr = b""
         self._stderr_reader = threading.Thread(target=self._read_stderr, daemon=True)
         self._stderr_reader.start()
