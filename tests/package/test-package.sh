@@ -164,4 +164,15 @@ for script in "$blocks"/*.sh; do
   ran=$((ran + 1))
 done
 [ $ran -gt 0 ] || fail "the guide has no command blocks for the $kind"
+
+# 6. The Windows package's CMake package refuses a 64-bit project (the host's
+#    compiler), since no 64-bit program can load the 32-bit DLL.
+if [ $kind = zip ]; then
+  if cmake -S "$doc/examples/consumer" -B "$work/consumer-64" -DCMAKE_PREFIX_PATH="$top" \
+       >"$work/consumer-64.log" 2>&1; then
+    fail "the CMake package of the 32-bit DLL accepts a 64-bit project"
+  fi
+  grep -q "version: $version (32bit)" "$work/consumer-64.log" ||
+    { cat "$work/consumer-64.log"; fail "a 64-bit project fails for another reason"; }
+fi
 echo "== $(basename "$package"): contents, versions ($version) and $ran command blocks of the guide"
