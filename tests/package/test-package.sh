@@ -105,12 +105,7 @@ if [ $kind = zip ]; then
     lib/torvix-decorated.def
   [ -n "$wineprefix" ] || fail "the zip's programs need a wine prefix (second argument)"
   WINEPREFIX=$wineprefix
-  WINEDEBUG=-all
-  WINEARCH=win32
-  WINEDLLOVERRIDES="mscoree,mshtml="
-  LC_ALL=C.UTF-8
-  export WINEPREFIX WINEDEBUG WINEARCH WINEDLLOVERRIDES LC_ALL
-  unset DISPLAY WAYLAND_DISPLAY
+  . "$here/../../cmake/wine-env.sh"
   tool_version=$(wine bin/torvix.exe --version | tr -d '\r')
   # The oldest Windows the DLL runs on: its header and its imports.
   sh "$here/check-windows-version.sh" bin/torvix.dll || fail "torvix.dll: see above"
