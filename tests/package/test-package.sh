@@ -160,8 +160,20 @@ for script in "$blocks"/*.sh; do
 done
 [ $ran -gt 0 ] || fail "the guide has no command blocks for the $kind"
 
-# 6. The Windows package's CMake package refuses a 64-bit project (the host's
-#    compiler), since no 64-bit program can load the 32-bit DLL.
+# 6. What an integrator sees when a step is missing.  The C# example that the
+#    guide's commands compiled, run without the library path, names the
+#    missing library (not the cleanup call after it).
+if [ $kind = tarball ]; then
+  [ -f TorvixExample.exe ] || fail "the guide's commands made no TorvixExample.exe"
+  if output=$(env -u LD_LIBRARY_PATH mono TorvixExample.exe "N10 DRL22(10,0,2,-15)" \
+                $doc/examples/panel/run 2>&1); then
+    fail "the C# example ran without its library"
+  fi
+  printf '%s\n' "$output" | grep -q "^the torvix library was not found" ||
+    { printf '%s\n' "$output"; fail "the C# example does not say that the library is missing"; }
+fi
+# The Windows package's CMake package refuses a 64-bit project (the host's
+# compiler), since no 64-bit program can load the 32-bit DLL.
 if [ $kind = zip ]; then
   if cmake -S "$doc/examples/consumer" -B "$work/consumer-64" -DCMAKE_PREFIX_PATH="$top" \
        >"$work/consumer-64.log" 2>&1; then
