@@ -34,20 +34,15 @@ endif()
 if(TARGET torvix_tool)
   install(TARGETS torvix_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-if(WIN32)
-  set(TORVIX_TOP_DOC_DIR .)
-else()
-  set(TORVIX_TOP_DOC_DIR ${TORVIX_DOC_DIR})
-endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cycle-support blocks for a CNC operator panel")
 
-# The package's own README, with this package's folders and version.
+# The package's own README, with this package's folders and version; it
+# lies with LICENSE and CHANGELOG.md in the zip's top folder, and in the
+# tarball's documentation folder (an installation prefix keeps no files of
+# its own at its top).
 if(WIN32)
+  set(TORVIX_TOP_DOC_DIR .)
   set(TORVIX_PACKAGE_SYSTEM "32-bit Windows")
-else()
-  set(TORVIX_PACKAGE_SYSTEM "Linux ${CMAKE_SYSTEM_PROCESSOR}")
-endif()
-if(WIN32)
   set(TORVIX_PACKAGE_CONTENTS [=[
 | Folder | What |
 |---|---|
@@ -56,6 +51,8 @@ if(WIN32)
 | `lib` | `torvix.lib` (Microsoft's linker, lld-link), `libtorvix.dll.a` (mingw), `torvix.def`, `torvix-decorated.def`, `cmake/torvix` (CMake package), `pkgconfig/torvix.pc` (mingw) |
 | `doc` | `guide.md`, `examples` (the example panel; C, VB6/VBA, C# and CMake callers), `bindings/python` |]=])
 else()
+  set(TORVIX_TOP_DOC_DIR ${TORVIX_DOC_DIR})
+  set(TORVIX_PACKAGE_SYSTEM "Linux ${CMAKE_SYSTEM_PROCESSOR}")
   set(TORVIX_PACKAGE_CONTENTS [=[
 | Folder | What |
 |---|---|
