@@ -38,7 +38,7 @@ import sys
 import threading
 
 __all__ = ["Library", "Block", "TorvixError", "CodePageError", "convert", "convert_wide",
-           "genref", "cleanup", "STATUS_NAMES"]
+           "genref", "cleanup", "default_library_path", "STATUS_NAMES"]
 
 # The library's status codes (torvix.h, prefix TORVIX_STATUS_ left out).
 STATUS_NAMES = {
@@ -95,7 +95,7 @@ def default_library_path(environ=os.environ, windows=_WINDOWS):
 
 
 class Library:
-    """One loaded torvix library (path: its file; None: TORVIX_LIBRARY or the plain name)."""
+    """One loaded torvix library (path: its file; None: default_library_path())."""
 
     def __init__(self, path=None):
         if path is None:
