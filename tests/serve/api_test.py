@@ -242,6 +242,8 @@ class StopTest(unittest.TestCase):
         bin_folder = os.path.join(OPTIONS.work, "bin")
         os.makedirs(bin_folder, exist_ok=True)
         opened = os.path.join(OPTIONS.work, "opened.txt")
+        if os.path.exists(opened):
+            os.remove(opened)
         script = os.path.join(bin_folder, "xdg-open")
         with open(script, "w") as handle:
             handle.write(f"#!/bin/sh\nprintf '%s' \"$*\" > {opened}\n")

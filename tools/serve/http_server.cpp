@@ -187,6 +187,9 @@ bool HostAccepted(const std::string& header, const std::string& address, unsigne
 struct HttpServer::State {
   asio::io_context context{1};
   tcp::acceptor acceptor{context};
+  // Taken when the server listens, so that a signal that comes before Run
+  // (while the panel is read) stops the server cleanly as well.
+  asio::signal_set signals{context};
   std::string host;
   unsigned short port = 0;
   RequestHandler handler;
@@ -226,6 +229,8 @@ bool HttpServer::Listen(const std::string& host, unsigned short port, std::strin
   }
   state_->host = host;
   state_->port = this->port();
+  state_->signals.add(SIGINT);
+  state_->signals.add(SIGTERM);
   return true;
 }
 
@@ -239,8 +244,7 @@ std::string HttpServer::Url() const {
 
 void HttpServer::Run(RequestHandler handler) {
   state_->handler = std::move(handler);
-  asio::signal_set signals(state_->context, SIGINT, SIGTERM);
-  signals.async_wait([this](const beast::error_code& error, int) {
+  state_->signals.async_wait([this](const beast::error_code& error, int) {
     if (!error) Stop();
   });
   state_->Accept();

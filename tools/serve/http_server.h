@@ -48,8 +48,8 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Binds host (an IP address) and port (0: a free one); false with
-  // *error set when that fails.
+  // Binds host (an IP address) and port (0: a free one) and takes SIGINT
+  // and SIGTERM; false with *error set when that fails.
   bool Listen(const std::string& host, unsigned short port, std::string* error);
 
   // The port bound, and the address to open ("http://HOST:PORT/").
