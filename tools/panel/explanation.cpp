@@ -226,9 +226,10 @@ Explanation ExplainLine(const PanelModel& model, const std::string& line, TraceS
   }
   // Step 3: the fix of a failure, as check gives it.
   if (conversion.status != TORVIX_STATUS_OK) {
-    explanation.fix = cycle != nullptr ? FixFor(model, *cycle, conversion.status, withValues,
-                                                explanation.diagnosis)
-                                       : DescribeStatus(conversion.status).fix;
+    explanation.fix =
+        cycle != nullptr
+            ? FixFor(model, *cycle, conversion.status, withValues, explanation.diagnosis).text
+            : DescribeStatus(conversion.status).fix;
   }
   explanation.steps.push_back(ResultStep(explanation));
   return explanation;

@@ -249,6 +249,15 @@ int KeyLine(const std::string& text, const std::string& section, const std::stri
   return found == lines.size() ? 0 : lines[found].number;
 }
 
+std::vector<SectionHeader> SectionHeaders(const std::string& text) {
+  std::vector<SectionHeader> headers;
+  for (const NumberedLine& raw : SplitLines(text, kIniLineLimit)) {
+    const std::string line = Trim(raw.text);
+    if (!line.empty() && line[0] == '[') headers.push_back({HeaderName(line), raw.number});
+  }
+  return headers;
+}
+
 std::vector<NumberedLine> SectionBody(const std::string& text, const std::string& section) {
   const std::vector<NumberedLine> lines = SplitLines(text, kBodyLineLimit);
   std::vector<NumberedLine> body;

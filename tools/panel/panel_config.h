@@ -58,6 +58,16 @@ int SectionLine(const std::string& text, const std::string& section);
 // section (its first key line), or 0 when there is none.
 int KeyLine(const std::string& text, const std::string& section, const std::string& key);
 
+// One section header line: the name as the library's INI reader takes it
+// (upper case, trimmed) and the line's number.
+struct SectionHeader {
+  std::string name;
+  int line = 0;
+};
+
+// Every section header of text, in order.
+std::vector<SectionHeader> SectionHeaders(const std::string& text);
+
 // The content lines of the first section named section: neither empty nor
 // comments, up to the next line that begins with "[".
 std::vector<NumberedLine> SectionBody(const std::string& text, const std::string& section);

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
 #include "file_text.h"
 #include "library_calls.h"
+#include "status_text.h"
 
 namespace torvix::tool {
 
@@ -88,12 +90,28 @@ std::vector<Finding> PanelFindings(const PanelModel& model) {
   auto addUtf8 = [&findings](const std::string& shown, const std::string& text) {
     for (const Finding& finding : Utf8Findings(shown, text)) findings.push_back(finding);
   };
-  for (const FolderFile& file : config.wizardFiles) addUtf8(file.shown, file.text);
-  for (const FolderFile& file : config.dhFiles) addUtf8(file.shown, file.text);
+  for (const FolderFile& file : config.wizardFiles) addUtf8(PanelFile(file.shown), file.text);
+  for (const FolderFile& file : config.dhFiles) addUtf8(PanelFile(file.shown), file.text);
   for (const ListedFile& file : config.files) {
     for (std::size_t copy = 0; copy < file.texts.size(); ++copy) {
-      addUtf8(ShownPath(file.folders[copy], file.name), file.texts[copy]);
+      addUtf8(PanelFile(ShownPath(file.folders[copy], file.name)), file.texts[copy]);
     }
+  }
+  for (const Finding& finding : DuplicateSectionFindings(config)) findings.push_back(finding);
+  // Step: a data root that fails every conversion, or that names no
+  // existing folder, is said once.
+  const DataRootSource& root = config.dataRoot;
+  const std::string missing = MissingDataRootText(config);
+  if (root.status != TORVIX_STATUS_OK || !missing.empty()) {
+    const std::string file =
+        root.decidedBy < 0 ? "" : PanelFile(config.dhFiles[root.decidedBy].shown);
+    findings.insert(findings.begin(), {"T108",
+                                       file,
+                                       root.decidedBy < 0 ? 0 : root.line,
+                                       root.decidedBy < 0 ? 0 : 1,
+                                       "",
+                                       missing.empty() ? DataRootText(config) : missing,
+                                       {}});
   }
   std::set<std::string> masks;
   for (const CycleModel& cycle : model.cycles) {
@@ -138,6 +156,19 @@ std::string ValueLine(const std::string& name, int count, const std::vector<bool
   return "";
 }
 
+// The finding of a failed conversion: its rule, the fix's position and
+// text, the library's trace lines as notes.
+Finding FailureFinding(const CycleModel& cycle, const ConversionCheck& conversion) {
+  const StatusText& status = DescribeStatus(conversion.status);
+  return {ConversionRule(conversion.status),
+          conversion.fix.file,
+          conversion.fix.line,
+          conversion.fix.column,
+          cycle.name(),
+          std::to_string(conversion.status) + " " + status.name + ": " + conversion.fix.text,
+          conversion.diagnosis};
+}
+
 // One conversion: the line, its status, its block and, for a failure, the
 // library's trace lines about it.
 ConversionCheck RunConversion(const std::string& line, TraceSession& trace) {
@@ -148,6 +179,7 @@ ConversionCheck RunConversion(const std::string& line, TraceSession& trace) {
   trace.Collect(line);
   check.status = conversion.status;
   check.block = conversion.block;
+  check.iEntry = check.status == TORVIX_STATUS_OK ? conversion.iEntry : 0;
   if (check.status != TORVIX_STATUS_OK) check.diagnosis = LibraryDiagnosis(line, trace);
   return check;
 }
@@ -172,10 +204,17 @@ int PanelModel::Failures() const {
   }));
 }
 
-int PanelModel::FindingCount() const {
-  std::size_t count = findings.size();
-  for (const CycleModel& cycle : cycles) count += cycle.findings.size();
-  return static_cast<int>(count);
+std::vector<const Finding*> PanelModel::AllFindings() const {
+  std::vector<const Finding*> all;
+  for (const Finding& finding : findings) all.push_back(&finding);
+  for (const CycleModel& cycle : cycles) {
+    for (const Finding& finding : cycle.findings) all.push_back(&finding);
+  }
+  return all;
+}
+
+const Fix& CycleModel::FirstFix() const {
+  return empty.status != TORVIX_STATUS_OK ? empty.fix : values.fix;
 }
 
 const CycleModel* PanelModel::FindCycle(const std::string& name) const {
@@ -200,7 +239,7 @@ PanelModel ReadPanelModel() {
   return model;
 }
 
-void ConvertCycles(PanelModel* model, TraceSession& trace) {
+void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progress) {
   CleanupAllDllMemory();
   for (CycleModel& cycle : model->cycles) {
     cycle.empty = RunConversion(cycle.section.line, trace);
@@ -214,13 +253,18 @@ void ConvertCycles(PanelModel* model, TraceSession& trace) {
     }
     cycle.status =
         cycle.empty.status != TORVIX_STATUS_OK ? cycle.empty.status : cycle.values.status;
+    std::vector<Finding> failures;
     for (auto [conversion, withValues] : {std::pair{&cycle.empty, false}, {&cycle.values, true}}) {
-      if (conversion->run && conversion->status != TORVIX_STATUS_OK) {
-        conversion->fix =
-            FixFor(*model, cycle, conversion->status, withValues, conversion->diagnosis);
-      }
+      if (!conversion->run || conversion->status == TORVIX_STATUS_OK) continue;
+      conversion->fix =
+          FixFor(*model, cycle, conversion->status, withValues, conversion->diagnosis);
+      failures.push_back(FailureFinding(cycle, *conversion));
     }
-    cycle.fix = cycle.empty.status != TORVIX_STATUS_OK ? cycle.empty.fix : cycle.values.fix;
+    // Step: both conversions failing alike are one finding.
+    if (failures.size() == 2 && failures[0].text == failures[1].text) failures.pop_back();
+    cycle.findings.insert(cycle.findings.begin(), failures.begin(), failures.end());
+    if (progress)
+      progress(static_cast<std::size_t>(&cycle - &model->cycles.front()) + 1, model->cycles.size());
   }
   CleanupAllDllMemory();
   model->converted = true;
@@ -263,6 +307,23 @@ std::string DataRootText(const PanelConfig& config) {
   return "none: [DHSTART] of " + where + std::to_string(source.line) +
          " has no usable kovhome line, so every conversion fails with " +
          std::to_string(source.status) + "; add kovhome=FOLDER";
+}
+
+std::string MissingDataRootText(const PanelConfig& config) {
+  const DataRootSource& source = config.dataRoot;
+  if (source.status != TORVIX_STATUS_OK) return "";
+  const std::string root = EffectiveDataRoot(source.root);
+  std::error_code error;
+  if (std::filesystem::is_directory(PortablePath(root), error)) return "";
+  if (source.decidedBy < 0) {
+    return "no dh.ini gives a data root, and the folder ..\\dh that the library then uses does "
+           "not exist, so no mask-definition file is found; add a dh.ini with [DHSTART] and "
+           "kovhome=FOLDER";
+  }
+  return "the data root " + root + " (kovhome in " + config.dhFiles[source.decidedBy].shown +
+         " line " + std::to_string(source.line) +
+         ") does not exist, so no mask-definition file is found; correct kovhome or create the "
+         "folder";
 }
 
 }  // namespace torvix::tool
