@@ -38,8 +38,17 @@ constexpr const char* kNoWizardIni =
     "torvix: no wizard.ini in ..\\user, ..\\oem, ..\\add_on, ..\\veltra or ..\\kov2 (run from "
     "the panel's run folder or give --panel DIR)\n";
 
-// How long a run goes before it shows its progress on a terminal.
+// How long a run goes before it shows its progress on a terminal; the
+// environment variable TORVIX_PROGRESS_DELAY_MS sets another time (the
+// tests set 0).
 constexpr std::chrono::milliseconds kProgressDelay{1000};
+
+// The progress delay in force.
+std::chrono::milliseconds ProgressDelay() {
+  const char* value = std::getenv("TORVIX_PROGRESS_DELAY_MS");
+  if (value == nullptr || *value == '\0') return kProgressDelay;
+  return std::chrono::milliseconds(std::atol(value));
+}
 
 // True when the report is to be coloured.
 bool UseColor(const CheckOptions& options) {
@@ -53,7 +62,10 @@ bool UseColor(const CheckOptions& options) {
 // has taken longer than kProgressDelay; the line is cleared at the end.
 class ProgressLine {
  public:
-  ProgressLine() : start_(std::chrono::steady_clock::now()), terminal_(IsTerminal(stderr)) {}
+  ProgressLine()
+      : start_(std::chrono::steady_clock::now()),
+        delay_(ProgressDelay()),
+        terminal_(IsTerminal(stderr)) {}
   ~ProgressLine() {
     if (shown_) std::cerr << "\r\033[K" << std::flush;
   }
@@ -61,13 +73,14 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   void operator()(std::size_t done, std::size_t total) {
-    if (!terminal_ || std::chrono::steady_clock::now() - start_ < kProgressDelay) return;
+    if (!terminal_ || std::chrono::steady_clock::now() - start_ < delay_) return;
     shown_ = true;
     std::cerr << "\rtorvix check: " << done << " of " << total << " cycles converted" << std::flush;
   }
 
  private:
   std::chrono::steady_clock::time_point start_;
+  std::chrono::milliseconds delay_;
   bool terminal_;
   bool shown_ = false;
 };

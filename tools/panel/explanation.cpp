@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "library_calls.h"
+#include "panel/drops.h"
 #include "status_text.h"
 
 namespace torvix::tool {
@@ -31,6 +32,11 @@ ExplainStep LineStep(const Explanation& explanation) {
                        " (upper case, blanks and a \";\" comment removed from the values) and "
                        "looks the cycle up as [" +
                        reading.cycleName + "]");
+  if (explanation.status == TORVIX_STATUS_OK) {
+    const std::string dropped =
+        DroppedWords(FindDropped(explanation.line, explanation.block), true);
+    if (!dropped.empty()) step.lines.push_back(dropped + ": the block holds the cycle call only");
+  }
   return step;
 }
 
