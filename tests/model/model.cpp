@@ -1,0 +1,33 @@
+#include "model/model.h"
+
+#include "model/fixed_clock.h"
+#include "platform/platform.h"
+#include "trace/trace.h"
+
+namespace torvix::model {
+
+namespace {
+void FreeProductWideString(TorvixBstr text) { platform::FreeWideString(text); }
+
+void FixProductTraceClock(int fixed) {
+  if (fixed != 0)
+    TraceClockSeam::Set(FixedTraceClock);
+  else
+    TraceClockSeam::Reset();
+}
+}  // namespace
+
+const Library kProduct = {
+    "product",          VbCycleForWizard,    SetCycleForWizard,     MemCycleForWizardFree,
+    GenRefDatForWizard, CleanupAllDllMemory, FreeProductWideString, FixProductTraceClock};
+
+const Library kModel = {"model",
+                        ModelVbCycleForWizard,
+                        ModelSetCycleForWizard,
+                        ModelMemCycleForWizardFree,
+                        ModelGenRefDatForWizard,
+                        ModelCleanupAllDllMemory,
+                        ModelFreeWideString,
+                        ModelFixTraceClock};
+
+}  // namespace torvix::model
