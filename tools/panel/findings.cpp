@@ -383,6 +383,7 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
     if (value.find(';') == std::string::npos) continue;
     Finding finding = CommentFinding("T302", PanelFile(cycle.sourceFile), *text,
                                      KeyLine(*text, cycle.lookupName, key), key, value);
+    finding.line = DescriptionKeyLine(cycle, key);
     finding.cycle = cycle.name;
     finding.text += std::string(key == std::string("Mname") || key == std::string("Output")
                                     ? ": the block's header line carries it"

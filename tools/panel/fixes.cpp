@@ -75,7 +75,7 @@ std::string DiagnosedDefCount(const std::vector<std::string>& diagnosis) {
 // The first line of the mask file at or after from that writes a tab right
 // after DEF, which makes it no DEF line; 0 when there is none.
 int DefTabLine(const CycleModel& cycle, int from) {
-  for (const NumberedLine& line : SplitLines(cycle.mask.text, cycle.mask.text.size())) {
+  for (const NumberedLine& line : SplitLines(cycle.mask.text(), cycle.mask.text().size())) {
     if (line.number >= from && Upper(line.text).find("DEF\t") != std::string::npos) {
       return line.number;
     }

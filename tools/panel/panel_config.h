@@ -29,7 +29,8 @@ bool ReadLibraryText(const std::string& path, std::string* text);
 // One line of a file with its number (1 for the first line).
 struct NumberedLine {
   int number = 0;
-  std::string text;  // as the library's line reader gives it, not trimmed
+  std::string text;         // as the library's line reader gives it, not trimmed
+  std::size_t offset = 0;   // where the line begins in the text
 };
 
 // The lines of text (ended by CR, LF, CR LF or LF CR), each cut to limit
@@ -59,10 +60,11 @@ int SectionLine(const std::string& text, const std::string& section);
 int KeyLine(const std::string& text, const std::string& section, const std::string& key);
 
 // One section header line: the name as the library's INI reader takes it
-// (upper case, trimmed) and the line's number.
+// (upper case, trimmed), the line's number and where it begins in the text.
 struct SectionHeader {
   std::string name;
   int line = 0;
+  std::size_t offset = 0;
 };
 
 // Every section header of text, in order.
@@ -101,6 +103,7 @@ struct CycleSection {
   int sourceIndex = -1;    // index into PanelConfig::files, -1 when no file describes it
   int sourceCopy = -1;     // index into that file's texts
   int sectionLine = 0;     // the line of the section header in sourceFile
+  std::string sectionText;  // the section in that copy: its header line up to the next one
 };
 
 // How the library comes to its data root.
@@ -134,8 +137,13 @@ struct LineReading {
 };
 LineReading AnalyseLine(const std::string& line);
 
-// The text of the description-file copy that describes cycle, or null.
+// The text of cycle's section in the description-file copy that describes
+// it (its header line first), or null.
 const std::string* SourceText(const PanelConfig& config, const CycleSection& cycle);
+
+// The line in the source file of the key line that decides key in cycle's
+// section, or 0 when there is none.
+int DescriptionKeyLine(const CycleSection& cycle, const std::string& key);
 
 // The value of key in cycle's description, or "" when it has none.
 std::string DescriptionValue(const PanelConfig& config, const CycleSection& cycle,

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <utility>
 #include <set>
 #include <sstream>
 
@@ -44,15 +47,24 @@ std::vector<DescriptionKey> ReadKeys(const PanelConfig& config, const CycleSecti
     key.name = name;
     key.found = ReadIniText(*text, cycle.lookupName, name, &key.value) == TORVIX_STATUS_OK;
     if (!key.found) key.value.clear();
-    key.line = KeyLine(*text, cycle.lookupName, name);
+    key.line = DescriptionKeyLine(cycle, name);
     keys.push_back(key);
   }
   return keys;
 }
 
-// The cycle's mask-definition file, read as the library reads it, and the
-// library's walk over it (as for a call without values).
-MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle) {
+// A mask-definition file as read once for all the cycles that name it.
+struct MaskFile {
+  bool readable = false;
+  std::string reason;
+  std::shared_ptr<const std::string> text;
+  MaskText lines;
+};
+using MaskFiles = std::map<std::string, MaskFile>;
+
+// The cycle's mask-definition file, read as the library reads it (once per
+// path, kept in files), and the library's walk over it both ways.
+MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle, MaskFiles* files) {
   MaskModel mask;
   const std::string& dir = cycle.Value("Dir");
   const std::string& dname = cycle.Value("Dname");
@@ -60,24 +72,34 @@ MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle) {
                   ? "-"
                   : EffectiveDataRoot(config.dataRoot.root) + "\\" + dir + "\\" + dname;
   // Step: the text as the library reads it; why it has none, in words.
-  mask.readable = mask.path != "-" && ReadLibraryText(mask.path, &mask.text);
-  std::string ignored;
-  if (mask.path == "-") {
-    mask.reason = "is not named";
-  } else if (!mask.readable && ReadFileText(mask.path, &ignored, &mask.reason)) {
-    mask.reason = "is empty";
-  } else if (!mask.readable) {
-    mask.reason = "cannot be read (" + mask.reason + ")";
+  const auto [found, first] = files->insert({mask.path, MaskFile()});
+  MaskFile& file = found->second;
+  if (first) {
+    std::string text;
+    file.readable = mask.path != "-" && ReadLibraryText(mask.path, &text);
+    file.text = std::make_shared<const std::string>(std::move(text));
+    std::string ignored;
+    if (mask.path == "-") {
+      file.reason = "is not named";
+    } else if (!file.readable && ReadFileText(mask.path, &ignored, &file.reason)) {
+      file.reason = "is empty";
+    } else if (!file.readable) {
+      file.reason = "cannot be read (" + file.reason + ")";
+    }
+    if (file.readable) file.lines = IndexMaskText(*file.text);
   }
+  mask.readable = file.readable;
+  mask.reason = file.reason;
   if (!mask.readable) return mask;
+  mask.file = file.text;
   MaskRequest request;
   request.mname = cycle.Value("Mname");
   request.output = cycle.Value("Output");
   request.version = std::atoi(cycle.Value("Version").c_str());
   request.cycleName = cycle.section.lookupName;
-  mask.scan = ScanMaskText(mask.text, request);
+  mask.scan = ScanMaskLines(file.lines, request);
   request.withValues = true;
-  mask.valueScan = ScanMaskText(mask.text, request);
+  mask.valueScan = ScanMaskLines(file.lines, request);
   return mask;
 }
 
@@ -116,7 +138,7 @@ std::vector<Finding> PanelFindings(const PanelModel& model) {
   std::set<std::string> masks;
   for (const CycleModel& cycle : model.cycles) {
     if (cycle.mask.readable && masks.insert(cycle.mask.path).second) {
-      addUtf8(cycle.mask.path, cycle.mask.text);
+      addUtf8(cycle.mask.path, cycle.mask.text());
     }
   }
   return findings;
@@ -186,6 +208,11 @@ ConversionCheck RunConversion(const std::string& line, TraceSession& trace) {
 
 }  // namespace
 
+const std::string& MaskModel::text() const {
+  static const std::string none;
+  return file == nullptr ? none : *file;
+}
+
 const DescriptionKey& CycleModel::Key(const std::string& name) const {
   for (const DescriptionKey& key : keys) {
     if (key.name == name) return key;
@@ -227,11 +254,13 @@ const CycleModel* PanelModel::FindCycle(const std::string& name) const {
 PanelModel ReadPanelModel() {
   PanelModel model;
   model.config = ReadPanelConfig();
+  MaskFiles masks;
+  model.cycles.reserve(model.config.cycles.size());
   for (const CycleSection& section : model.config.cycles) {
     CycleModel cycle;
     cycle.section = section;
     cycle.keys = ReadKeys(model.config, section);
-    cycle.mask = ReadMask(model.config, cycle);
+    cycle.mask = ReadMask(model.config, cycle, &masks);
     cycle.findings = CycleFindings(model.config, section, cycle.mask.path, cycle.mask.scan);
     model.cycles.push_back(cycle);
   }

@@ -9,6 +9,7 @@
 #define TORVIX_TOOLS_PANEL_PANEL_MODEL_H
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,12 @@ struct MaskModel {
   std::string path;       // as the library forms it, e.g. "..\data\drill\drilling.com"; "-" unnamed
   bool readable = false;  // the library gets a text from it
   std::string reason;     // why not: "is not named", "is empty", "cannot be read (...)"
-  std::string text;       // its text as the library reads it
+  std::shared_ptr<const std::string> file;  // its text as the library reads it (shared)
   MaskScan scan;          // the walk as for a call without values
   MaskScan valueScan;     // the walk as for a call with values (lines upper-cased)
+
+  // The file's text, "" when it has none.
+  const std::string& text() const;
 };
 
 // What to fix for a failed conversion, and where.
