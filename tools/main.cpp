@@ -15,6 +15,7 @@
 #include "file_text.h"
 #include "session.h"
 #include "tool_platform.h"
+#include "torvix.h"
 
 using namespace torvix::tool;
 
