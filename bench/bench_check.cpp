@@ -65,9 +65,23 @@ void BM_PanelModel(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(torvix::tool::ReadPanelModel().cycles.size());
 }
 
+// check's conversions alone, on a model read once: NAME() through reference
+// generation and NAME(1,2,...) for every cycle through SetCycleForWizard,
+// which reads dh.ini and the mask-definition file on each call.
+void BM_CheckConversions(benchmark::State& state) {
+  const torvix::bench::GeneratedPanel& panel = PanelOf(static_cast<int>(state.range(0)));
+  fs::current_path(panel.runDir);
+  torvix::tool::PanelModel model = torvix::tool::ReadPanelModel();
+  for (auto _ : state) {
+    torvix::tool::TraceSession trace(false);
+    torvix::tool::ConvertCycles(&model, trace);
+  }
+}
+
 BENCHMARK(BM_Genref)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Check)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_PanelModel)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CheckConversions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // Keeps the fastest time of every run for the ratio report.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -100,6 +114,9 @@ int main(int argc, char** argv) {
     met = met && ratio <= kTargetRatio;
     std::printf("  %6d cycles: genref %9.2f ms, check %9.2f ms, ratio %5.2f %s\n", cycles, genref,
                 check, ratio, ratio <= kTargetRatio ? "met" : "MISSED");
+    std::printf("                 of it: panel model %.2f x genref, conversions %.2f x genref\n",
+                reporter.times["BM_PanelModel/" + size] / genref,
+                reporter.times["BM_CheckConversions/" + size] / genref);
   }
   benchmark::Shutdown();
   return met ? 0 : 1;

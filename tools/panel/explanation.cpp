@@ -96,7 +96,8 @@ bool CallsWithValues(const std::string& call) {
 // the OUTPUT block and its template line.
 std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, bool withValues) {
   const MaskModel& mask = cycle.mask;
-  const MaskScan& scan = withValues ? mask.valueScan : mask.scan;
+  const MaskScan valueScan = withValues ? mask.ValueScan() : MaskScan();
+  const MaskScan& scan = withValues ? valueScan : mask.scan;
   ExplainStep file{"mask file", {}};
   file.lines.push_back(mask.path == "-" ? "the description names no mask-definition file (Dir "
                                           "or Dname missing)"
@@ -151,7 +152,7 @@ ExplainStep ValueStep(const Explanation& explanation, const CycleModel& cycle) {
   const std::size_t open = call.find('(');
   const std::vector<std::string> values =
       open == std::string::npos ? std::vector<std::string>() : SplitValues(call.substr(open + 1));
-  const std::vector<bool>& pieces = cycle.mask.valueScan.stringPieces;
+  const std::vector<bool> pieces = cycle.mask.ValueScan().stringPieces;
   if (values.empty()) {
     step.lines.push_back("the call has no values: each of the " + std::to_string(pieces.size()) +
                          " parameters is written empty (\"\" for a string parameter)");

@@ -155,7 +155,7 @@ Fix FixMaskNotFound(const FixContext& context) {
                      "): check Dir and Dname of [" + cycle.name() + "] in " + SectionPlace(cycle));
   }
   if (HasLowerCase(mname)) {
-    const int line = std::max(mask.scan.markerLine, mask.valueScan.otherCaseMarkerLine);
+    const int line = std::max(mask.scan.markerLine, mask.ValueScan().otherCaseMarkerLine);
     return UpperCaseFix(cycle, "Mname", "//M(" + Upper(mname), line);
   }
   if (!context.withValues && mask.scan.otherCaseMarkerLine != 0) {
@@ -196,7 +196,7 @@ Fix FixOutputBlockNotFound(const FixContext& context) {
   const std::string& output = cycle.Value("Output");
   const std::string header = HeaderFor(cycle);
   if (HasLowerCase(output)) {
-    const int line = std::max(mask.scan.headerLine, mask.valueScan.otherCaseHeaderLine);
+    const int line = std::max(mask.scan.headerLine, mask.ValueScan().otherCaseHeaderLine);
     return UpperCaseFix(cycle, "Output", Upper(header), line);
   }
   if (!context.withValues && mask.scan.otherCaseHeaderLine != 0) {

@@ -143,6 +143,7 @@ std::vector<bool> TemplatePieces(const std::string& templateText) {
 
 MaskText IndexMaskText(const std::string& text) {
   MaskText indexed;
+  indexed.text = text;
   indexed.lines = SplitLines(text, kMaskLineLimit);
   for (std::size_t i = 0; i < indexed.lines.size(); ++i) {
     if (indexed.lines[i].text.find(kMarkerSlashes) == std::string::npos) continue;

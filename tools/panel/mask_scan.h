@@ -64,6 +64,7 @@ MaskScan ScanMaskText(const std::string& text, const MaskRequest& request);
 // the lines that hold "//" (every marker does), trimmed and upper-cased
 // once: a panel model indexes each mask file once for all its masks.
 struct MaskText {
+  std::string text;  // the whole text
   std::vector<NumberedLine> lines;
   std::vector<std::size_t> slashLines;  // indices into lines
   std::vector<std::string> trimmed;     // those lines trimmed, parallel to slashLines

@@ -143,7 +143,8 @@ void FindSources(PanelConfig* config) {
     for (const std::string& text : config->files[index].texts) {
       CopyIndex copy;
       copy.headers = SectionHeaders(text);
-      for (std::size_t i = 0; i < copy.headers.size(); ++i) copy.first.insert({copy.headers[i].name, i});
+      for (std::size_t i = 0; i < copy.headers.size(); ++i)
+        copy.first.insert({copy.headers[i].name, i});
       indexes[index].push_back(copy);
     }
   }
@@ -275,7 +276,8 @@ std::vector<SectionHeader> SectionHeaders(const std::string& text) {
   std::vector<SectionHeader> headers;
   for (const NumberedLine& raw : SplitLines(text, kIniLineLimit)) {
     const std::string line = Trim(raw.text);
-    if (!line.empty() && line[0] == '[') headers.push_back({HeaderName(line), raw.number, raw.offset});
+    if (!line.empty() && line[0] == '[')
+      headers.push_back({HeaderName(line), raw.number, raw.offset});
   }
   return headers;
 }
@@ -331,6 +333,21 @@ LineReading AnalyseLine(const std::string& line) {
 const std::string* SourceText(const PanelConfig& config, const CycleSection& cycle) {
   (void)config;
   return cycle.sourceIndex < 0 ? nullptr : &cycle.sectionText;
+}
+
+std::vector<int> DescriptionKeyLines(const CycleSection& cycle, const char* const* keys,
+                                     int count) {
+  std::vector<int> found(static_cast<std::size_t>(count), 0);
+  if (cycle.sourceIndex < 0) return found;
+  const std::vector<NumberedLine> lines = SplitLines(cycle.sectionText, kIniLineLimit);
+  const std::size_t header = FindHeader(lines, Upper(cycle.lookupName));
+  if (header == lines.size()) return found;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t key = FindKey(lines, header, keys[i]);
+    if (key != lines.size())
+      found[static_cast<std::size_t>(i)] = cycle.sectionLine + lines[key].number - 1;
+  }
+  return found;
 }
 
 int DescriptionKeyLine(const CycleSection& cycle, const std::string& key) {

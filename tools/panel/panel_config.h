@@ -29,8 +29,8 @@ bool ReadLibraryText(const std::string& path, std::string* text);
 // One line of a file with its number (1 for the first line).
 struct NumberedLine {
   int number = 0;
-  std::string text;         // as the library's line reader gives it, not trimmed
-  std::size_t offset = 0;   // where the line begins in the text
+  std::string text;        // as the library's line reader gives it, not trimmed
+  std::size_t offset = 0;  // where the line begins in the text
 };
 
 // The lines of text (ended by CR, LF, CR LF or LF CR), each cut to limit
@@ -96,13 +96,13 @@ struct ListedFile {
 
 // One cycle section, in the order reference generation meets them.
 struct CycleSection {
-  std::string name;        // the section name, trimmed
-  std::string line;        // the line the library converts: name followed by "()"
-  std::string lookupName;  // the cycle name the library extracts from line
-  std::string sourceFile;  // where the description is taken from, e.g. "oem\cycdrill.ini"
-  int sourceIndex = -1;    // index into PanelConfig::files, -1 when no file describes it
-  int sourceCopy = -1;     // index into that file's texts
-  int sectionLine = 0;     // the line of the section header in sourceFile
+  std::string name;         // the section name, trimmed
+  std::string line;         // the line the library converts: name followed by "()"
+  std::string lookupName;   // the cycle name the library extracts from line
+  std::string sourceFile;   // where the description is taken from, e.g. "oem\cycdrill.ini"
+  int sourceIndex = -1;     // index into PanelConfig::files, -1 when no file describes it
+  int sourceCopy = -1;      // index into that file's texts
+  int sectionLine = 0;      // the line of the section header in sourceFile
   std::string sectionText;  // the section in that copy: its header line up to the next one
 };
 
@@ -144,6 +144,9 @@ const std::string* SourceText(const PanelConfig& config, const CycleSection& cyc
 // The line in the source file of the key line that decides key in cycle's
 // section, or 0 when there is none.
 int DescriptionKeyLine(const CycleSection& cycle, const std::string& key);
+
+// DescriptionKeyLine for count keys at once, reading the section once.
+std::vector<int> DescriptionKeyLines(const CycleSection& cycle, const char* const* keys, int count);
 
 // The value of key in cycle's description, or "" when it has none.
 std::string DescriptionValue(const PanelConfig& config, const CycleSection& cycle,

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <utility>
+#include <random>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "file_text.h"
 #include "library_calls.h"
+#include "panel/reference_check.h"
 #include "status_text.h"
 
 namespace torvix::tool {
@@ -42,12 +44,13 @@ std::vector<DescriptionKey> ReadKeys(const PanelConfig& config, const CycleSecti
   std::vector<DescriptionKey> keys;
   const std::string* text = SourceText(config, cycle);
   if (text == nullptr) return keys;
-  for (const char* name : kDescriptionKeys) {
+  const std::vector<int> lines = DescriptionKeyLines(cycle, kDescriptionKeys, kDescriptionKeyCount);
+  for (const char* const& name : kDescriptionKeys) {
     DescriptionKey key;
     key.name = name;
     key.found = ReadIniText(*text, cycle.lookupName, name, &key.value) == TORVIX_STATUS_OK;
     if (!key.found) key.value.clear();
-    key.line = DescriptionKeyLine(cycle, name);
+    key.line = lines[&name - kDescriptionKeys];
     keys.push_back(key);
   }
   return keys;
@@ -57,8 +60,7 @@ std::vector<DescriptionKey> ReadKeys(const PanelConfig& config, const CycleSecti
 struct MaskFile {
   bool readable = false;
   std::string reason;
-  std::shared_ptr<const std::string> text;
-  MaskText lines;
+  std::shared_ptr<const MaskText> text;
 };
 using MaskFiles = std::map<std::string, MaskFile>;
 
@@ -77,7 +79,6 @@ MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle, MaskFiles
   if (first) {
     std::string text;
     file.readable = mask.path != "-" && ReadLibraryText(mask.path, &text);
-    file.text = std::make_shared<const std::string>(std::move(text));
     std::string ignored;
     if (mask.path == "-") {
       file.reason = "is not named";
@@ -86,20 +87,17 @@ MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle, MaskFiles
     } else if (!file.readable) {
       file.reason = "cannot be read (" + file.reason + ")";
     }
-    if (file.readable) file.lines = IndexMaskText(*file.text);
+    if (file.readable) file.text = std::make_shared<const MaskText>(IndexMaskText(text));
   }
   mask.readable = file.readable;
   mask.reason = file.reason;
   if (!mask.readable) return mask;
   mask.file = file.text;
-  MaskRequest request;
-  request.mname = cycle.Value("Mname");
-  request.output = cycle.Value("Output");
-  request.version = std::atoi(cycle.Value("Version").c_str());
-  request.cycleName = cycle.section.lookupName;
-  mask.scan = ScanMaskLines(file.lines, request);
-  request.withValues = true;
-  mask.valueScan = ScanMaskLines(file.lines, request);
+  mask.request.mname = cycle.Value("Mname");
+  mask.request.output = cycle.Value("Output");
+  mask.request.version = std::atoi(cycle.Value("Version").c_str());
+  mask.request.cycleName = cycle.section.lookupName;
+  mask.scan = ScanMaskLines(*file.text, mask.request);
   return mask;
 }
 
@@ -178,6 +176,37 @@ std::string ValueLine(const std::string& name, int count, const std::vector<bool
   return "";
 }
 
+// The records of reference generation, by the upper-case name of their
+// call line: the library writes the reference file into the system's
+// temporary folder (never into the panel), and it is read back and
+// removed.  Empty when the library wrote none.
+std::map<std::string, ReferenceRecord> GeneratedRecords(TraceSession& trace) {
+  std::map<std::string, ReferenceRecord> records;
+  std::error_code error;
+  std::random_device random;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) return records;
+  std::filesystem::path file;
+  do {
+    file = folder / ("torvix-check-" + std::to_string(random()) + ".dat");
+  } while (std::filesystem::exists(file, error));
+  const StatusCode status = GenRefDatForWizard(file.string().c_str());
+  trace.Collect("reference generation");
+  std::string text;
+  if (status == TORVIX_STATUS_OK && ReadFileText(file.string(), &text)) {
+    for (ReferenceRecord& record : ReadReferenceRecords(text)) {
+      if (record.lines.empty()) continue;
+      const std::string& call = record.entry == 0 || record.lines.size() < 2
+                                    ? record.lines.front()
+                                    : record.lines[record.lines.size() - 2];
+      records.emplace(Upper(Trim(call.substr(0, call.find('(')))), std::move(record));
+    }
+  }
+  std::filesystem::remove(file, error);
+  CleanupAllDllMemory();
+  return records;
+}
+
 // The finding of a failed conversion: its rule, the fix's position and
 // text, the library's trace lines as notes.
 Finding FailureFinding(const CycleModel& cycle, const ConversionCheck& conversion) {
@@ -210,7 +239,14 @@ ConversionCheck RunConversion(const std::string& line, TraceSession& trace) {
 
 const std::string& MaskModel::text() const {
   static const std::string none;
-  return file == nullptr ? none : *file;
+  return file == nullptr ? none : file->text;
+}
+
+MaskScan MaskModel::ValueScan() const {
+  if (file == nullptr) return MaskScan();
+  MaskRequest values = request;
+  values.withValues = true;
+  return ScanMaskLines(*file, values);
 }
 
 const DescriptionKey& CycleModel::Key(const std::string& name) const {
@@ -262,7 +298,7 @@ PanelModel ReadPanelModel() {
     cycle.keys = ReadKeys(model.config, section);
     cycle.mask = ReadMask(model.config, cycle, &masks);
     cycle.findings = CycleFindings(model.config, section, cycle.mask.path, cycle.mask.scan);
-    model.cycles.push_back(cycle);
+    model.cycles.push_back(std::move(cycle));
   }
   model.findings = PanelFindings(model);
   return model;
@@ -270,8 +306,20 @@ PanelModel ReadPanelModel() {
 
 void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progress) {
   CleanupAllDllMemory();
+  const std::map<std::string, ReferenceRecord> generated = GeneratedRecords(trace);
   for (CycleModel& cycle : model->cycles) {
-    cycle.empty = RunConversion(cycle.section.line, trace);
+    // Step 1: NAME() as reference generation converted it; a cycle that
+    // failed there is converted once more for its status.
+    const auto record = generated.find(Upper(cycle.name()));
+    if (record != generated.end() && record->second.entry != 0) {
+      cycle.empty.run = true;
+      cycle.empty.line = cycle.section.line;
+      cycle.empty.iEntry = record->second.entry;
+      for (const std::string& line : record->second.lines) cycle.empty.block += line + "\n";
+    } else {
+      cycle.empty = RunConversion(cycle.section.line, trace);
+    }
+    // Step 2: the call with Anzp values, as a panel makes it.
     const int anzp = std::atoi(cycle.Value("Anzp").c_str());
     if (anzp > 0) {
       const std::vector<bool> strings = cycle.empty.status == TORVIX_STATUS_OK

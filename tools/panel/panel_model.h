@@ -39,12 +39,14 @@ struct MaskModel {
   std::string path;       // as the library forms it, e.g. "..\data\drill\drilling.com"; "-" unnamed
   bool readable = false;  // the library gets a text from it
   std::string reason;     // why not: "is not named", "is empty", "cannot be read (...)"
-  std::shared_ptr<const std::string> file;  // its text as the library reads it (shared)
-  MaskScan scan;          // the walk as for a call without values
-  MaskScan valueScan;     // the walk as for a call with values (lines upper-cased)
+  std::shared_ptr<const MaskText> file;  // its lines as the library reads them (shared)
+  MaskRequest request;                   // what the description asks of it
+  MaskScan scan;                         // the walk as for a call without values
 
   // The file's text, "" when it has none.
   const std::string& text() const;
+  // The walk as for a call with values (lines upper-cased), made when asked.
+  MaskScan ValueScan() const;
 };
 
 // What to fix for a failed conversion, and where.

@@ -11,16 +11,11 @@ namespace {
 constexpr const char* kEntryKey = "iEntry";
 constexpr const char* kBlockEnd = ";#END#*NCG;*RO*;*HD*";
 
-// One record: its iEntry, its lines (the block, or NAME() for a cycle that
-// failed) and the file line of its first line.
-struct Record {
-  int entry = 0;
-  int firstLine = 0;
-  std::vector<std::string> lines;
-};
+using Record = ReferenceRecord;
 
-// The records of the reference file's text.
-std::vector<Record> ReadRecords(const std::string& text) {
+}  // namespace
+
+std::vector<ReferenceRecord> ReadReferenceRecords(const std::string& text) {
   std::vector<Record> records;
   bool open = false;
   for (const NumberedLine& line : SplitLines(text, text.size())) {
@@ -42,6 +37,8 @@ std::vector<Record> ReadRecords(const std::string& text) {
   }
   return records;
 }
+
+namespace {
 
 // The block as lines.
 std::vector<std::string> BlockLines(const std::string& block) {
@@ -66,7 +63,7 @@ std::vector<Finding> ReferenceFindings(const PanelModel& model, const std::strin
                                        const std::string& text) {
   std::vector<Finding> findings;
   std::set<std::string> recorded;
-  for (const Record& record : ReadRecords(text)) {
+  for (const Record& record : ReadReferenceRecords(text)) {
     const std::string name = RecordCycle(record);
     recorded.insert(name);
     const CycleModel* cycle = model.FindCycle(name);
