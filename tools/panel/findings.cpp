@@ -1,5 +1,5 @@
 // Finding what changes a result unnoticed in a panel configuration.
-#include "check_findings.h"
+#include "panel/findings.h"
 
 #include <algorithm>
 #include <cstdio>
