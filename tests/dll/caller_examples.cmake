@@ -68,9 +68,9 @@ if(NOT WIN32)
   if(Python3_Interpreter_FOUND)
     add_test(NAME test_python_binding
              COMMAND ${Python3_EXECUTABLE} -m unittest discover -v
-                     -s ${PROJECT_SOURCE_DIR}/bindings/python -p "test_*.py")
+                     -s ${PROJECT_SOURCE_DIR}/bindings/python/tests -p "test_*.py")
     set_tests_properties(test_python_binding PROPERTIES TIMEOUT 300 ENVIRONMENT
-      "TORVIX_LIBRARY=$<TARGET_FILE:torvix>;TORVIX_PANEL=${example_panel};PYTHONDONTWRITEBYTECODE=1")
+      "TORVIX_LIBRARY=$<TARGET_FILE:torvix>;TORVIX_PANEL=${example_panel};PYTHONPATH=${PROJECT_SOURCE_DIR}/bindings/python;PYTHONDONTWRITEBYTECODE=1")
     add_test(NAME test_python_example
              COMMAND ${CMAKE_COMMAND} "-DEXPECT=${example_expected}" -P ${caller_example_check}
                      -- ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/bindings/python/example.py

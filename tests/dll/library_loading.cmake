@@ -23,8 +23,10 @@ else()
   target_link_options(test_dll PRIVATE ${TORVIX_TEST_FLAGS})
   target_link_libraries(test_dll PRIVATE ${CMAKE_DL_LIBS})
   find_program(TORVIX_NM nm REQUIRED)
+  find_program(TORVIX_READELF readelf REQUIRED)
   add_test(NAME test_dll_tables
-           COMMAND ${CMAKE_COMMAND} -DNM=${TORVIX_NM} -DLIBRARY=$<TARGET_FILE:torvix>
+           COMMAND ${CMAKE_COMMAND} -DNM=${TORVIX_NM} -DREADELF=${TORVIX_READELF}
+                   -DLIBRARY=$<TARGET_FILE:torvix> -DMAJOR=${PROJECT_VERSION_MAJOR}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/check_so_exports.cmake)
 endif()
 # The test loads the library, so it must be built first; it reads the
