@@ -108,6 +108,18 @@ Fix UpperCaseFix(const CycleModel& cycle, const std::string& key, const std::str
                    " as " + fileText + " exactly, so that both conversions find it");
 }
 
+// The fix for a line of the mask file that writes what (the marker or the
+// header) in another case than the description: written as text.
+Fix OtherCaseFix(const CycleModel& cycle, int line, const std::string& what,
+                 const std::string& text) {
+  return AtMaskLine(cycle, line,
+                    "line " + std::to_string(line) + " of " + cycle.mask.path + " writes the " +
+                        what +
+                        " in another case: a call without values (and reference generation) "
+                        "compares it as written; write " +
+                        text + " exactly");
+}
+
 // 2001 and -1: the cycle is looked up under another name, or no listed
 // file has its section (a cycle found in no listed file ends with the
 // status of the last file's lookup: -1 when that file is in no folder).
@@ -159,11 +171,7 @@ Fix FixMaskNotFound(const FixContext& context) {
     return UpperCaseFix(cycle, "Mname", "//M(" + Upper(mname), line);
   }
   if (!context.withValues && mask.scan.otherCaseMarkerLine != 0) {
-    return AtMaskLine(cycle, mask.scan.otherCaseMarkerLine,
-                      "line " + std::to_string(mask.scan.otherCaseMarkerLine) + " of " + mask.path +
-                          " writes the marker in another case: a call without values (and "
-                          "reference generation) compares it as written; write //M(" +
-                          mname + " exactly");
+    return OtherCaseFix(cycle, mask.scan.otherCaseMarkerLine, "marker", "//M(" + mname);
   }
   const int tab = DefTabLine(cycle, 1);
   if (tab != 0) return DefTabFix(cycle, tab);
@@ -200,11 +208,7 @@ Fix FixOutputBlockNotFound(const FixContext& context) {
     return UpperCaseFix(cycle, "Output", Upper(header), line);
   }
   if (!context.withValues && mask.scan.otherCaseHeaderLine != 0) {
-    return AtMaskLine(cycle, mask.scan.otherCaseHeaderLine,
-                      "line " + std::to_string(mask.scan.otherCaseHeaderLine) + " of " + mask.path +
-                          " writes the header in another case: a call without values (and "
-                          "reference generation) compares it as written; write " +
-                          header + " exactly");
+    return OtherCaseFix(cycle, mask.scan.otherCaseHeaderLine, "header", header);
   }
   return AtKey(cycle, "Output",
                "no header " + header + " after the DEF lines of mask " + cycle.Value("Mname") +
