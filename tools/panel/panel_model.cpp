@@ -368,13 +368,15 @@ std::vector<std::string> LibraryDiagnosis(const std::string& line, TraceSession&
 
 std::string DataRootText(const PanelConfig& config) {
   const DataRootSource& source = config.dataRoot;
+  const std::string missing = MissingDataRootText(config).empty() ? "" : ", which does not exist";
   if (source.decidedBy < 0) {
     return "no dh.ini in user, oem, add_on, veltra or kov2 (or only empty ones): the library "
-           "looks for the mask-definition files below ..\\dh";
+           "looks for the mask-definition files below ..\\dh" +
+           missing;
   }
   const std::string where = config.dhFiles[source.decidedBy].shown + " line ";
   if (source.status == TORVIX_STATUS_OK) {
-    return source.root + " (kovhome in " + where + std::to_string(source.line) + ")";
+    return source.root + " (kovhome in " + where + std::to_string(source.line) + ")" + missing;
   }
   if (source.status == TORVIX_STATUS_NOT_FOUND) {
     return "none: " + config.dhFiles[source.decidedBy].shown +
