@@ -1,11 +1,13 @@
 // Working folder and trace file of one run.
 #include "session.h"
 
-#include <fstream>
+#include <iostream>
 #include <system_error>
+#include <vector>
 
 #include "file_text.h"
 #include "panel_config.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -42,27 +44,49 @@ TraceSession::TraceSession(bool enabled) {
   enabled_ = true;
   std::error_code error;
   path_ = fs::absolute(PortablePath(TraceFilePath(ReadDataRootValue())), error);
-  // Step: create the missing folders of the trace path, remembering the
-  // outermost one so that the end of the session can remove them all.
-  fs::path missing;
+  // Step: something other than a regular file at the trace path (a link,
+  // a dangling one included, a FIFO, a folder) is no trace file for the
+  // library; the session creates nothing there and removes nothing.
+  const fs::file_status standing = fs::symlink_status(path_, error);
+  if (fs::exists(standing) || fs::is_symlink(standing)) {
+    if (!fs::is_regular_file(standing)) {
+      enabled_ = false;
+      std::cerr << "torvix: --trace: " << path_.string()
+                << " is not a regular file (a link, FIFO, device or folder); the library "
+                   "writes no trace there\n";
+    }
+    return;
+  }
+  // Step: create the missing folders of the trace path, innermost last,
+  // so that the end of the session can remove them again.
+  std::vector<fs::path> missing;
   for (fs::path folder = path_.parent_path(); !folder.empty() && !fs::exists(folder, error);
        folder = folder.parent_path()) {
-    missing = folder;
+    missing.push_back(folder);
     if (folder == folder.parent_path()) break;
   }
-  if (!missing.empty() && fs::create_directories(path_.parent_path(), error)) {
-    firstCreatedFolder_ = missing;
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (!fs::create_directory(*folder, error)) break;
+    createdFolders_.push_back(*folder);
   }
-  if (!fs::exists(path_, error)) {
-    std::ofstream create(path_, std::ios::binary);
-    createdFile_ = static_cast<bool>(create);
-  }
+  // Step: the trace file, created new: nothing that appeared under its
+  // name meanwhile (a link planted there) is opened or followed.
+  const platform::FileAccess create{false, true, true, false, false, true, false};
+  const int descriptor = platform::OpenDescriptor(path_.string().c_str(), create);
+  createdFile_ = descriptor >= 0;
+  if (createdFile_) platform::CloseDescriptor(descriptor);
 }
 
 TraceSession::~TraceSession() {
+  // Only what the session created goes, and only while it is still what
+  // the session created: a regular file, and folders that are empty.
   std::error_code error;
-  if (createdFile_) fs::remove(path_, error);
-  if (!firstCreatedFolder_.empty()) fs::remove_all(firstCreatedFolder_, error);
+  if (createdFile_ && fs::is_regular_file(fs::symlink_status(path_, error)))
+    fs::remove(path_, error);
+  for (auto folder = createdFolders_.rbegin(); folder != createdFolders_.rend(); ++folder) {
+    if (fs::is_directory(fs::symlink_status(*folder, error)) && fs::is_empty(*folder, error))
+      fs::remove(*folder, error);
+  }
 }
 
 std::string TraceSession::Current() const {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace torvix::tool {
 
@@ -36,7 +37,9 @@ class WorkingFolder {
 // folders on the way) where the library looks for it.  Collect() keeps the
 // trace of the export call that just ran, since every converting call
 // starts the file anew.  At the end everything the session created is
-// removed again; a trace file that existed before stays.
+// removed again; a trace file that existed before stays, and a link or
+// other special file at the trace path is no trace file: nothing is
+// created or removed then.
 class TraceSession {
  public:
   explicit TraceSession(bool enabled);
@@ -57,7 +60,7 @@ class TraceSession {
   bool enabled_ = false;
   bool createdFile_ = false;
   std::filesystem::path path_;
-  std::filesystem::path firstCreatedFolder_;
+  std::vector<std::filesystem::path> createdFolders_;  // outermost first
   std::string collected_;
 };
 

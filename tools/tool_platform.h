@@ -30,6 +30,12 @@ void UseBinaryInput(std::FILE* stream);
 // The file the library's exports were loaded from ("" when unknown).
 std::string LibraryLocation();
 
+// The tool's own main, given the arguments as 8-bit text in the system
+// ANSI code page (what the library takes).  The program's entry point is
+// the platform's: on Windows it takes the command line as UTF-16 and
+// refuses an argument that the code page cannot express.
+int ToolMain(int argc, char** argv);
+
 }  // namespace torvix::tool
 
 #endif
