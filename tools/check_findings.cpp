@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "file_text.h"
+#include "tool_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +63,7 @@ std::vector<std::string> FileNames(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file(error)) names.push_back(it->path().filename().string());
+    if (it->is_regular_file(error)) names.push_back(AnsiPath(it->path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -165,7 +166,7 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
   std::vector<std::string> places = {""};
   std::error_code error;
   for (fs::directory_iterator it("..", error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = AnsiPath(it->path().filename());
     if (it->is_directory(error) && !IsSearchFolder(name)) places.push_back(name);
   }
   std::sort(places.begin(), places.end());

@@ -28,7 +28,7 @@ std::string OpenFailure(const fs::path& path, int error, bool writing) {
   if (writing) {
     const fs::path folder = path.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, code)) {
-      return "the folder " + folder.string() + " does not exist";
+      return "the folder " + AnsiPath(folder) + " does not exist";
     }
   } else if (!fs::exists(path, code)) {
     return "no such file";
@@ -66,7 +66,7 @@ bool ReadFileText(const std::string& path, std::string* text, std::string* reaso
     return true;
   }
   // Step: why not, in words.  An empty file is an empty text.
-  const fs::path file = PortablePath(path);
+  const fs::path file = PathOf(PortablePath(path));
   std::error_code code;
   const fs::file_status kind = fs::status(file, code);
   if (status == TORVIX_STATUS_READ_FAILED && fs::is_regular_file(kind)) {
@@ -96,7 +96,7 @@ bool ReadFileText(const std::string& path, std::string* text, std::string* reaso
 }
 
 bool WriteFileText(const std::string& path, const std::string& text, std::string* reason) {
-  const fs::path file = PortablePath(path);
+  const fs::path file = PathOf(PortablePath(path));
   std::error_code code;
   if (fs::is_directory(file, code)) {
     *reason = OpenFailure(file, 0, true);
@@ -118,7 +118,7 @@ bool WriteFileText(const std::string& path, const std::string& text, std::string
 }
 
 std::string WriteFailure(const std::string& path) {
-  const std::string reason = OpenFailure(PortablePath(path), 0, true);
+  const std::string reason = OpenFailure(PathOf(PortablePath(path)), 0, true);
   return reason == "cannot be opened" ? "permission denied, or the disk is full" : reason;
 }
 

@@ -12,6 +12,7 @@
 #include "file_text.h"
 #include "panel_config.h"
 #include "status_text.h"
+#include "tool_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -62,10 +63,10 @@ struct FileStamp {
 FileStamp StampOf(const std::string& path) {
   FileStamp stamp;
   std::error_code error;
-  stamp.exists = fs::exists(PortablePath(path), error);
+  stamp.exists = fs::exists(PathOf(PortablePath(path)), error);
   if (stamp.exists) {
-    stamp.time = fs::last_write_time(PortablePath(path), error);
-    stamp.size = fs::file_size(PortablePath(path), error);
+    stamp.time = fs::last_write_time(PathOf(PortablePath(path)), error);
+    stamp.size = fs::file_size(PathOf(PortablePath(path)), error);
   }
   return stamp;
 }

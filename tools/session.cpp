@@ -8,6 +8,7 @@
 #include "file_text.h"
 #include "panel_config.h"
 #include "platform/platform.h"
+#include "tool_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -16,19 +17,20 @@ namespace torvix::tool {
 WorkingFolder::WorkingFolder(const std::string& panel) {
   if (panel.empty()) return;
   std::error_code error;
-  if (!fs::is_directory(panel, error)) {
+  const fs::path folder = PathOf(panel);
+  if (!fs::is_directory(folder, error)) {
     ok_ = false;
-    error_ = fs::exists(panel, error) ? "--panel " + panel + " is a file, not a folder"
-                                      : "panel folder " + panel + " does not exist";
+    error_ = fs::exists(folder, error) ? "--panel " + panel + " is a file, not a folder"
+                                       : "panel folder " + panel + " does not exist";
     return;
   }
   previous_ = fs::current_path(error);
-  run_ = fs::absolute(fs::path(panel) / "run", error);
+  run_ = fs::absolute(folder / "run", error);
   if (!fs::exists(run_, error)) createdRun_ = fs::create_directory(run_, error);
   fs::current_path(run_, error);
   if (error) {
     ok_ = false;
-    error_ = "cannot work in " + run_.string() + ": " + error.message();
+    error_ = "cannot work in " + AnsiPath(run_) + ": " + error.message();
     previous_.clear();
   }
 }
@@ -43,7 +45,7 @@ TraceSession::TraceSession(bool enabled) {
   if (!enabled) return;
   enabled_ = true;
   std::error_code error;
-  path_ = fs::absolute(PortablePath(TraceFilePath(ReadDataRootValue())), error);
+  path_ = fs::absolute(PathOf(PortablePath(TraceFilePath(ReadDataRootValue()))), error);
   // Step: something other than a regular file at the trace path (a link,
   // a dangling one included, a FIFO, a folder) is no trace file for the
   // library; the session creates nothing there and removes nothing.
@@ -51,7 +53,7 @@ TraceSession::TraceSession(bool enabled) {
   if (fs::exists(standing) || fs::is_symlink(standing)) {
     if (!fs::is_regular_file(standing)) {
       enabled_ = false;
-      std::cerr << "torvix: --trace: " << path_.string()
+      std::cerr << "torvix: --trace: " << AnsiPath(path_)
                 << " is not a regular file (a link, FIFO, device or folder); the library "
                    "writes no trace there\n";
     }
@@ -72,7 +74,7 @@ TraceSession::TraceSession(bool enabled) {
   // Step: the trace file, created new: nothing that appeared under its
   // name meanwhile (a link planted there) is opened or followed.
   const platform::FileAccess create{false, true, true, false, false, true, false};
-  const int descriptor = platform::OpenDescriptor(path_.string().c_str(), create);
+  const int descriptor = platform::OpenDescriptor(AnsiPath(path_).c_str(), create);
   createdFile_ = descriptor >= 0;
   if (createdFile_) platform::CloseDescriptor(descriptor);
 }
@@ -91,7 +93,7 @@ TraceSession::~TraceSession() {
 
 std::string TraceSession::Current() const {
   std::string text;
-  if (enabled_) ReadFileText(path_.string(), &text);
+  if (enabled_) ReadFileText(AnsiPath(path_), &text);
   return text;
 }
 
@@ -105,8 +107,8 @@ void TraceSession::Collect(const std::string& heading) {
 std::string AbsolutePath(const std::string& path) {
   if (path.empty()) return path;
   std::error_code error;
-  const fs::path absolute = fs::absolute(PortablePath(path), error);
-  return error ? path : absolute.lexically_normal().string();
+  const fs::path absolute = fs::absolute(PathOf(PortablePath(path)), error);
+  return error ? path : AnsiPath(absolute.lexically_normal());
 }
 
 }  // namespace torvix::tool

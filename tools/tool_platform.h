@@ -7,6 +7,7 @@
 #define TORVIX_TOOLS_TOOL_PLATFORM_H
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "torvix.h"
@@ -29,6 +30,13 @@ void UseBinaryInput(std::FILE* stream);
 
 // The file the library's exports were loaded from ("" when unknown).
 std::string LibraryLocation();
+
+// The file-system path of an 8-bit path in the ANSI code page, and the
+// 8-bit path of a file-system path.  The tool holds every path as the
+// library takes it; std::filesystem's own conversions do not use that code
+// page on Windows (its narrow texts are UTF-8 there).
+std::filesystem::path PathOf(const std::string& ansi);
+std::string AnsiPath(const std::filesystem::path& path);
 
 // The tool's own main, given the arguments as 8-bit text in the system
 // ANSI code page (what the library takes).  The program's entry point is
