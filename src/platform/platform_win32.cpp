@@ -1,6 +1,7 @@
-// Windows platform layer: the C runtime's low-level file access, the system
-// ANSI code page, OLE Automation strings, the local time and the DLL entry
-// point.
+// Windows platform layer: file access through the system's own calls
+// (long-path forms, share modes, renaming an open file) behind C runtime
+// descriptors, the system ANSI code page, OLE Automation strings, the local
+// time and the DLL entry point.
 // rand_s is declared only on request.
 #define _CRT_RAND_S
 #include <fcntl.h>
@@ -98,8 +99,7 @@ int OpenDescriptor(const char* path, FileAccess access) {
   // Untranslated: a "\n" the library writes stays one line-feed byte, and
   // a CR LF read stays two bytes.  The handle is not inherited by programs
   // the caller starts (CreateFileW without security attributes).
-  int mode = access.append ? _O_APPEND : 0;
-  if (!access.write) mode |= _O_RDONLY;
+  const int mode = access.append ? _O_APPEND : 0;
   int descriptor = accepted ? ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), mode) : -1;
   if (descriptor < 0) {
     ::CloseHandle(handle);
