@@ -40,17 +40,14 @@ const NamedSwitch kSwitches[] = {
     {"sectionIndex", &torvix::AccelerationFlags::sectionIndex},
     {"directSlots", &torvix::AccelerationFlags::directSlots},
     {"nameHash", &torvix::AccelerationFlags::nameHash},
-    {"markerPrecheck", &torvix::AccelerationFlags::markerPrecheck},
     {"referenceScan", &torvix::AccelerationFlags::referenceScan},
     {"listedNameHash", &torvix::AccelerationFlags::listedNameHash},
     {"cachedCopyHash", &torvix::AccelerationFlags::cachedCopyHash},
     {"describingFile", &torvix::AccelerationFlags::describingFile},
     {"dataRootOnce", &torvix::AccelerationFlags::dataRootOnce},
     {"batchedWrites", &torvix::AccelerationFlags::batchedWrites},
-    {"maskMarkerIndex", &torvix::AccelerationFlags::maskMarkerIndex},
     {"sectionOnePass", &torvix::AccelerationFlags::sectionOnePass},
     {"headerSearch", &torvix::AccelerationFlags::headerSearch},
-    {"markerHeadSearch", &torvix::AccelerationFlags::markerHeadSearch},
     {"blockReuse", &torvix::AccelerationFlags::blockReuse},
 };
 static_assert(sizeof kSwitches / sizeof kSwitches[0] ==

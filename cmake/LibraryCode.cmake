@@ -38,6 +38,9 @@ set(TORVIX_LIBRARY_SOURCES
   src/blockgen/def_count.cpp
   src/blockgen/mask_cache.cpp
   src/blockgen/mask_marker_index.cpp
+  src/blockgen/marker_search.cpp
+  src/blockgen/call_line.cpp
+  src/blockgen/output_walk.cpp
   src/blockgen/cycle_call.cpp
   src/blockgen/block_assembly.cpp
   src/reference/cycle_name_list.cpp
@@ -62,9 +65,13 @@ list(TRANSFORM TORVIX_LIBRARY_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 # NAME (sanitizers, fuzzer coverage).  The code is position-independent and
 # exports only the five functions, so that the shared library can be made
 # of it.
+# SOURCES replaces the library sources (the reference model below).
 function(torvix_add_library_code name)
-  cmake_parse_arguments(PARSE_ARGV 1 CODE "WARNINGS_NOT_ERRORS" "" "INSTRUMENT")
-  add_library(${name} STATIC ${TORVIX_LIBRARY_SOURCES})
+  cmake_parse_arguments(PARSE_ARGV 1 CODE "WARNINGS_NOT_ERRORS" "" "INSTRUMENT;SOURCES")
+  if(NOT CODE_SOURCES)
+    set(CODE_SOURCES ${TORVIX_LIBRARY_SOURCES})
+  endif()
+  add_library(${name} STATIC ${CODE_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include
                              ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PUBLIC TORVIX_BUILDING_LIBRARY)
@@ -78,4 +85,51 @@ function(torvix_add_library_code name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
                         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                         TORVIX_WARNINGS_NOT_ERRORS ${CODE_WARNINGS_NOT_ERRORS})
+endfunction()
+
+# torvix_add_model_code(NAME CODE [INSTRUMENT flags...] [WARNINGS_NOT_ERRORS])
+# The reference model that the comparison tests and fuzz_acceleration hold
+# the product against: the library code in which every file that has a
+# namesake below tests/model/ (same path as below src/) is replaced by it,
+# the plain reading of the rule that the library's file implements faster.
+# Its code is compiled into the namespace torvix_model and its exports
+# carry the prefix Model, so that one program holds both, each with its own
+# tables.  NAME links CODE (the product code the program uses) and the
+# model, and gives both to its programs as tests/model/model.h declares.
+function(torvix_add_model_code name code)
+  cmake_parse_arguments(PARSE_ARGV 2 MODEL "WARNINGS_NOT_ERRORS" "" "INSTRUMENT")
+  set(model_dir ${PROJECT_SOURCE_DIR}/tests/model)
+  set(sources)
+  foreach(source IN LISTS TORVIX_LIBRARY_SOURCES)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/src ${source})
+    if(EXISTS ${model_dir}/${relative})
+      list(APPEND sources ${model_dir}/${relative})
+    else()
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
+  list(APPEND sources ${model_dir}/model_exports.cpp)
+  set(warnings)
+  if(MODEL_WARNINGS_NOT_ERRORS)
+    set(warnings WARNINGS_NOT_ERRORS)
+  endif()
+  torvix_add_library_code(${name}_code ${warnings} INSTRUMENT ${MODEL_INSTRUMENT}
+                          SOURCES ${sources})
+  set(renames torvix=torvix_model)
+  foreach(export VbCycleForWizard SetCycleForWizard MemCycleForWizardFree GenRefDatForWizard
+                 CleanupAllDllMemory)
+    list(APPEND renames ${export}=Model${export})
+  endforeach()
+  if(WIN32)
+    list(APPEND renames DllMain=ModelDllMain)
+  else()
+    foreach(export SysAllocStringLen SysFreeString SysStringLen)
+      list(APPEND renames ${export}=Model${export})
+    endforeach()
+  endif()
+  target_compile_definitions(${name}_code PRIVATE ${renames})
+
+  add_library(${name} STATIC ${model_dir}/model.cpp)
+  target_link_libraries(${name} PUBLIC ${code} ${name}_code PRIVATE torvix_warnings)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 endfunction()

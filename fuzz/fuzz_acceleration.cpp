@@ -1,12 +1,13 @@
-// Fuzz target: the accelerations against the plain scans they replace.  The
-// input is a whole panel, split as for fuzz_panel (wizard.ini, cycles.ini,
-// dh.ini, the mask-definition file, a reference file and an NC line).  The
-// same run - the line converted twice in full (the second time on the kept
-// tables), from the given reference file, the reference file generated,
-// and the line converted from it - is made once with every acceleration on
-// and once with every one off; statuses, blocks, iEntry, line counts and
-// the generated files must agree byte for byte.  Inputs of odd length run
-// with the trace file present.
+// Fuzz target: the product against the reference model (tests/model/),
+// whose operations are the plain readings of the rules that the product
+// implements faster.  The input is a whole panel, split as for fuzz_panel
+// (wizard.ini, cycles.ini, dh.ini, the mask-definition file, a reference
+// file and an NC line).  The same run - the line converted twice in full
+// (the second time on the kept tables), from the given reference file, the
+// reference file generated, and the line converted from it - is made by
+// the product and by the model; statuses, blocks, iEntry, line counts, the
+// generated files and the trace must agree byte for byte.  Inputs of odd
+// length run with the trace file present.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,11 +17,12 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "text/acceleration.h"
+#include "model/model.h"
 #include "text/memory.h"
 #include "text/status_codes.h"
 
 using namespace torvix::fuzz;
+using torvix::model::Library;
 
 namespace {
 PanelFolder* panel = nullptr;
@@ -37,15 +39,19 @@ struct Outcome {
   }
 };
 
-// Returns the outcome of converting line from refFile (in full for null),
-// after checking it as every target does.
-Outcome Convert(const char* refFile, const std::string& line) {
+// Returns the outcome of converting line from refFile (in full for null);
+// the product's is checked as every target does.
+Outcome Convert(const Library& library, const char* refFile, const std::string& line) {
   char* result = nullptr;
   int32_t iEntry = -1, lineCount = 0;
-  StatusCode status = SetCycleForWizard(refFile, line.c_str(), &result, &iEntry, &lineCount);
+  StatusCode status =
+      library.SetCycleForWizard(refFile, line.c_str(), &result, &iEntry, &lineCount);
   Outcome outcome{status, result != nullptr ? std::string(result) : std::string(), iEntry,
                   lineCount};
-  CheckConversion(status, &result, lineCount);
+  if (&library == &torvix::model::kProduct)
+    CheckConversion(status, &result, lineCount);
+  else
+    library.MemCycleForWizardFree(&result);
   return outcome;
 }
 
@@ -55,31 +61,38 @@ std::string Content(const std::string& relative) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Everything one run gave back: the conversions, the generation's status
-// and the generated file.
+// Everything one run gave back: the conversions, the generation's status,
+// the generated file and the trace files.
 struct Run {
   std::vector<Outcome> conversions;
   StatusCode generation = 0;
   bool written = false;
   std::string reference;
+  std::string traces;
 };
 
-// Returns the run of the panel with every acceleration on or off.
-Run RunPanel(bool accelerated, const std::string& line, long before) {
-  torvix::SetAllAccelerations(accelerated);
+// Returns the run of the panel by the product or the model, with the
+// trace file present or not.
+Run RunPanel(const Library& library, bool traced, const std::string& line, long before) {
+  library.SetAllAccelerations(&library == &torvix::model::kProduct);
+  library.FixTraceClock(1);
+  SetTraceFile(*panel, traced);
   panel->Remove("run/ref_out.dat");
   Run run;
-  run.conversions.push_back(Convert(nullptr, line));
-  run.conversions.push_back(Convert(nullptr, line));
-  run.conversions.push_back(Convert("..\\run\\ref_in.dat", line));
-  run.generation = GenRefDatForWizard("..\\run\\ref_out.dat");
+  run.conversions.push_back(Convert(library, nullptr, line));
+  run.conversions.push_back(Convert(library, nullptr, line));
+  run.conversions.push_back(Convert(library, "..\\run\\ref_in.dat", line));
+  run.generation = library.GenRefDatForWizard("..\\run\\ref_out.dat");
   Require(IsGenerationStatus(run.generation), "GenRefDatForWizard returned an unknown status");
   run.written = std::filesystem::exists(panel->path() + "/run/ref_out.dat");
   if (run.written) {
     run.reference = Content("run/ref_out.dat");
-    run.conversions.push_back(Convert("..\\run\\ref_out.dat", line));
+    run.conversions.push_back(Convert(library, "..\\run\\ref_out.dat", line));
   }
-  CheckNoLibraryBlocksLeft(before);
+  library.CleanupAllDllMemory();
+  if (&library == &torvix::model::kProduct) CheckNoLibraryBlocksLeft(before);
+  run.traces = Content("data/clip.clp/ums_err.com") + "\n@@\n" + Content("dh/clip.clp/ums_err.com");
+  library.FixTraceClock(0);
   return run;
 }
 }  // namespace
@@ -93,13 +106,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> parts = WritePanelInput(*panel, data, size);
-  SetTraceFile(*panel, size % 2 == 1);
   const std::string& line = parts[5];
   long before = torvix::AllocationFailureSeam::LiveBlocks();
 
-  Run fast = RunPanel(true, line, before);
-  Run plain = RunPanel(false, line, before);
-  torvix::SetAllAccelerations(true);
+  Run fast = RunPanel(torvix::model::kProduct, size % 2 == 1, line, before);
+  Run plain = RunPanel(torvix::model::kModel, size % 2 == 1, line, before);
 
   Require(fast.conversions.size() == plain.conversions.size(),
           "the accelerations changed whether a reference file was written");
@@ -110,5 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the accelerations changed the status of GenRefDatForWizard");
   Require(fast.written == plain.written && fast.reference == plain.reference,
           "the accelerations changed the generated reference file");
+  Require(fast.traces == plain.traces, "the accelerations changed the trace");
   return 0;
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "blockgen/mask_cache.h"
-#include "text/acceleration.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 
@@ -58,15 +57,18 @@ int FirstAtOrAfter(size_t offset) {
   return low;
 }
 
-}  // namespace
-
+// Returns true when marker begins with kMaskMarkerStart (as every mask
+// marker does), so that a search for it need only compare where that start
+// occurs.
 bool BeginsWithMarkerStart(const char* marker) {
   return std::strncmp(marker, kMaskMarkerStart, kMaskMarkerStartLength) == 0;
 }
 
+}  // namespace
+
 StatusCode IndexHeldMaskMarkers(const char* text) {
-  if (!AccelerationEnabled.maskMarkerIndex || text == nullptr || MaskFileCache.count == 0 ||
-      text != MaskFileCache.entries[0].text || index.text == text)
+  if (text == nullptr || MaskFileCache.count == 0 || text != MaskFileCache.entries[0].text ||
+      index.text == text)
     return STATUS_OK;
   ReleaseMaskMarkerIndex();
   return Build(text) ? STATUS_OK : STATUS_NO_MEMORY;
@@ -76,8 +78,8 @@ bool FindIndexedMarker(const char* text, const char* from, const char* marker, c
   // 1. Only the indexed text, and only markers that begin as every mask
   //    marker does (the start occurs only at indexed positions, and two
   //    starts never overlap).
-  if (!AccelerationEnabled.maskMarkerIndex || text == nullptr || text != index.text ||
-      from < text || from > index.end || !BeginsWithMarkerStart(marker))
+  if (text == nullptr || text != index.text || from < text || from > index.end ||
+      !BeginsWithMarkerStart(marker))
     return false;
 
   // 2. The first indexed start from which the whole marker follows.

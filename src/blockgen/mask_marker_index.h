@@ -10,13 +10,7 @@
 
 namespace torvix {
 
-// Returns true when marker begins with kMaskMarkerStart (as every mask
-// marker does), so that a search for it need only compare where that start
-// occurs.
-bool BeginsWithMarkerStart(const char* marker);
-
-// Returns 0 once text, when it is the held mask-file text and the
-// maskMarkerIndex switch is on, is indexed; 837 when there is no memory
+// Returns 0 once text, when it is the held mask-file text, is indexed; 837 when there is no memory
 // for the index (as for any other buffer of the walk).
 StatusCode IndexHeldMaskMarkers(const char* text);
 

@@ -18,9 +18,6 @@ struct AccelerationFlags {
   // AddCycleName finds an equal stored name through a hash of the folded
   // name instead of comparing it with every stored name.
   bool nameHash;
-  // The mask walk tests a line for the mask marker before it counts DEF
-  // lines there, instead of preparing the count's buffers for every line.
-  bool markerPrecheck;
   // FindReferenceBlock finds the first line that carries the cycle's name
   // with a search for the name's first letter, works out backwards what the
   // lines before it left behind (entry value, open block) and reads lines
@@ -50,10 +47,6 @@ struct AccelerationFlags {
   // piece holding the failed bytes is written, not at their record; the
   // unfinished file is removed and the status is the same either way.
   bool batchedWrites;
-  // The mask walk finds the cycle's mask marker in the mask-definition file
-  // held during reference generation through an index of the positions of
-  // every "//M(" in it, instead of searching the text from its top.
-  bool maskMarkerIndex;
   // ReadCycleDescription reads the eight keys of a held description text
   // in one pass over the cycle's section, each key with the outcome its own
   // lookup would have, instead of eight lookups that each find the section
@@ -66,11 +59,6 @@ struct AccelerationFlags {
   // that begin with "[" as well.  A cached description text then gets its
   // section index at its second lookup, not its first.
   bool headerSearch;
-  // The mask walk of a conversion with values (which compares the marker
-  // with the upper-cased text) compares the marker only where the text
-  // holds "//M(" or "//m(", which every mask marker begins with, instead
-  // of at every "/" of the text.
-  bool markerHeadSearch;
   // A released block of up to 2 KiB (the work buffers of a conversion) is
   // kept, up to 32 of each size, for the next request of its size, instead
   // of going back to the system heap each time.  Every request still
@@ -80,14 +68,12 @@ struct AccelerationFlags {
 
 // Every switch, for code that sets or walks them all.
 constexpr bool AccelerationFlags::*kEverySwitch[] = {
-    &AccelerationFlags::sectionIndex,    &AccelerationFlags::directSlots,
-    &AccelerationFlags::nameHash,        &AccelerationFlags::markerPrecheck,
-    &AccelerationFlags::referenceScan,   &AccelerationFlags::listedNameHash,
-    &AccelerationFlags::cachedCopyHash,  &AccelerationFlags::describingFile,
-    &AccelerationFlags::dataRootOnce,    &AccelerationFlags::batchedWrites,
-    &AccelerationFlags::maskMarkerIndex, &AccelerationFlags::sectionOnePass,
-    &AccelerationFlags::headerSearch,    &AccelerationFlags::markerHeadSearch,
-    &AccelerationFlags::blockReuse};
+    &AccelerationFlags::sectionIndex,   &AccelerationFlags::directSlots,
+    &AccelerationFlags::nameHash,       &AccelerationFlags::referenceScan,
+    &AccelerationFlags::listedNameHash, &AccelerationFlags::cachedCopyHash,
+    &AccelerationFlags::describingFile, &AccelerationFlags::dataRootOnce,
+    &AccelerationFlags::batchedWrites,  &AccelerationFlags::sectionOnePass,
+    &AccelerationFlags::headerSearch,   &AccelerationFlags::blockReuse};
 
 extern AccelerationFlags AccelerationEnabled;
 

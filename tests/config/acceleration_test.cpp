@@ -1,8 +1,8 @@
 // The accelerations give the results of the plain scans they replace: the
 // section index against ReadIniValue's scan from the top, and a whole panel
 // converted, generated and converted again from its reference file, with
-// the trace file present, once with every acceleration on and once with
-// each of them off, compared byte for byte.
+// the trace file present, by the product (every acceleration on, or one
+// or two of them) and by the reference model, compared byte for byte.
 #include "text/acceleration.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 
 #include "config/ini_reader.h"
 #include "config/section_index.h"
+#include "model/fixed_clock.h"
+#include "model/model.h"
 #include "panel_generator.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
@@ -175,7 +177,7 @@ TEST_F(LibraryTest, SectionIndexWithoutMemoryLeavesNothingBehind) {
 // Description and mask file of cycles that stress the rules the
 // accelerations must keep: sections repeated in one file and across
 // copies, LF CR line ends, mask markers in comments, behind the 511th
-// character of a line or only in lower case, a mask name that merely begins
+// character of a line or ending at it, or only in lower case, a mask name that merely begins
 // another, lower-case mask files for the value conversion, and a cycle
 // without a mask.
 const char kOddDescriptions[] =
@@ -187,12 +189,16 @@ const char kOddDescriptions[] =
     "[ODD5]\nMname=MODD\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=2\n"
     "[ODD6]\nMname=MNONE\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n"
     "[ODD7]\nMname=MODD7\nDir=masks\nDname=odd.msk\nOutput=OUT\n"
+    "[ODD9]\nMname=MODD9\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n"
     "[CYC00001]\nMname=MSHADOW\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=9\n";
 
 std::string OddMaskFile() {
   std::ostringstream s;
   s << "; //M(MODD1 in a comment\n"
-    << std::string(520, ' ') << "//M(MODD2 behind the cut\n"
+    << std::string(520, ' ')
+    << "//M(MODD2 behind the cut\n"
+    // The marker's last byte is the 511th of its line, the last one read.
+    << std::string(502, ' ') << "//M(MODD9\nDEF A\n//END\nOUTPUT(OUT)\n  ODD9(P1)\nEND_OUTPUT\n"
     << "//M(MODD5X/\"prefix\"/)\nDEF A, B\n//END\noutput(out)\n  ODD5(a,b)\nend_output\n"
     << "//M(MODD1/\"one\"/)\n\rDEF A,\n\r B\n\r//END\n\rOUTPUT(OUT)\n\r  ODD1(P1,P2)\n\r"
     << "END_OUTPUT\n\r"
@@ -224,16 +230,10 @@ void WriteBytes(const std::string& path, const std::string& content) {
   file << content;
 }
 
-// A fixed clock, so that the trace banners of two runs agree.
-platform::LocalTime FixedClock() { return platform::LocalTime{3, 3, 7, 9, 5, 3, 2004}; }
-
 struct Switches {
   const char* name;  // which accelerations are on
   AccelerationFlags flags;
 };
-
-// Returns the flags with every switch off.
-AccelerationFlags NoneOn() { return AccelerationFlags{}; }
 
 // Returns the flags with every switch on.
 AccelerationFlags AllOn() {
@@ -261,7 +261,6 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    TraceClockSeam::Set(FixedClock);
     bench::PanelShape shape;
     shape.cycles = 120;
     shape.masksPerMaskFile = 30;
@@ -292,24 +291,24 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
     dir_.Write("panel/kov2/sub/late.ini",
                "[LATE3]\nMname=MODD3\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n");
     for (int i = 0; i < shape.cycles; ++i) cycles_.push_back(bench::CycleName(i));
-    for (const char* odd : {"ODD1", "odd2", "ODD3", "ODD4", "ODD5", "ODD6", "ODD7", "ODD8", "NONE",
-                            "SUB1", "late1", "LATE2", "LATE3"})
+    for (const char* odd : {"ODD1", "odd2", "ODD3", "ODD4", "ODD5", "ODD6", "ODD7", "ODD8", "ODD9",
+                            "NONE", "SUB1", "late1", "LATE2", "LATE3"})
       cycles_.push_back(odd);
   }
   void TearDown() override {
     SetAllAccelerations(true);
-    TraceClockSeam::Reset();
     LibraryTest::TearDown();
   }
 
-  // Returns every output of one pass over the panel: each conversion's
-  // status, result, iEntry, lineCount and trace file, the generation's
-  // status, reference file and trace, and the conversions from it.
-  std::string RunPanel(const AccelerationFlags& flags) {
+  // Returns every output of one pass of the library over the panel: each
+  // conversion's status, result, iEntry, lineCount and trace file, the
+  // generation's status, reference file and trace, and the conversions
+  // from it.
+  std::string RunPanel(const model::Library& library) {
     WorkingFolder folder(panel_.runDir);
-    AccelerationEnabled = flags;
+    library.FixTraceClock(1);
     successes_ = 0;
-    CleanupAllDllMemory();
+    library.CleanupAllDllMemory();
     const std::string trace = (fs::path(panel_.root) / "data/clip.clp/ums_err.com").string();
     const std::string refFile = (fs::path(panel_.root) / "reference.dat").string();
     std::ostringstream out;
@@ -320,11 +319,12 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
     auto convert = [&](const char* ref, const std::string& line) {
       char* result = nullptr;
       int32_t iEntry = 1, lineCount = 2;
-      StatusCode status = SetCycleForWizard(ref, line.c_str(), &result, &iEntry, &lineCount);
+      StatusCode status =
+          library.SetCycleForWizard(ref, line.c_str(), &result, &iEntry, &lineCount);
       out << line << " " << status << " " << iEntry << " " << lineCount << " <"
           << (result != nullptr ? result : "(none)") << ">\n";
       if (status == STATUS_OK) ++successes_;
-      MemCycleForWizardFree(&result);
+      library.MemCycleForWizardFree(&result);
       traced();
     };
 
@@ -342,7 +342,7 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
     }
 
     // 2. The reference file, with the trace present.
-    StatusCode generated = GenRefDatForWizard(refFile.c_str());
+    StatusCode generated = library.GenRefDatForWizard(refFile.c_str());
     out << "generated " << generated << " <" << ReadFileBytes(refFile) << ">\n";
     traced();
 
@@ -357,16 +357,17 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
       wide.push_back(0);
       TorvixBstr result = nullptr;
       int32_t iEntry = 0, lineCount = 0;
-      StatusCode status = VbCycleForWizard(wide.data(), &result, &iEntry, &lineCount);
+      StatusCode status = library.VbCycleForWizard(wide.data(), &result, &iEntry, &lineCount);
       // The wide result as its code units, each written as a number.
       out << line << " wide " << status << " " << iEntry << " " << lineCount << " <";
       for (const TorvixWideChar* unit = result; unit != nullptr && *unit != 0; ++unit)
         out << static_cast<unsigned>(*unit) << ",";
       out << ">\n";
-      platform::FreeWideString(result);
+      library.FreeWideString(result);
       traced();
     }
-    CleanupAllDllMemory();
+    library.CleanupAllDllMemory();
+    library.FixTraceClock(0);
     return out.str();
   }
 
@@ -377,9 +378,12 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
 };
 
 TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
-  const std::string plain = RunPanel(NoneOn());
+  model::kModel.SetAllAccelerations(0);
+  const std::string plain = RunPanel(model::kModel);
+  model::kModel.SetAllAccelerations(1);
   ASSERT_GT(successes_, static_cast<int>(cycles_.size())) << "the panel must mostly convert";
-  const std::string accelerated = RunPanel(GetParam().flags);
+  AccelerationEnabled = GetParam().flags;
+  const std::string accelerated = RunPanel(model::kProduct);
   // The first differing line, rather than two texts of many kilobytes.
   std::istringstream a(accelerated), p(plain);
   std::string lineA, lineP;
@@ -392,29 +396,23 @@ TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, AccelerationBothWays,
-    ::testing::Values(
-        Switches{"AllOn", AllOn()},
-        Switches{"SectionIndexOnly", Only(&AccelerationFlags::sectionIndex)},
-        Switches{"DirectSlotsOnly", Only(&AccelerationFlags::directSlots)},
-        Switches{"NameHashOnly", Only(&AccelerationFlags::nameHash)},
-        Switches{"MarkerSearchOnly", Only(&AccelerationFlags::markerPrecheck)},
-        Switches{"ReferenceScanOnly", Only(&AccelerationFlags::referenceScan)},
-        Switches{"ListedNameHashOnly", Only(&AccelerationFlags::listedNameHash)},
-        Switches{"CachedCopyHashOnly", Only(&AccelerationFlags::cachedCopyHash)},
-        Switches{"DescribingFileOnly", Only(&AccelerationFlags::describingFile)},
-        Switches{"DataRootOnceOnly", Only(&AccelerationFlags::dataRootOnce)},
-        Switches{"BatchedWritesOnly", Only(&AccelerationFlags::batchedWrites)},
-        Switches{"MaskMarkerIndexWithSearch",
-                 Both(&AccelerationFlags::markerPrecheck, &AccelerationFlags::maskMarkerIndex)},
-        Switches{"SectionOnePassOnly", Only(&AccelerationFlags::sectionOnePass)},
-        Switches{"SectionOnePassWithIndex",
-                 Both(&AccelerationFlags::sectionOnePass, &AccelerationFlags::sectionIndex)},
-        Switches{"HeaderSearchOnly", Only(&AccelerationFlags::headerSearch)},
-        Switches{"MarkerHeadSearchWithSearch",
-                 Both(&AccelerationFlags::markerPrecheck, &AccelerationFlags::markerHeadSearch)},
-        Switches{"BlockReuseOnly", Only(&AccelerationFlags::blockReuse)},
-        Switches{"DescribingFileWithIndex",
-                 Both(&AccelerationFlags::describingFile, &AccelerationFlags::sectionIndex)}),
+    ::testing::Values(Switches{"AllOn", AllOn()},
+                      Switches{"SectionIndexOnly", Only(&AccelerationFlags::sectionIndex)},
+                      Switches{"DirectSlotsOnly", Only(&AccelerationFlags::directSlots)},
+                      Switches{"NameHashOnly", Only(&AccelerationFlags::nameHash)},
+                      Switches{"ReferenceScanOnly", Only(&AccelerationFlags::referenceScan)},
+                      Switches{"ListedNameHashOnly", Only(&AccelerationFlags::listedNameHash)},
+                      Switches{"CachedCopyHashOnly", Only(&AccelerationFlags::cachedCopyHash)},
+                      Switches{"DescribingFileOnly", Only(&AccelerationFlags::describingFile)},
+                      Switches{"DataRootOnceOnly", Only(&AccelerationFlags::dataRootOnce)},
+                      Switches{"BatchedWritesOnly", Only(&AccelerationFlags::batchedWrites)},
+                      Switches{"SectionOnePassOnly", Only(&AccelerationFlags::sectionOnePass)},
+                      Switches{"SectionOnePassWithIndex", Both(&AccelerationFlags::sectionOnePass,
+                                                               &AccelerationFlags::sectionIndex)},
+                      Switches{"HeaderSearchOnly", Only(&AccelerationFlags::headerSearch)},
+                      Switches{"BlockReuseOnly", Only(&AccelerationFlags::blockReuse)},
+                      Switches{"DescribingFileWithIndex", Both(&AccelerationFlags::describingFile,
+                                                               &AccelerationFlags::sectionIndex)}),
     [](const ::testing::TestParamInfo<Switches>& row) { return std::string(row.param.name); });
 
 // A reference file written over dh.ini changes the data root in the
@@ -422,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
 // dh.ini (which names no data root) with the data root read once per call
 // as without.
 TEST_F(LibraryTest, ReferenceFileReplacingDhIniIsSeenBothWays) {
-  TraceClockSeam::Set(FixedClock);
+  TraceClockSeam::Set(model::FixedTraceClock);
   std::string outputs[2];
   for (int once = 0; once < 2; ++once) {
     PanelFixture panel;

@@ -1,0 +1,142 @@
+// The call line of the two variants, from the call text and the template
+// lines of the OUTPUT block.
+#include "blockgen/call_line.h"
+
+#include "text/bounded_text.h"
+#include "text/text_ops.h"
+#include "text/value_list.h"
+
+namespace torvix {
+
+namespace {
+
+// Empty values of a string parameter.
+const char kEmptyString[] = "\"\"";
+const char kEmptyStringAndComma[] = "\"\",";
+// A piece with this many double quotes or more is a string parameter.
+constexpr int kStringPieceQuotes = 3;
+
+// Returns true when the piece [begin, end) holds three or more double
+// quotes, which makes it a string parameter.
+bool IsStringPiece(const char* begin, const char* end) {
+  int quotes = 0;
+  for (const char* p = begin; p < end; ++p)
+    if (*p == '"') ++quotes;
+  return quotes >= kStringPieceQuotes;
+}
+
+// Returns 0 after appending the empty value of every piece of the
+// parameter text to the call line, each piece but the last followed by a
+// comma; STATUS_TEXT_TOO_LONG when the call line would not hold them.
+StatusCode AppendEmptyValues(char* callLine, const char* parameters) {
+  const char* piece = parameters;
+  for (const char* comma = FindChar(piece, ','); comma != nullptr; comma = FindChar(piece, ',')) {
+    if (!AppendToCallLine(callLine, IsStringPiece(piece, comma) ? kEmptyStringAndComma : ","))
+      return STATUS_TEXT_TOO_LONG;
+    piece = comma + 1;
+  }
+  // The last piece ends at its first ')'.
+  const char* close = FindChar(piece, ')');
+  const char* end = close != nullptr ? close : piece + TextLength(piece);
+  if (IsStringPiece(piece, end) && !AppendToCallLine(callLine, kEmptyString))
+    return STATUS_TEXT_TOO_LONG;
+  return STATUS_OK;
+}
+
+// Returns the text after the k-th comma of parameters, counting only the
+// commas before its first ')'; the whole text for k 0 or fewer commas.
+const char* AfterComma(const char* parameters, int k) {
+  if (k <= 0) return parameters;
+  int seen = 0;
+  for (const char* p = parameters; *p != '\0' && *p != ')'; ++p)
+    if (*p == ',' && ++seen == k) return p + 1;
+  return parameters;
+}
+
+// Returns the input's value list in the call line: the text after its
+// first '('; the empty text at the end when it has none.
+char* ValueListOf(char* callLine) {
+  char* open = FindChar(callLine, '(');
+  return open != nullptr ? open + 1 : callLine + TextLength(callLine);
+}
+
+// Cuts the call line before the n-th separator of its value list.
+void CutBeforeSeparator(char* callLine, int n) {
+  char* values = ValueListOf(callLine);
+  const char* separator = FindValueSeparator(values, n);
+  if (separator != nullptr) values[separator - values] = '\0';
+}
+
+// Returns 0 after merging one template line into the call line of the
+// value variant; *appended tells whether empty values were added, after
+// which a further template line of the block is merged as well.
+StatusCode MergeValues(CallWork* work, char* callLine, const char* parameters, bool* appended) {
+  *appended = false;
+  work->templateCommas += CountCommasBeforeClose(parameters);
+  int k = work->inputCommas;
+  int m = work->templateCommas;
+
+  // More values than the template has parameters: the surplus goes.  A
+  // comma inside a string or a nested parenthesis separates nothing.
+  if (k > m) {
+    CutBeforeSeparator(callLine, m + 1);
+    return STATUS_OK;
+  }
+  // Exactly as many: the call line stays.
+  if (k == m) return STATUS_OK;
+
+  // Fewer: the template's parameters after the k-th one are added empty.
+  // When the call line's last value is present, that value fills the k-th
+  // parameter, so its piece is passed over up to the next comma.
+  const char* rest = AfterComma(parameters, k);
+  if (LastValuePresent(ValueListOf(callLine))) {
+    const char* comma = FindChar(rest, ',');
+    if (comma != nullptr) rest = comma;
+  }
+  *appended = true;
+  return AppendEmptyValues(callLine, rest);
+}
+
+}  // namespace
+
+bool AppendToCallLine(char* callLine, const char* more) {
+  return BoundedText::Continuing(callLine, kCallLineCapacity).Append(more);
+}
+
+StatusCode StartCallLine(CallVariant variant, CallWork* work, char* callLine,
+                         const char* callText) {
+  // A call text over 511 characters would give a call line over 511: it is
+  // refused, never cut.
+  if (TextLength(callText) > kCallCopyCapacity - 1) return STATUS_TEXT_TOO_LONG;
+  char* copy = CopyText(work->callCopy.get(), callText);
+  char* open = FindChar(copy, '(');
+  if (open == nullptr) return STATUS_MASK_NOT_FOUND;
+  if (variant == CallVariant::kEmpty) {
+    if (open[1] != ')') return STATUS_MASK_NOT_FOUND;
+    open[1] = '\0';
+    CopyText(callLine, copy);
+    return STATUS_OK;
+  }
+  work->inputCommas = CountValueSeparators(open + 1);
+  CopyText(callLine, copy);
+  return STATUS_OK;
+}
+
+void DropValueListClose(CallVariant variant, char* callLine) {
+  if (variant != CallVariant::kValue) return;
+  char* values = ValueListOf(callLine);
+  const char* close = FindValueListClose(values);
+  if (close != nullptr) values[close - values] = '\0';
+}
+
+StatusCode MergeTemplateLine(CallVariant variant, CallWork* work, char* callLine,
+                             const char* parameters, bool* finished) {
+  *finished = false;
+  if (variant == CallVariant::kEmpty) return AppendEmptyValues(callLine, parameters);
+  bool appended = false;
+  StatusCode status = MergeValues(work, callLine, parameters, &appended);
+  *finished = status == STATUS_OK && !appended;
+  return status;
+}
+
+}  // namespace torvix

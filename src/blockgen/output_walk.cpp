@@ -1,0 +1,168 @@
+// The walk through the mask-definition file: the mask definition first,
+// then the OUTPUT headers and the template lines of their blocks.
+#include "blockgen/output_walk.h"
+
+#include <cstdio>
+
+#include "blockgen/call_line.h"
+#include "blockgen/def_count.h"
+#include "blockgen/marker_search.h"
+#include "text/line_reader.h"
+#include "text/text_ops.h"
+
+namespace torvix {
+
+namespace {
+
+const char kEndOutput[] = "END_OUTPUT";
+
+// Returns true when the line holds the header text, or for Version 0 the
+// alternative header text.
+bool IsHeaderLine(const CallWork* work, const char* line, int version) {
+  if (FindText(line, work->header.get()) != nullptr) return true;
+  return version == 0 && FindText(line, work->alternative.get()) != nullptr;
+}
+
+// Builds the call name into work->callName from the first 127 characters
+// of the call line: the word before their first '(' that follows the last
+// whitespace byte (a tab separates words like a blank), without a leading
+// '/' and its digits and then without a leading N, n or ':' and its
+// digits, followed by "(" when the '(' lies within those 127 characters.
+void BuildCallName(CallWork* work, const char* callLine) {
+  // Cut: the name is taken from the call line's first 127 characters; a
+  // '(' beyond them is not part of the name, which then only gets looser as
+  // a search key (the template text is still read in full from the line).
+  size_t copied = TextLength(callLine);
+  if (copied > kCallNameCapacity - 1) copied = kCallNameCapacity - 1;
+  const char* limit = callLine + copied;
+  const char* open = callLine;
+  while (open < limit && *open != '(') ++open;
+  bool hasOpen = open < limit;
+  const char* end = open;
+  const char* start = callLine;
+  for (const char* p = callLine; p < end; ++p)
+    if (IsWhitespace(static_cast<unsigned char>(*p))) start = p + 1;
+  if (start < end && *start == '/') {
+    ++start;
+    while (start < end && IsDigit(static_cast<unsigned char>(*start))) ++start;
+  }
+  if (start < end && (*start == 'N' || *start == 'n' || *start == ':')) {
+    ++start;
+    while (start < end && IsDigit(static_cast<unsigned char>(*start))) ++start;
+  }
+  // The word holds no whitespace, so trimming it changes nothing.  With its
+  // '(' it holds at most 127 characters, since both lie within the first
+  // 127 characters of the call line.
+  size_t length = static_cast<size_t>(end - start);
+  char* name = work->callName.get();
+  CopyTextN(name, start, length);
+  name[length] = '\0';
+  if (hasOpen) AppendText(name, "(");
+}
+
+// Returns 0 after the block scan behind a header line, with *finished set
+// when the call line is complete (or the text has ended).
+StatusCode ScanBlock(CallVariant variant, CallWork* work, char* callLine, const char** cursor,
+                     bool* finished) {
+  *finished = false;
+  BuildCallName(work, callLine);
+  const char* callName = work->callName.get();
+  char* line = work->line.get();
+  char* templateText = work->templateText.get();
+
+  // Cut: a block line keeps its first 511 characters.
+  while (ReadLine(line, kMaskLineCapacity, cursor) != nullptr) {
+    if (line[0] == '\0') continue;
+    TrimBoth(UpperCase(line));
+    if (line[0] == '\0' || line[0] == ';') continue;
+
+    const char* name = FindText(line, callName);
+    if (name != nullptr) {
+      // A template line: its text from the call name on, compacted and cut
+      // before a ';'; the parameters follow its first '('.
+      FillMem(templateText, 0, kTemplateCapacity);
+      const char* from = name;
+      ReadCompactLine(templateText, kTemplateCapacity, &from);
+      const char* open = FindChar(templateText, '(');
+      const char* parameters = open != nullptr ? open + 1 : templateText + TextLength(templateText);
+      work->templateDone = true;
+      StatusCode status = MergeTemplateLine(variant, work, callLine, parameters, finished);
+      if (status != STATUS_OK || *finished) return status;
+      continue;
+    }
+
+    if (FindText(line, kEndOutput) != nullptr) {
+      *finished = work->templateDone;
+      return STATUS_OK;
+    }
+  }
+  *finished = true;
+  return STATUS_OK;
+}
+
+}  // namespace
+
+void BuildHeaderTexts(CallWork* work, const CycleDescription* description) {
+  char* scratch = work->line.get();
+  const char* cursor = scratch;
+  if (description->Version != 0) {
+    std::snprintf(scratch, kMaskLineCapacity, "OUTPUT(%s,%d)", description->Output,
+                  description->Version);
+    ReadCompactLine(work->header.get(), kHeaderCapacity, &cursor);
+    return;
+  }
+  std::snprintf(scratch, kMaskLineCapacity, "OUTPUT(%s,%d)", description->Output, 0);
+  ReadCompactLine(work->alternative.get(), kHeaderCapacity, &cursor);
+  FillMem(scratch, 0, kMaskLineCapacity);
+  std::snprintf(scratch, kMaskLineCapacity, "OUTPUT(%s)", description->Output);
+  cursor = scratch;
+  ReadCompactLine(work->header.get(), kHeaderCapacity, &cursor);
+}
+
+StatusCode WalkMaskFile(CallVariant variant, CallWork* work, char* callLine,
+                        const CycleDescription* description) {
+  // 1. The marker search; the line buffer serves as its scratch, it is not
+  //    in use yet.
+  static_assert(kMaskLineCapacity >= kMaskMarkerScratchCapacity, "line buffer serves as scratch");
+  MarkerSearch* search = &work->markerSearch;
+  StatusCode status =
+      StartMarkerSearch(search, description, work->text, variant == CallVariant::kValue,
+                        kMaskLineCapacity, work->line.get());
+  if (status != STATUS_OK) return status;
+
+  // 2. First the mask definition, then OUTPUT headers.  Cut: a line keeps
+  //    its first 511 characters.  Until the DEF count is done, the walk
+  //    goes straight to the next line that may hold the mask marker.
+  const char* cursor = work->text;
+  char* line = work->line.get();
+  for (;;) {
+    if (!work->defDone) cursor = NextMarkerLine(search, cursor);
+    if (ReadLine(line, kMaskLineCapacity, &cursor) == nullptr) break;
+    if (line[0] == '\0') continue;
+    if (variant == CallVariant::kValue) UpperCase(line);
+    TrimBoth(line);
+    if (line[0] == '\0' || line[0] == ';') continue;
+
+    if (!work->defDone) {
+      if (!MayHoldMaskDefinition(search, line)) continue;
+      StatusCode defStatus = STATUS_OK;
+      if (CountDefVariables(&defStatus, line, &cursor, description, &work->defCount)) {
+        work->defDone = true;
+        if (work->defCount != description->Anzp) return STATUS_DEF_COUNT_MISMATCH;
+      }
+      if (defStatus != STATUS_OK) return defStatus;
+      continue;
+    }
+
+    if (!IsHeaderLine(work, line, description->Version)) continue;
+    // 3. The block scan; a block without the call line sends the walk on.
+    work->headerFound = true;
+    bool finished = false;
+    status = ScanBlock(variant, work, callLine, &cursor, &finished);
+    if (status != STATUS_OK) return status;
+    if (finished) break;
+  }
+  return STATUS_OK;
+}
+
+}  // namespace torvix
