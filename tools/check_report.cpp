@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "json_text.h"
 #include "status_text.h"
 
 namespace torvix::tool {
@@ -12,6 +13,12 @@ namespace {
 // "FILE:LINE", "FILE" without a line.
 std::string FileAndLine(const std::string& file, int line) {
   return line == 0 || file == "-" ? file : file + ":" + std::to_string(line);
+}
+
+// The description cell: "FILE:LINE" of the section, "-" without one.
+std::string DescriptionCell(const CycleModel& cycle) {
+  if (cycle.section.sourceIndex < 0) return "-";
+  return FileAndLine(cycle.section.sourceFile, cycle.section.sectionLine);
 }
 
 // The status cell of a conversion: its code, or "-" when it did not run.
@@ -38,7 +45,7 @@ void PrintColumns(const std::vector<std::vector<std::string>>& rows,
 }
 
 // The fix and trace lines printed under a cycle's row.
-std::vector<std::string> Notes(const CycleCheck& cycle) {
+std::vector<std::string> Notes(const CycleModel& cycle) {
   std::vector<std::string> notes;
   const bool both = cycle.empty.status != TORVIX_STATUS_OK && cycle.values.run &&
                     cycle.values.status != TORVIX_STATUS_OK;
@@ -83,105 +90,69 @@ std::string JsonConversion(const ConversionCheck& conversion) {
 
 }  // namespace
 
-int CheckResult::Failures() const {
-  return static_cast<int>(std::count_if(cycles.begin(), cycles.end(), [](const CycleCheck& cycle) {
-    return cycle.status != TORVIX_STATUS_OK;
-  }));
-}
-
-int CheckResult::WarningCount() const {
-  std::size_t count = warnings.size();
-  for (const CycleCheck& cycle : cycles) count += cycle.warnings.size();
-  return static_cast<int>(count);
-}
-
-void PrintText(const CheckResult& result, bool strict, std::ostream& out) {
+void PrintText(const PanelModel& model, bool strict, std::ostream& out) {
   std::string wizards;
-  for (const std::string& file : result.wizardFiles) {
-    wizards += (wizards.empty() ? "" : ", ") + file;
+  for (const FolderFile& file : model.config.wizardFiles) {
+    wizards += (wizards.empty() ? "" : ", ") + file.shown;
   }
   out << "wizard.ini: " << wizards << "\n"
-      << "data root: " << result.dataRoot << "\n\n";
+      << "data root: " << DataRootText(model.config) << "\n\n";
   std::vector<std::vector<std::string>> rows = {
       {"CYCLE", "NAME()", "VALUES", "STATUS NAME", "DESCRIPTION FILE", "MASK FILE"}};
   std::vector<std::vector<std::string>> notes = {{}};
-  for (const CycleCheck& cycle : result.cycles) {
-    rows.push_back({cycle.name, StatusCell(cycle.empty), StatusCell(cycle.values),
-                    DescribeStatus(cycle.status).name,
-                    FileAndLine(cycle.descriptionFile, cycle.sectionLine),
-                    FileAndLine(cycle.maskFile, cycle.maskLine)});
+  for (const CycleModel& cycle : model.cycles) {
+    rows.push_back({cycle.name(), StatusCell(cycle.empty), StatusCell(cycle.values),
+                    DescribeStatus(cycle.status).name, DescriptionCell(cycle),
+                    FileAndLine(cycle.mask.path, cycle.mask.scan.markerLine)});
     notes.push_back(Notes(cycle));
   }
   PrintColumns(rows, notes, out);
-  const int failures = result.Failures();
+  const int failures = model.Failures();
   out << "\n"
-      << result.cycles.size() << " cycles: " << result.cycles.size() - failures << " convert, "
+      << model.cycles.size() << " cycles: " << model.cycles.size() - failures << " convert, "
       << failures
       << " fail (NAME(): converted as reference generation does; VALUES: with Anzp "
          "values, as a panel calls it)\n";
-  if (result.cycles.empty()) out << "no description file that wizard.ini lists holds a cycle\n";
-  const int warnings = result.WarningCount();
+  if (model.cycles.empty()) out << "no description file that wizard.ini lists holds a cycle\n";
+  const int warnings = model.FindingCount();
   if (warnings == 0) return;
   out << "\nwarnings:\n";
-  for (const Finding& finding : result.warnings) out << "  " << FindingText(finding) << "\n";
-  for (const CycleCheck& cycle : result.cycles) {
-    for (const Finding& finding : cycle.warnings) {
-      out << "  [" << cycle.name << "] " << FindingText(finding) << "\n";
+  for (const Finding& finding : model.findings) out << "  " << FindingText(finding) << "\n";
+  for (const CycleModel& cycle : model.cycles) {
+    for (const Finding& finding : cycle.findings) {
+      out << "  [" << cycle.name() << "] " << FindingText(finding) << "\n";
     }
   }
   if (strict) out << "--strict: " << warnings << " warnings fail the run\n";
 }
 
-void PrintJson(const CheckResult& result, std::ostream& out) {
+void PrintJson(const PanelModel& model, std::ostream& out) {
   std::string wizards = "[";
-  for (std::size_t i = 0; i < result.wizardFiles.size(); ++i) {
-    wizards += (i == 0 ? "" : ", ") + JsonString(result.wizardFiles[i]);
+  for (std::size_t i = 0; i < model.config.wizardFiles.size(); ++i) {
+    wizards += (i == 0 ? "" : ", ") + JsonString(model.config.wizardFiles[i].shown);
   }
   wizards += "]";
   out << "{" << Member("wizard_ini", wizards) << ",\n "
-      << Member("data_root", JsonString(result.dataRoot)) << ",\n " << JsonString("cycles")
-      << ": [";
-  for (std::size_t i = 0; i < result.cycles.size(); ++i) {
-    const CycleCheck& cycle = result.cycles[i];
-    out << (i == 0 ? "\n  {" : ",\n  {") << Member("name", JsonString(cycle.name)) << ", "
+      << Member("data_root", JsonString(DataRootText(model.config))) << ",\n "
+      << JsonString("cycles") << ": [";
+  for (std::size_t i = 0; i < model.cycles.size(); ++i) {
+    const CycleModel& cycle = model.cycles[i];
+    out << (i == 0 ? "\n  {" : ",\n  {") << Member("name", JsonString(cycle.name())) << ", "
         << Member("status", std::to_string(cycle.status)) << ", "
         << Member("status_name", JsonString(DescribeStatus(cycle.status).name)) << ", "
-        << Member("description_file", JsonString(cycle.descriptionFile)) << ", "
-        << Member("section_line", std::to_string(cycle.sectionLine)) << ", "
-        << Member("mask_file", JsonString(cycle.maskFile)) << ", "
-        << Member("mask_line", std::to_string(cycle.maskLine)) << ", "
+        << Member("description_file",
+                  JsonString(cycle.section.sourceIndex >= 0 ? cycle.section.sourceFile : "-"))
+        << ", " << Member("section_line", std::to_string(cycle.section.sectionLine)) << ", "
+        << Member("mask_file", JsonString(cycle.mask.path)) << ", "
+        << Member("mask_line", std::to_string(cycle.mask.scan.markerLine)) << ", "
         << Member("fix", JsonString(cycle.fix)) << ", "
-        << Member("warnings", JsonFindings(cycle.warnings)) << ", "
+        << Member("warnings", JsonFindings(cycle.findings)) << ", "
         << Member("empty_call", JsonConversion(cycle.empty)) << ", "
         << Member("value_call", JsonConversion(cycle.values)) << "}";
   }
-  out << "],\n " << Member("warnings", JsonFindings(result.warnings)) << ",\n "
-      << Member("failures", std::to_string(result.Failures())) << ", "
-      << Member("warning_count", std::to_string(result.WarningCount())) << "}\n";
-}
-
-std::string JsonString(const std::string& text) {
-  std::string json = "\"";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const std::size_t sequence = c >= 0x80 ? Utf8SequenceAt(text, i) : 0;
-    if (sequence > 0) {
-      json += text.substr(i, sequence);
-      i += sequence - 1;
-    } else if (c == '"' || c == '\\') {
-      json += '\\';
-      json += static_cast<char>(c);
-    } else if (c == '\n') {
-      json += "\\n";
-    } else if (c < 0x20 || c >= 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
-      json += escaped;
-    } else {
-      json += static_cast<char>(c);
-    }
-  }
-  return json + "\"";
+  out << "],\n " << Member("warnings", JsonFindings(model.findings)) << ",\n "
+      << Member("failures", std::to_string(model.Failures())) << ", "
+      << Member("warning_count", std::to_string(model.FindingCount())) << "}\n";
 }
 
 }  // namespace torvix::tool

@@ -1,11 +1,14 @@
-// The subcommands of the torvix tool.  Each returns the process exit status:
-// 0 success, 1 a conversion or check failed, 2 a usage or setup error (a
-// file that cannot be read or written, no configuration to check).
+// The subcommands of the torvix tool.  Each command's file declares its own
+// options (Add...Command) and runs it; main only dispatches.  A command's
+// run returns the process exit status: 0 success, 1 a conversion or check
+// failed, 2 a usage or setup error (a file that cannot be read or written,
+// no configuration to check).
 #ifndef TORVIX_TOOLS_COMMANDS_H
 #define TORVIX_TOOLS_COMMANDS_H
 
+#include <CLI/CLI.hpp>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "session.h"
 
@@ -15,27 +18,29 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-struct ConvertOptions {
-  std::vector<std::string> lines;  // empty or "-": read lines from standard input
-  std::string refFile;             // absolute; used when useRef is set
-  bool useRef = false;
-  bool wide = false;
-  std::string program;   // absolute, or "-"; converts a whole program when set
-  std::string output;    // absolute; standard output when empty
-  bool verbose = false;  // also print iEntry and lineCount of every block
-  bool quiet = false;    // print the blocks only
-  bool strict = false;   // --file: a failed cycle call makes the exit status 1
-  bool traceOn = false;  // the library's trace is on (it retries from the configuration)
+// One subcommand as main dispatches it: its parser and what runs it once
+// the working folder is the panel's (the run's trace session given).
+struct Command {
+  CLI::App* parser = nullptr;
+  std::function<int(TraceSession&)> run;
+  bool needsPanel = true;  // false: runs before the working folder changes (help)
 };
 
-struct CheckOptions {
-  bool strict = false;  // any warning makes the exit status 1
-  bool json = false;    // JSON instead of the table
-};
+Command AddConvertCommand(CLI::App& tool);
+Command AddGenrefCommand(CLI::App& tool);
+Command AddCheckCommand(CLI::App& tool);
+Command AddExplainCommand(CLI::App& tool);
+Command AddShowCommand(CLI::App& tool);
+Command AddListCommand(CLI::App& tool);
+Command AddHelpCommand(CLI::App& tool);
 
-int RunConvert(const ConvertOptions& options, TraceSession& trace);
-int RunGenref(const std::string& refFile, bool strict, TraceSession& trace);
-int RunCheck(const CheckOptions& options, TraceSession& trace);
+// Makes option's values absolute paths from the caller's folder as they are
+// parsed, before the working folder changes; "-" (standard input or
+// output) stays.
+CLI::Option* CallerPath(CLI::Option* option);
+
+// Adds -q/--quiet to command: nothing but the command's result is printed.
+CLI::Option* AddQuietFlag(CLI::App* command, bool* quiet);
 
 }  // namespace torvix::tool
 

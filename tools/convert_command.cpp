@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "file_text.h"
 #include "library_calls.h"
@@ -15,6 +17,18 @@
 
 namespace torvix::tool {
 namespace {
+
+struct ConvertOptions {
+  std::vector<std::string> lines;  // empty or "-": read lines from standard input
+  std::string refFile;             // absolute; used when useRef is set
+  bool useRef = false;
+  bool wide = false;
+  std::string program;   // absolute, or "-"; converts a whole program when set
+  std::string output;    // absolute; standard output when empty
+  bool verbose = false;  // also print iEntry and lineCount of every block
+  bool quiet = false;    // print the blocks only
+  bool strict = false;   // --file: a failed cycle call makes the exit status 1
+};
 
 // The first and the last line of a cycle-support block.
 constexpr const char* kBlockStart = ";NCG#";
@@ -268,8 +282,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
   return failed ? kExitFailed : kExitOk;
 }
 
-}  // namespace
-
+// Converts what the options name.
 int RunConvert(const ConvertOptions& options, TraceSession& trace) {
   // Step 1: a reference file that cannot be read would fail every line
   // with 2002 alone; say why instead.
@@ -283,6 +296,55 @@ int RunConvert(const ConvertOptions& options, TraceSession& trace) {
   }
   if (!options.program.empty()) return ConvertProgram(options, trace);
   return ConvertLines(options, trace);
+}
+
+}  // namespace
+
+Command AddConvertCommand(CLI::App& tool) {
+  auto options = std::make_shared<ConvertOptions>();
+  CLI::App* command = tool.add_subcommand(
+      "convert",
+      "Convert cycle calls into cycle-support blocks and print them. Without LINE, or for a "
+      "LINE \"-\", the lines are read from standard input (empty ones skipped). A failure "
+      "prints the status, its name, meaning and fix to standard error and makes the exit "
+      "status 1.");
+  command
+      ->add_option("LINE", options->lines,
+                   "NC program lines, e.g. \"N10 DRL21(5,0,2,-8)\"; \"-\" reads standard input")
+      ->type_name("");
+  CLI::Option* refOption = CallerPath(command->add_option(
+      "--ref", options->refFile, "Take the blocks from this reference file (see genref)"));
+  refOption->type_name("FILE");
+  CLI::Option* wideOption = command->add_flag(
+      "--wide", options->wide,
+      "Convert through the wide-string export VbCycleForWizard (8-bit text is taken in the "
+      "library's code page: the system ANSI code page on Windows, Windows-1252 on Linux)");
+  CLI::Option* fileOption = CallerPath(command->add_option(
+      "--file", options->program,
+      "Convert a whole NC program (\"-\": standard input): each line that converts is replaced "
+      "by its block; lines inside existing blocks and lines that do not convert are copied "
+      "unchanged; a summary goes to standard error"));
+  fileOption->type_name("PROGRAM");
+  CLI::Option* outputOption = CallerPath(
+      command->add_option("-o,--output", options->output,
+                          "Write the converted program here instead of standard output"));
+  outputOption->type_name("OUT");
+  CLI::Option* verboseOption =
+      command->add_flag("-v,--verbose", options->verbose,
+                        "Also print iEntry and lineCount of every block (to standard error)");
+  CLI::Option* quietOption = AddQuietFlag(command, &options->quiet);
+  CLI::Option* strictOption =
+      command->add_flag("--strict", options->strict,
+                        "With --file: a line that calls a cycle and fails makes the exit status 1");
+  wideOption->excludes(refOption);
+  outputOption->needs(fileOption);
+  strictOption->needs(fileOption);
+  verboseOption->excludes(quietOption);
+  command->get_option("LINE")->excludes(fileOption);
+  return {command, [options, refOption](TraceSession& trace) {
+            options->useRef = refOption->count() > 0;
+            return RunConvert(*options, trace);
+          }};
 }
 
 }  // namespace torvix::tool

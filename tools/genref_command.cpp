@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "file_text.h"
-#include "panel_config.h"
 #include "status_text.h"
 #include "tool_platform.h"
 
@@ -71,9 +72,15 @@ FileStamp StampOf(const std::string& path) {
   return stamp;
 }
 
-}  // namespace
+struct GenrefOptions {
+  std::string refFile;  // absolute
+  bool strict = false;  // a failed cycle makes the exit status 1
+  bool quiet = false;   // no summary
+};
 
-int RunGenref(const std::string& refFile, bool strict, TraceSession& trace) {
+// Writes the reference file and says what it holds.
+int RunGenref(const GenrefOptions& options, TraceSession& trace) {
+  const std::string& refFile = options.refFile;
   const FileStamp before = StampOf(refFile);
   const StatusCode status = GenRefDatForWizard(refFile.c_str());
   trace.Collect("genref " + refFile);
@@ -96,16 +103,34 @@ int RunGenref(const std::string& refFile, bool strict, TraceSession& trace) {
     return kExitFailed;
   }
   const ReferenceSummary summary = SummariseReference(text);
+  if (options.quiet) return options.strict && !summary.failed.empty() ? kExitFailed : kExitOk;
   std::cout << refFile << ": " << summary.converted << " cycles converted, "
             << summary.failed.size() << " failed\n";
   for (const std::string& name : summary.failed) {
     std::cout << "  failed: " << name << " (run `torvix check` to see why)\n";
   }
-  if (strict && !summary.failed.empty()) {
+  if (options.strict && !summary.failed.empty()) {
     std::cerr << "torvix: --strict: " << summary.failed.size() << " cycles failed\n";
     return kExitFailed;
   }
   return kExitOk;
+}
+
+}  // namespace
+
+Command AddGenrefCommand(CLI::App& tool) {
+  auto options = std::make_shared<GenrefOptions>();
+  CLI::App* command = tool.add_subcommand(
+      "genref",
+      "Write the reference file: the block of every configured cycle. Says how many cycles "
+      "converted and which failed.");
+  CallerPath(command->add_option("FILE", options->refFile, "Reference file to write"))
+      ->required()
+      ->type_name("");
+  command->add_flag("--strict", options->strict,
+                    "A cycle that fails makes the exit status 1 (the file is written)");
+  AddQuietFlag(command, &options->quiet);
+  return {command, [options](TraceSession& trace) { return RunGenref(*options, trace); }};
 }
 
 }  // namespace torvix::tool

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "file_text.h"
-#include "panel_config.h"
+#include "panel/panel_config.h"
 #include "platform/platform.h"
 #include "tool_platform.h"
 
@@ -102,6 +102,51 @@ void TraceSession::Collect(const std::string& heading) {
   const std::string text = Current();
   collected_ += "=== trace: " + heading + " ===\n" + text;
   if (!text.empty() && text.back() != '\n') collected_ += "\n";
+}
+
+namespace {
+
+// The name the panel's trace file waits under while the tool runs: the
+// first of "NAME.torvix-kept", "NAME.torvix-kept-2", ... that is free.
+fs::path AsideName(const fs::path& path) {
+  std::error_code error;
+  for (int number = 1;; ++number) {
+    fs::path aside = path;
+    aside += ".torvix-kept" + (number == 1 ? std::string() : "-" + std::to_string(number));
+    if (!fs::exists(fs::symlink_status(aside, error))) return aside;
+  }
+}
+
+}  // namespace
+
+KeptTraceFile::KeptTraceFile() {
+  std::error_code error;
+  const fs::path path =
+      fs::absolute(PathOf(PortablePath(TraceFilePath(ReadDataRootValue()))), error);
+  // Anything under the name is kept aside as itself: a link (a dangling
+  // one too) is moved, never followed.
+  if (error || !fs::exists(fs::symlink_status(path, error))) return;
+  const fs::path aside = AsideName(path);
+  // Step: a rename keeps bytes and modification time; should it fail, the
+  // library's trace goes into the file, and the user is told so.
+  fs::rename(path, aside, error);
+  if (error) {
+    std::cerr << "torvix: cannot keep the trace file " << AnsiPath(path) << " aside ("
+              << error.message() << "): the library writes its trace into it\n";
+    return;
+  }
+  path_ = path;
+  aside_ = aside;
+}
+
+KeptTraceFile::~KeptTraceFile() {
+  if (path_.empty()) return;
+  std::error_code error;
+  fs::rename(aside_, path_, error);
+  if (error) {
+    std::cerr << "torvix: cannot move the trace file back from " << AnsiPath(aside_) << " to "
+              << AnsiPath(path_) << ": " << error.message() << "\n";
+  }
 }
 
 std::string AbsolutePath(const std::string& path) {

@@ -37,9 +37,10 @@ class WorkingFolder {
 // folders on the way) where the library looks for it.  Collect() keeps the
 // trace of the export call that just ran, since every converting call
 // starts the file anew.  At the end everything the session created is
-// removed again; a trace file that existed before stays, and a link or
-// other special file at the trace path is no trace file: nothing is
-// created or removed then.
+// removed again, and only while it is what the session created (a trace
+// file of the panel is kept aside by KeptTraceFile before a session
+// begins).  Anything but a regular file still at the trace path (a link,
+// a FIFO) is no trace file, as for the library: nothing is created there.
 class TraceSession {
  public:
   explicit TraceSession(bool enabled);
@@ -62,6 +63,24 @@ class TraceSession {
   std::filesystem::path path_;
   std::vector<std::filesystem::path> createdFolders_;  // outermost first
   std::string collected_;
+};
+
+// Keeps the panel's own trace file out of the library's way for one run:
+// while a trace file exists, the library writes the trace of every call
+// into it, so the file is moved aside under another name in its folder and
+// moved back at the end, its bytes and modification time as they were.  A
+// run of the tool thus writes nothing into the panel but what a command is
+// asked to write (genref's reference file).
+class KeptTraceFile {
+ public:
+  KeptTraceFile();
+  ~KeptTraceFile();
+  KeptTraceFile(const KeptTraceFile&) = delete;
+  KeptTraceFile& operator=(const KeptTraceFile&) = delete;
+
+ private:
+  std::filesystem::path path_;   // the trace file; empty when none was there
+  std::filesystem::path aside_;  // where it waits during the run
 };
 
 // path made absolute against the current working directory, so that it

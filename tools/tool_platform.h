@@ -1,8 +1,8 @@
 // What differs between the Windows and the Linux build of the command-line
-// tool: the OLE Automation string functions, binary standard streams and
-// where the library was loaded from.  (8-bit text and UTF-16 are converted
-// by the library's own platform layer.)  CMake compiles
-// tool_platform_win32.cpp or tool_platform_posix.cpp.
+// tool: the OLE Automation string functions, binary standard streams, where
+// the library was loaded from, and paths in the ANSI code page.  (8-bit text and UTF-16 are
+// converted by the library's own platform layer.)  CMake compiles tool_platform_win32.cpp or
+// tool_platform_posix.cpp.
 #ifndef TORVIX_TOOLS_TOOL_PLATFORM_H
 #define TORVIX_TOOLS_TOOL_PLATFORM_H
 
@@ -40,8 +40,9 @@ std::string AnsiPath(const std::filesystem::path& path);
 
 // The tool's own main, given the arguments as 8-bit text in the system
 // ANSI code page (what the library takes).  The program's entry point is
-// the platform's: on Windows it takes the command line as UTF-16 and
-// refuses an argument that the code page cannot express.
+// the platform's (tool_entry_win32.cpp, tool_entry_posix.cpp): on Windows
+// it takes the command line as UTF-16 and refuses an argument that the code
+// page cannot express.
 int ToolMain(int argc, char** argv);
 
 }  // namespace torvix::tool

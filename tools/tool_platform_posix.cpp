@@ -28,7 +28,3 @@ std::string LibraryLocation() {
 }
 
 }  // namespace torvix::tool
-
-// Linux hands the arguments over as bytes; they reach the library as they
-// stand.
-int main(int argc, char** argv) { return torvix::tool::ToolMain(argc, argv); }

@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "blockgen/def_count.h"
 #include "interface/convert_driver.h"
-#include "mask_scan.h"
-#include "panel_config.h"
+#include "panel/mask_scan.h"
+#include "panel/panel_config.h"
 
 namespace torvix::tool {
 namespace {
@@ -92,6 +93,65 @@ TEST(ToolValueSplit, FollowsStringsAndParentheses) {
        "commas inside strings and parentheses do not separate"},
   };
   for (const ValuesCase& row : cases) EXPECT_EQ(SplitValues(row.list), row.values) << row.why;
+}
+
+struct DeclarationCase {
+  const char* lines;  // the DEF lines after the marker line //M(M
+  int version;        // the description's Version
+  const char* names;  // the parameters the tool shows, "name(version)" joined by ","
+  const char* why;
+};
+
+const DeclarationCase kDeclarationCases[] = {
+    {"DEF VAR1=(1,2), VAR2=(3,4)\nDEF VAR3", 0, "VAR1,VAR2,VAR3",
+     "commas inside initialisers do not separate"},
+    {"DEF A(2)=(1,2)", 2, "A(2)", "a version parenthesis that counts"},
+    {"DEF A(2)=(1,2)", 1, "A(2)-", "a version parenthesis above the Version"},
+    {"DEF A(2),B=(1,2)", 2, "A(2)", "the look for = after a version passes over the comma"},
+    {"DEF A(2) =(1,2), B", 2, "A(2)", "a blank before = makes the rest one declaration"},
+    {"DEF A, ;comment\nB", 0, "A,B", "a line ending in a comma continues without DEF"},
+    {"DEF RTP=(R//10/\"Retraction plane\"), RFP=(R//0/\"Reference plane\"),\n    SDIS=(R//2/\"x\")",
+     0, "RTP,RFP,SDIS", "initialisers with quotes and slashes, continued"},
+};
+
+// The parameters the tool reads from lines, and whether each counts.
+std::string ToolParameters(const std::string& lines, int version) {
+  MaskRequest request;
+  request.mname = "M";
+  request.version = version;
+  request.cycleName = "CYC";
+  const MaskScan scan = ScanMaskText("//M(M\n" + lines + "\nEND\n", request);
+  std::string names;
+  for (const MaskParameter& parameter : scan.parameters) {
+    names += (names.empty() ? "" : ",") + parameter.name + parameter.version +
+             (parameter.counted ? "" : "-");
+  }
+  return names;
+}
+
+// The library's DEF count of lines for version.
+int LibraryCount(const std::string& lines, int version) {
+  char empty[kMnameCapacity] = {};
+  char mname[kMnameCapacity] = "M";
+  CycleDescription description{empty, mname, empty, empty, empty, version, 0, 0};
+  const std::string text = lines + "\nEND\n";
+  const char* cursor = text.c_str();
+  StatusCode status = TORVIX_STATUS_OK;
+  int count = -1;
+  CountDefVariables(&status, "//M(M", &cursor, &description, &count);
+  return count;
+}
+
+TEST(ToolMaskParameters, AreTheDeclarationsTheLibraryCounts) {
+  for (const DeclarationCase& row : kDeclarationCases) {
+    const std::string names = ToolParameters(row.lines, row.version);
+    EXPECT_EQ(names, row.names) << row.why;
+    // Step: the counted parameters are those not marked "-".
+    int counted = names.empty() ? 0 : 1;
+    for (char c : names) counted += c == ',' ? 1 : 0;
+    for (char c : names) counted -= c == '-' ? 1 : 0;
+    EXPECT_EQ(counted, LibraryCount(row.lines, row.version)) << row.why;
+  }
 }
 
 }  // namespace

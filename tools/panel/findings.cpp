@@ -1,5 +1,5 @@
 // Finding what changes a result unnoticed in a panel configuration.
-#include "check_findings.h"
+#include "panel/findings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -145,7 +145,7 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
   }
   // Step 3: description files in a folder that no wizard.ini lists.
   for (int position = 0; position < kFolderCount; ++position) {
-    for (const std::string& name : FileNames(PortablePath(SearchPath(position, "")))) {
+    for (const std::string& name : FileNames(PathOf(PortablePath(SearchPath(position, ""))))) {
       if (!IsIniName(name)) continue;
       bool other = false;
       for (const char* config_file : kOtherConfigFiles)

@@ -1,12 +1,13 @@
 // The library's walk over a mask-definition file, reduced to where it
 // lands: marker line, end of the DEF lines, OUTPUT header, template line.
-#include "mask_scan.h"
+#include "panel/mask_scan.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 #include "blockgen/def_count.h"
 #include "blockgen/mask_marker_index.h"
-#include "panel_config.h"
+#include "panel/panel_config.h"
 #include "text/line_reader.h"
 
 namespace torvix::tool {
@@ -24,6 +25,12 @@ std::string Compact(const std::string& text) {
   const char* cursor = text.c_str();
   if (ReadCompactLine(&result[0], result.size(), &cursor) == nullptr) return "";
   return result.c_str();
+}
+
+// The line as the walk compares it: trimmed and, for a call with values,
+// upper-cased.
+std::string Walked(const std::string& line, const MaskRequest& request) {
+  return request.withValues ? Trim(Upper(line)) : Trim(line);
 }
 
 // True when line (trimmed) is one the walk skips: empty or a comment.
@@ -49,6 +56,41 @@ bool SkipDefLines(const std::vector<NumberedLine>& lines, std::size_t marker, st
   return counted;
 }
 
+// The first ')' at or after from, or npos.
+std::size_t CloseAfter(const std::string& text, std::size_t from) {
+  return from >= text.size() ? std::string::npos : text.find(')', from);
+}
+
+// The index of the first non-blank character at or after i.
+std::size_t SkipBlanks(const std::string& text, std::size_t i) {
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i;
+}
+
+// The declaration written as text (one piece of SplitDeclarations),
+// evaluated for version as the library evaluates it.
+MaskParameter ReadDeclaration(const std::string& text, int line, int version) {
+  MaskParameter parameter;
+  parameter.line = line;
+  const std::size_t equals = text.find('=');
+  std::string head = text.substr(0, equals);
+  if (equals != std::string::npos) parameter.initialiser = Trim(text.substr(equals));
+  const std::size_t open = head.find('(');
+  parameter.counted = true;
+  if (open != std::string::npos) {
+    const std::size_t close = head.find(')', open);
+    parameter.version = head.substr(open, close == std::string::npos ? close : close - open + 1);
+    parameter.counted = close != std::string::npos &&
+                        std::atoi(head.substr(open + 1, close - open - 1).c_str()) <= version;
+    head = head.substr(0, open);
+  }
+  // Step: the name is what follows the word DEF (in any case) on a DEF line.
+  const std::size_t def = Upper(head).find("DEF ");
+  if (def != std::string::npos) head = head.substr(def + 4);
+  parameter.name = Trim(head);
+  return parameter;
+}
+
 // Scans the OUTPUT block whose header is at index header for the template
 // line; true when found.  *next is the index behind the block.
 bool ScanBlock(const std::vector<NumberedLine>& lines, std::size_t header,
@@ -59,6 +101,7 @@ bool ScanBlock(const std::vector<NumberedLine>& lines, std::size_t header,
     const std::size_t at = line.find(callName);
     if (at != std::string::npos) {
       scan->templateLine = lines[i].number;
+      scan->templateWritten = Trim(lines[i].text);
       scan->templateText = Compact(line.substr(at));
       return true;
     }
@@ -106,7 +149,7 @@ MaskScan ScanMaskText(const std::string& text, const MaskRequest& request) {
   // Step 1: the first marker line followed by DEF lines.
   std::size_t i = 0;
   for (; i < lines.size(); ++i) {
-    const std::string line = Trim(lines[i].text);
+    const std::string line = Walked(lines[i].text, request);
     if (Skipped(line)) continue;
     const std::size_t at = line.find(marker);
     if (at == std::string::npos) {
@@ -121,6 +164,17 @@ MaskScan ScanMaskText(const std::string& text, const MaskRequest& request) {
       continue;
     }
     scan.markerLine = lines[i].number;
+    scan.markerText = Trim(lines[i].text);
+    for (std::size_t k = i + 1; k < end && k < lines.size(); ++k) {
+      std::string written = Trim(lines[k].text);
+      if (Skipped(written)) continue;
+      scan.defLines.push_back({lines[k].number, written});
+      written = Trim(written.substr(0, written.find(';')));
+      for (const std::string& declaration : SplitDeclarations(written)) {
+        scan.parameters.push_back(ReadDeclaration(declaration, lines[k].number, request.version));
+      }
+    }
+    scan.endLine = end < lines.size() ? lines[end].number : 0;
     const std::size_t name = at + kMaskMarkerStartLength;
     scan.markerName = line.substr(name, line.find_first_of(kMarkerNameEnd, name) - name);
     scan.markerOfOtherMask = scan.markerName.size() > marker.size() - kMaskMarkerStartLength;
@@ -138,7 +192,7 @@ MaskScan ScanMaskText(const std::string& text, const MaskRequest& request) {
   const std::string alternative = Compact("OUTPUT(" + request.output + ",0)");
   const std::string callName = Upper(request.cycleName) + "(";
   while (i < lines.size()) {
-    const std::string line = Trim(lines[i].text);
+    const std::string line = Walked(lines[i].text, request);
     if (Skipped(line)) {
       ++i;
       continue;
@@ -153,7 +207,10 @@ MaskScan ScanMaskText(const std::string& text, const MaskRequest& request) {
       ++i;
       continue;
     }
-    if (scan.headerLine == 0) scan.headerLine = lines[i].number;
+    if (scan.headerLine == 0) {
+      scan.headerLine = lines[i].number;
+      scan.headerWritten = Trim(lines[i].text);
+    }
     std::size_t next = i + 1;
     if (ScanBlock(lines, i, callName, &scan, &next)) break;
     i = next;
@@ -161,6 +218,50 @@ MaskScan ScanMaskText(const std::string& text, const MaskRequest& request) {
   if (scan.headerLine != 0) scan.otherCaseHeaderLine = 0;
   scan.stringPieces = TemplatePieces(scan.templateText);
   return scan;
+}
+
+std::vector<std::string> SplitDeclarations(const std::string& line) {
+  std::vector<std::string> declarations;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    // Step 1: walk to the separating comma, jumping over a version
+    // parenthesis and an initialiser as the library's scan does.
+    std::size_t i = start;
+    std::size_t comma = std::string::npos;
+    bool none = false;
+    while (i < line.size() && comma == std::string::npos && !none) {
+      const char c = line[i];
+      const std::size_t close = CloseAfter(line, i + 1);
+      if (c == ',') {
+        comma = i;
+      } else if ((c == '(' || c == '=') && close != std::string::npos) {
+        i = close + 1;
+        if (c == '(') {
+          const std::size_t blank = line.find(' ', i);
+          const std::size_t equals = line.substr(0, blank).find('=', i);
+          const std::size_t after = equals == std::string::npos ? equals : CloseAfter(line, equals);
+          if (after != std::string::npos) i = after + 1;
+        }
+        i = SkipBlanks(line, i);
+        if (i < line.size() && line[i] == ',') {
+          comma = i;
+        } else {
+          none = true;
+        }
+      } else {
+        ++i;
+      }
+    }
+    // Step 2: the declaration ends at the comma, or takes the rest.
+    if (comma == std::string::npos) {
+      declarations.push_back(Trim(line.substr(start)));
+      break;
+    }
+    declarations.push_back(Trim(line.substr(start, comma - start)));
+    start = comma + 1;
+    if (Trim(line.substr(start)).empty()) break;
+  }
+  return declarations;
 }
 
 std::vector<std::string> SplitValues(const std::string& list) {

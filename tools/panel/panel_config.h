@@ -4,8 +4,8 @@
 // the file and line it stands in.  The tool uses it to say where a description came from
 // and to warn about what changes a result unnoticed; whether a cycle
 // converts is always asked of the library.
-#ifndef TORVIX_TOOLS_PANEL_CONFIG_H
-#define TORVIX_TOOLS_PANEL_CONFIG_H
+#ifndef TORVIX_TOOLS_PANEL_PANEL_CONFIG_H
+#define TORVIX_TOOLS_PANEL_PANEL_CONFIG_H
 
 #include <string>
 #include <vector>
@@ -115,6 +115,14 @@ PanelConfig ReadPanelConfig();
 // The cycle name the library's line analysis extracts from a call line such
 // as NAME(); "" when the line holds no cycle call.
 std::string ExtractCycleName(const std::string& line);
+
+// What the library's line analysis makes of a line.
+struct LineReading {
+  StatusCode status = TORVIX_STATUS_OK;  // non-zero: the conversion ends with it at once
+  std::string callText;                  // the normalised call, e.g. "N10 CYC12(1,2)"
+  std::string cycleName;                 // the cycle name looked up, e.g. "CYC12"
+};
+LineReading AnalyseLine(const std::string& line);
 
 // The text of the description-file copy that describes cycle, or null.
 const std::string* SourceText(const PanelConfig& config, const CycleSection& cycle);

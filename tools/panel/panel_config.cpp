@@ -2,7 +2,7 @@
 // whole-file reading, INI reader, search order, description-file list, data
 // root and line analysis.  What the tool adds is where things stand: the
 // file and line of a section, a key or a list entry.
-#include "panel_config.h"
+#include "panel/panel_config.h"
 
 #include <cstddef>
 #include <vector>
@@ -285,10 +285,16 @@ std::string TraceFilePath(const std::string& dataRoot) {
   return EffectiveDataRoot(dataRoot) + "\\clip.clp\\ums_err.com";
 }
 
-std::string ExtractCycleName(const std::string& line) {
+std::string ExtractCycleName(const std::string& line) { return AnalyseLine(line).cycleName; }
+
+LineReading AnalyseLine(const std::string& line) {
+  LineReading reading;
   LineAnalysis analysis{};
-  if (AnalyseCycleLine(line.c_str(), &analysis) != TORVIX_STATUS_OK) return "";
-  return analysis.cycleName;
+  reading.status = AnalyseCycleLine(line.c_str(), &analysis);
+  if (reading.status != TORVIX_STATUS_OK) return reading;
+  reading.callText = analysis.callText;
+  reading.cycleName = analysis.cycleName;
+  return reading;
 }
 
 const std::string* SourceText(const PanelConfig& config, const CycleSection& cycle) {

@@ -1,14 +1,14 @@
 // The warnings of torvix check: what the library accepts without an error
 // but what changes a result unnoticed.  Each names the file and line.
-#ifndef TORVIX_TOOLS_CHECK_FINDINGS_H
-#define TORVIX_TOOLS_CHECK_FINDINGS_H
+#ifndef TORVIX_TOOLS_PANEL_FINDINGS_H
+#define TORVIX_TOOLS_PANEL_FINDINGS_H
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "mask_scan.h"
-#include "panel_config.h"
+#include "panel/mask_scan.h"
+#include "panel/panel_config.h"
 
 namespace torvix::tool {
 

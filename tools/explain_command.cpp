@@ -1,0 +1,136 @@
+// torvix explain LINE... | --file PROGRAM: every step of a line's conversion
+// with the file positions it rests on, and the library's own status and
+// block; it writes no trace.
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "commands.h"
+#include "file_text.h"
+#include "json_text.h"
+#include "panel/explanation.h"
+#include "status_text.h"
+
+namespace torvix::tool {
+namespace {
+
+struct ExplainOptions {
+  std::vector<std::string> lines;
+  std::string program;  // absolute, or "-": explain each line of it that calls a cycle
+  std::string format = "text";
+  bool quiet = false;  // the result step only
+};
+
+// The lines to explain: the arguments, or the lines of the program that
+// hold a cycle call.  False (after telling why) when the program cannot be
+// read.
+bool LinesToExplain(const ExplainOptions& options, std::vector<std::string>* lines) {
+  if (options.program.empty()) {
+    *lines = options.lines;
+    return true;
+  }
+  std::string text;
+  std::string reason;
+  if (options.program == kStandardStream) {
+    text = ReadStandardInput();
+  } else if (!ReadFileText(options.program, &text, &reason)) {
+    std::cerr << "torvix: " << CannotRead(options.program, reason) << "\n";
+    return false;
+  }
+  for (const NumberedLine& line : SplitLines(text, text.size())) {
+    if (AnalyseLine(line.text).status == TORVIX_STATUS_OK) lines->push_back(line.text);
+  }
+  return true;
+}
+
+// The explanation as text: the line, each step, the block.
+void PrintExplanation(const Explanation& explanation, bool quiet, std::ostream& out) {
+  out << "explain: " << explanation.line << "\n";
+  for (std::size_t i = 0; i < explanation.steps.size(); ++i) {
+    const ExplainStep& step = explanation.steps[i];
+    if (quiet && i + 1 < explanation.steps.size()) continue;
+    out << i + 1 << ". " << step.title << "\n";
+    for (const std::string& line : step.lines) out << "   " << line << "\n";
+  }
+  if (explanation.status == TORVIX_STATUS_OK) out << explanation.block;
+}
+
+// The explanation as a JSON object.
+std::string JsonExplanation(const Explanation& explanation) {
+  std::string steps;
+  for (const ExplainStep& step : explanation.steps) {
+    std::string lines;
+    for (const std::string& line : step.lines)
+      lines += (lines.empty() ? "" : ", ") + JsonString(line);
+    steps += std::string(steps.empty() ? "" : ", ") + "{\"step\": " + JsonString(step.title) +
+             ", \"lines\": [" + lines + "]}";
+  }
+  const bool ok = explanation.status == TORVIX_STATUS_OK;
+  const bool call = explanation.reading.status == TORVIX_STATUS_OK;
+  return "{\"line\": " + JsonString(explanation.line) +
+         ", \"call\": " + (call ? JsonString(explanation.reading.callText) : "null") +
+         ", \"cycle\": " + (call ? JsonString(explanation.reading.cycleName) : "null") +
+         ", \"status\": " + std::to_string(explanation.status) +
+         ", \"status_name\": " + JsonString(DescribeStatus(explanation.status).name) +
+         ", \"block\": " + (ok ? JsonString(explanation.block) : "null") +
+         ", \"i_entry\": " + (ok ? std::to_string(explanation.iEntry) : "null") +
+         ", \"line_count\": " + (ok ? std::to_string(explanation.lineCount) : "null") +
+         ", \"fix\": " + (ok ? "null" : JsonString(explanation.fix)) + ", \"steps\": [" + steps +
+         "]}";
+}
+
+// Explains every line; exit status 1 when any line fails.
+int RunExplain(const ExplainOptions& options, TraceSession& trace) {
+  if (options.lines.empty() && options.program.empty()) {
+    std::cerr << "torvix: explain needs a LINE or --file PROGRAM\n";
+    return kExitUsage;
+  }
+  std::vector<std::string> lines;
+  if (!LinesToExplain(options, &lines)) return kExitUsage;
+  const PanelModel model = ReadPanelModel();
+  int status = kExitOk;
+  std::string json;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Explanation explanation = ExplainLine(model, lines[i], trace);
+    if (explanation.status != TORVIX_STATUS_OK) status = kExitFailed;
+    if (options.format == "json") {
+      json += (json.empty() ? "\n  " : ",\n  ") + JsonExplanation(explanation);
+    } else {
+      if (i > 0) std::cout << "\n";
+      PrintExplanation(explanation, options.quiet, std::cout);
+    }
+  }
+  if (options.format == "json")
+    std::cout << "{\"schema\": 1, \"explanations\": [" << json << "]}\n";
+  return status;
+}
+
+}  // namespace
+
+Command AddExplainCommand(CLI::App& tool) {
+  auto options = std::make_shared<ExplainOptions>();
+  CLI::App* command = tool.add_subcommand(
+      "explain",
+      "Explain in English every step the library takes to convert LINE and the file position "
+      "each rests on: wizard.ini files and list lines, the description's section and keys, the "
+      "data root, the mask file, marker and DEF lines, the OUTPUT block and template line, how "
+      "the values are placed, and the library's own status, fix and block. Writes no trace. "
+      "Exit status 1 when a line does not convert.");
+  CLI::Option* lineOption =
+      command->add_option("LINE", options->lines, "NC program lines with a cycle call")
+          ->type_name("");
+  CLI::Option* fileOption = CallerPath(command->add_option(
+      "--file", options->program,
+      "Explain each line of this NC program (\"-\": standard input) that calls a cycle"));
+  fileOption->type_name("PROGRAM");
+  lineOption->excludes(fileOption);
+  command->add_option("--format", options->format, "text or json")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->type_name("FORMAT");
+  AddQuietFlag(command, &options->quiet);
+  return {command, [options](TraceSession& trace) { return RunExplain(*options, trace); }};
+}
+
+}  // namespace torvix::tool

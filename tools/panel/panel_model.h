@@ -1,0 +1,111 @@
+// The tool's one model of a panel: the configuration read by the library's
+// own rules with the position of everything in it (the wizard.ini files and
+// their list lines, every description with the line of each of its keys,
+// the data root and the dh.ini line it comes from, each cycle's mask with
+// its marker line, DEF lines and template line), the library's verdict on
+// every cycle and the findings.  check, explain, show and list are views of
+// it; whether a cycle converts is always asked of the library.
+#ifndef TORVIX_TOOLS_PANEL_PANEL_MODEL_H
+#define TORVIX_TOOLS_PANEL_PANEL_MODEL_H
+
+#include <string>
+#include <vector>
+
+#include "panel/findings.h"
+#include "panel/mask_scan.h"
+#include "panel/panel_config.h"
+#include "session.h"
+#include "torvix.h"
+
+namespace torvix::tool {
+
+// The eight keys of a cycle description, in the order the library reads
+// them.
+constexpr int kDescriptionKeyCount = 8;
+extern const char* const kDescriptionKeys[kDescriptionKeyCount];
+
+// One key of a cycle's description.
+struct DescriptionKey {
+  std::string name;    // e.g. "Mname"
+  bool found = false;  // the library's INI reader gives a value
+  std::string value;   // that value, "" when none
+  int line = 0;        // the key line that decides, 0 when there is none
+};
+
+// The cycle's mask-definition file and where the library's walk lands in it.
+struct MaskModel {
+  std::string path;       // as the library forms it, e.g. "..\data\drill\drilling.com"; "-" unnamed
+  bool readable = false;  // the library gets a text from it
+  std::string reason;     // why not: "is not named", "is empty", "cannot be read (...)"
+  std::string text;       // its text as the library reads it
+  MaskScan scan;          // the walk as for a call without values
+  MaskScan valueScan;     // the walk as for a call with values (lines upper-cased)
+};
+
+// One conversion of a cycle through the library's exports.
+struct ConversionCheck {
+  bool run = false;  // false: not converted (a cycle without parameters has no value call)
+  std::string line;
+  StatusCode status = TORVIX_STATUS_OK;
+  std::string block;
+  std::string fix;                     // empty for a conversion that succeeded
+  std::vector<std::string> diagnosis;  // the library's trace lines about a failure
+};
+
+// One cycle section, as reference generation meets them.
+struct CycleModel {
+  CycleSection section;              // name, converted line, lookup name, source and lines
+  std::vector<DescriptionKey> keys;  // kDescriptionKeys, in order (empty without a source)
+  MaskModel mask;
+  ConversionCheck empty;                 // NAME()
+  ConversionCheck values;                // NAME(1,2,...) with Anzp values
+  StatusCode status = TORVIX_STATUS_OK;  // the first failed conversion's status, else 0
+  std::string fix;                       // what to fix first, empty when the cycle converts
+  std::vector<Finding> findings;         // what changes its result unnoticed
+
+  const std::string& name() const { return section.name; }
+  // The key's entry; a key without a description reads as not found.
+  const DescriptionKey& Key(const std::string& name) const;
+  // The key's value, "" when it has none.
+  const std::string& Value(const std::string& name) const { return Key(name).value; }
+  // "FILE line N" of the key's line, or of the section when the key has none.
+  std::string KeyPlace(const std::string& name) const;
+};
+
+struct PanelModel {
+  PanelConfig config;
+  std::vector<CycleModel> cycles;
+  std::vector<Finding> findings;  // those about no single cycle
+  bool converted = false;         // ConvertCycles ran
+
+  int Failures() const;
+  int FindingCount() const;
+  // The cycle whose lookup name is name (as the library extracts it), or null.
+  const CycleModel* FindCycle(const std::string& name) const;
+};
+
+// Reads the panel from the current working folder: files, positions,
+// masks and the findings that need no conversion.  It writes nothing.
+PanelModel ReadPanelModel();
+
+// Converts every cycle both ways through the library and sets its status,
+// its fixes and, for a failure, the library's own trace lines about it.
+void ConvertCycles(PanelModel* model, TraceSession& trace);
+
+// What the data root line says: the folder and the dh.ini line it comes
+// from, or why there is none.
+std::string DataRootText(const PanelConfig& config);
+
+// The status's fix for the cycle: what to change so that the conversion
+// (withValues: the call with values) succeeds.
+std::string FixFor(const PanelModel& model, const CycleModel& cycle, StatusCode status,
+                   bool withValues, const std::vector<std::string>& diagnosis);
+
+// The lines of the library's trace that explain a failure of line, found by
+// converting it once more with the trace switched on (through trace when it
+// is on, else through a short-lived session of its own).
+std::vector<std::string> LibraryDiagnosis(const std::string& line, TraceSession& trace);
+
+}  // namespace torvix::tool
+
+#endif
