@@ -12,9 +12,15 @@ unsigned WideStringLength(TorvixBstr text) { return SysStringLen(text); }
 
 void FreeWideString(TorvixBstr text) { SysFreeString(text); }
 
+std::filesystem::path PathOf(const std::string& ansi) { return ansi; }
+
+std::string AnsiPath(const std::filesystem::path& path) { return path.string(); }
+
 void UseBinaryOutput(std::FILE* stream) { (void)stream; }
 
 void UseBinaryInput(std::FILE* stream) { (void)stream; }
+
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 std::string LibraryLocation() {
   Dl_info info{};

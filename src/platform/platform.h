@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "text/status_codes.h"
+#include "torvix.h"
 
 namespace torvix::platform {
 

@@ -17,7 +17,6 @@
 #include <iterator>
 
 #include "platform/platform.h"
-#include "text/memory.h"
 
 namespace torvix::platform {
 
@@ -269,12 +268,14 @@ LocalTime CurrentLocalTime() {
 // OLE Automation string layout: a 32-bit byte length, then the UTF-16
 // units, then a zero unit; the handle points at the first unit.  These
 // three functions are exported by libtorvix.so under their usual names.
+// The strings come from the system heap, as the Windows functions take
+// them from a heap of their own.
 extern "C" {
 
 TORVIX_API TorvixBstr SysAllocStringLen(const TorvixWideChar* source, unsigned int length) {
   if (length > (0x7fffffffu - 6u) / 2u) return nullptr;
   size_t bytes = sizeof(uint32_t) + (static_cast<size_t>(length) + 1) * sizeof(TorvixWideChar);
-  char* block = static_cast<char*>(torvix::AllocZeroed(bytes, 1));
+  char* block = static_cast<char*>(std::calloc(bytes, 1));
   if (block == nullptr) return nullptr;
   uint32_t byteLength = length * static_cast<uint32_t>(sizeof(TorvixWideChar));
   std::memcpy(block, &byteLength, sizeof byteLength);
@@ -285,7 +286,7 @@ TORVIX_API TorvixBstr SysAllocStringLen(const TorvixWideChar* source, unsigned i
 }
 
 TORVIX_API void SysFreeString(TorvixBstr text) {
-  if (text != nullptr) torvix::FreeMem(reinterpret_cast<char*>(text) - sizeof(uint32_t));
+  if (text != nullptr) std::free(reinterpret_cast<char*>(text) - sizeof(uint32_t));
 }
 
 TORVIX_API unsigned int SysStringLen(TorvixBstr text) {
@@ -296,7 +297,3 @@ TORVIX_API unsigned int SysStringLen(TorvixBstr text) {
 }
 
 }  // extern "C"
-
-// What process detach does for the DLL: the tables are released when the
-// library is unloaded (or the program ends).
-__attribute__((destructor)) static void ReleaseTablesAtUnload() { CleanupAllDllMemory(); }

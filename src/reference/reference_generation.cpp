@@ -12,6 +12,7 @@
 #include "reference/cycle_name_list.h"
 #include "reference/write_batch.h"
 #include "text/file_io.h"
+#include "text/flag_scope.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
@@ -158,18 +159,16 @@ StatusCode RunGeneration(const char* refFile, CycleLineConverter convert, int sa
 }  // namespace
 
 StatusCode GenerateReferenceFile(const char* refFile, CycleLineConverter convert) {
-  // 1. No trace while the names are collected; the mask-file cache keeps
-  //    its file while the run lasts.
+  // 1. No trace while the names are collected: the run turns it back on
+  //    for its conversions, and a run that ends before them leaves it off
+  //    for the rest of the exported call.  The mask-file cache keeps its
+  //    file while the run lasts; its flag goes on every way out.
   int savedTrace = TraceEnabled;
   TraceEnabled = 0;
-  RefGenActive = 1;
+  FlagScope caching(&RefGenActive, 1);
 
-  // 2. The run.
-  StatusCode status = RunGeneration(refFile, convert, savedTrace);
-
-  // 3. The cache flag goes; every buffer is released by its slot.
-  RefGenActive = 0;
-  return status;
+  // 2. The run; every buffer is released by its slot.
+  return RunGeneration(refFile, convert, savedTrace);
 }
 
 StatusCode CollectCycleNames(const char* fileName) {

@@ -8,6 +8,7 @@
 #include "panel/explanation.h"
 #include "panel/panel_model.h"
 #include "status_text.h"
+#include "tool_platform.h"
 #include "web_text.h"
 
 namespace torvix::tool {
@@ -39,39 +40,41 @@ json MaskLine(const CycleModel& cycle, const std::string& text, int line) {
   return {{"text", JsonText(text)}, {"position", Position(cycle.mask.path, line)}};
 }
 
-// One finding; cycle is "" for one about the panel as a whole.
-json FindingView(const Finding& finding, const std::string& cycle) {
-  return {{"rule", nullptr},
-          {"severity", "warning"},
-          {"position", finding.line == 0 ? TextOrNull(PanelPath(finding.file))
-                                         : Position(finding.file, finding.line)},
+// "FILE:LINE:COL" of a finding (as much of it as the finding has), or null.
+json FindingPosition(const Finding& finding) {
+  if (finding.file.empty()) return nullptr;
+  std::string position = PanelPath(finding.file);
+  if (finding.line != 0) position += ":" + std::to_string(finding.line);
+  if (finding.line != 0 && finding.column != 0) position += ":" + std::to_string(finding.column);
+  return JsonText(position);
+}
+
+// One finding, as check reports it.
+json FindingView(const Finding& finding) {
+  json notes = json::array();
+  for (const std::string& note : finding.notes) notes.push_back(JsonText(note));
+  return {{"rule", finding.rule},
+          {"severity", SeverityName(finding.severity())},
+          {"position", FindingPosition(finding)},
           {"message", JsonText(finding.text)},
-          {"cycle", TextOrNull(cycle)}};
+          {"cycle", TextOrNull(finding.cycle)},
+          {"notes", notes}};
 }
 
-// The conversion failure of a cycle as a finding, at its description.
-json FailureView(const CycleModel& cycle) {
-  return {{"rule", nullptr},
-          {"severity", "error"},
-          {"position", Position(cycle.section.sourceFile, cycle.section.sectionLine)},
-          {"message", JsonText("status " + std::to_string(cycle.status) + " " +
-                               DescribeStatus(cycle.status).name + ": " + cycle.fix)},
-          {"cycle", JsonText(cycle.name())}};
-}
-
-// Every finding of one cycle, its failure first.
+// Every finding of one cycle: its failures first, then the rest.
 json CycleFindingsView(const CycleModel& cycle) {
   json findings = json::array();
-  if (cycle.status != TORVIX_STATUS_OK) findings.push_back(FailureView(cycle));
-  for (const Finding& finding : cycle.findings) {
-    findings.push_back(FindingView(finding, cycle.name()));
-  }
+  for (const Finding& finding : cycle.findings) findings.push_back(FindingView(finding));
   return findings;
 }
 
-// "error" when the cycle fails, "warning" with findings, else "ok".
-const char* Severity(const CycleModel& cycle) {
+// "error" when the cycle fails or has an error, "warning" with other
+// findings, else "ok".
+const char* CycleSeverity(const CycleModel& cycle) {
   if (cycle.status != TORVIX_STATUS_OK) return "error";
+  for (const Finding& finding : cycle.findings) {
+    if (finding.severity() == Severity::kError) return "error";
+  }
   return cycle.findings.empty() ? "ok" : "warning";
 }
 
@@ -93,7 +96,7 @@ json ConversionView(const ConversionCheck& conversion) {
   return {{"line", JsonText(conversion.line)},
           {"status", conversion.status},
           {"status_name", DescribeStatus(conversion.status).name},
-          {"fix", TextOrNull(conversion.fix)}};
+          {"fix", TextOrNull(conversion.fix.text)}};
 }
 
 }  // namespace
@@ -112,18 +115,17 @@ PanelView::PanelView() : model_(std::make_unique<Model>()) {
   // changes.
   cycles_ = json::array();
   findings_ = json::array();
-  for (const Finding& finding : panel.findings) findings_.push_back(FindingView(finding, ""));
   int errors = 0;
+  for (const Finding* finding : panel.AllFindings()) {
+    findings_.push_back(FindingView(*finding));
+    if (finding->severity() == Severity::kError) ++errors;
+  }
   for (const CycleModel& cycle : panel.cycles) {
     const json findings = CycleFindingsView(cycle);
-    for (const json& finding : findings) {
-      findings_.push_back(finding);
-      if (finding["severity"] == "error") ++errors;
-    }
     cycles_.push_back({{"name", JsonText(cycle.name())},
                        {"status", cycle.status},
                        {"status_name", DescribeStatus(cycle.status).name},
-                       {"severity", Severity(cycle)},
+                       {"severity", CycleSeverity(cycle)},
                        {"rules", RuleIds(findings)},
                        {"findings", findings.size()},
                        {"title", TextOrNull(cycle.mask.scan.markerText)}});
@@ -167,8 +169,8 @@ json PanelView::Cycle(const std::string& name) const {
       {"lookup_name", JsonText(cycle.section.lookupName)},
       {"status", cycle.status},
       {"status_name", DescribeStatus(cycle.status).name},
-      {"severity", Severity(cycle)},
-      {"fix", TextOrNull(cycle.fix)},
+      {"severity", CycleSeverity(cycle)},
+      {"fix", TextOrNull(cycle.FirstFix().text)},
       {"description", Position(cycle.section.sourceFile, cycle.section.sectionLine)},
       {"keys", keys},
       {"mask_file", cycle.mask.path == "-" ? json(nullptr) : JsonText(PanelPath(cycle.mask.path))},
@@ -183,7 +185,7 @@ json PanelView::Cycle(const std::string& name) const {
 }
 
 std::vector<std::filesystem::path> PanelView::DataFolders() const {
-  return {PortablePath(EffectiveDataRoot(model_->panel.config.dataRoot.root))};
+  return {PathOf(PortablePath(EffectiveDataRoot(model_->panel.config.dataRoot.root)))};
 }
 
 json PanelView::Convert(const std::string& line) const {

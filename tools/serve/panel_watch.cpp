@@ -3,6 +3,9 @@
 
 #include <system_error>
 
+#include "file_text.h"
+#include "tool_platform.h"
+
 namespace fs = std::filesystem;
 
 namespace torvix::tool {
@@ -51,7 +54,7 @@ PanelWatch::Snapshot PanelWatch::Take() const {
       stamp.size = entry.file_size(ignored);
       stamp.time = entry.last_write_time(ignored);
       const fs::path& path = entry.path();
-      snapshot[(inPanel ? path.lexically_relative(panel_) : path).generic_string()] = stamp;
+      snapshot[PortablePath(AnsiPath(inPanel ? path.lexically_relative(panel_) : path))] = stamp;
     }
   };
   add(panel_, true);

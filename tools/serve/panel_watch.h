@@ -14,7 +14,8 @@ namespace torvix::tool {
 
 // One file that differs between two snapshots.
 struct FileChange {
-  std::string file;    // relative to the panel ("user/cycmill.ini"), else absolute
+  std::string file;    // relative to the panel ("user/cycmill.ini"), else absolute;
+                       // in the library's code page
   std::string change;  // "added", "removed" or "modified"
 };
 

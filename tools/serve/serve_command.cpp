@@ -49,7 +49,7 @@ int RunServe(const ServeOptions& options, TraceSession& trace) {
   Workbench workbench(panel);
   // Step 3: the address, then requests until a signal stops the server.
   const std::string url = server.Url();
-  std::cout << "torvix serve: " << panel.string() << " on " << url << "\npress Ctrl-C to stop"
+  std::cout << "torvix serve: " << AnsiPath(panel) << " on " << url << "\npress Ctrl-C to stop"
             << std::endl;
   if (options.open && !OpenInBrowser(url)) {
     std::cerr << "torvix serve: cannot open a browser; open " << url << " yourself\n";

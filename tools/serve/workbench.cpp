@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "page_assets.h"
+#include "tool_platform.h"
 #include "torvix.h"
 #include "web_text.h"
 
@@ -20,7 +21,7 @@ constexpr std::size_t kLibraryLineLimit = 511;
 constexpr const char* kCyclesPath = "/api/cycles";
 
 // The path of target without its query.
-std::string PathOf(const std::string& target) { return target.substr(0, target.find('?')); }
+std::string TargetPath(const std::string& target) { return target.substr(0, target.find('?')); }
 
 // The value of a hexadecimal digit, or -1.
 int HexDigit(char c) {
@@ -64,7 +65,7 @@ bool IsJsonType(const std::string& type) {
 }  // namespace
 
 Workbench::Workbench(const std::filesystem::path& panel)
-    : panelShown_(panel.string()),
+    : panelShown_(AnsiPath(panel)),
       view_(std::make_unique<PanelView>()),
       watch_(panel, view_->DataFolders()) {
   watch_.Poll();
@@ -139,7 +140,7 @@ HttpResponse Workbench::Line(const HttpRequest& request, bool explain) {
 }
 
 HttpResponse Workbench::Handle(const HttpRequest& request) {
-  const std::string path = PathOf(request.target);
+  const std::string path = TargetPath(request.target);
   const bool get = request.method == "GET";
   if (path.rfind("/api/", 0) != 0) {
     if (!get) return WrongMethod(request.method, "GET");
