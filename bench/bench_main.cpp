@@ -5,9 +5,6 @@
 // next to its floor (bench_cases.h).  At the end it prints each operation's
 // ratio to its floor with the verdict of every target, and the peak memory
 // of a generation.
-//
-// The suite links the library code itself, so that --off=NAME,NAME runs it
-// with those accelerations switched off (the figures before them).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +19,6 @@
 #include <vector>
 
 #include "bench_cases.h"
-#include "text/acceleration.h"
 #include "torvix.h"
 
 namespace fs = std::filesystem;
@@ -30,51 +26,6 @@ using torvix::bench::Operation;
 using torvix::bench::Shape;
 
 namespace {
-
-// The switches by the names --off knows.
-struct NamedSwitch {
-  const char* name;
-  bool torvix::AccelerationFlags::*member;
-};
-const NamedSwitch kSwitches[] = {
-    {"sectionIndex", &torvix::AccelerationFlags::sectionIndex},
-    {"directSlots", &torvix::AccelerationFlags::directSlots},
-    {"nameHash", &torvix::AccelerationFlags::nameHash},
-    {"referenceScan", &torvix::AccelerationFlags::referenceScan},
-    {"listedNameHash", &torvix::AccelerationFlags::listedNameHash},
-    {"cachedCopyHash", &torvix::AccelerationFlags::cachedCopyHash},
-    {"describingFile", &torvix::AccelerationFlags::describingFile},
-    {"dataRootOnce", &torvix::AccelerationFlags::dataRootOnce},
-    {"batchedWrites", &torvix::AccelerationFlags::batchedWrites},
-    {"sectionOnePass", &torvix::AccelerationFlags::sectionOnePass},
-    {"headerSearch", &torvix::AccelerationFlags::headerSearch},
-    {"blockReuse", &torvix::AccelerationFlags::blockReuse},
-};
-static_assert(sizeof kSwitches / sizeof kSwitches[0] ==
-                  sizeof torvix::kEverySwitch / sizeof torvix::kEverySwitch[0],
-              "every switch has a name");
-
-// Returns true after switching off every switch named in the comma list.
-bool SwitchOff(const std::string& names) {
-  size_t start = 0;
-  while (start <= names.size()) {
-    size_t comma = names.find(',', start);
-    std::string name = names.substr(start, comma == std::string::npos ? comma : comma - start);
-    bool known = false;
-    for (const NamedSwitch& s : kSwitches)
-      if (name == s.name) {
-        torvix::AccelerationEnabled.*s.member = false;
-        known = true;
-      }
-    if (!known) {
-      std::fprintf(stderr, "unknown switch %s\n", name.c_str());
-      return false;
-    }
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return true;
-}
 
 // Collects the mean time of every run for the report; with
 // --benchmark_repetitions the fastest repetition (as the timing harness
@@ -155,16 +106,6 @@ int RunPeakChild(char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 6 && std::strcmp(argv[1], kPeakChildOption) == 0) return RunPeakChild(argv);
-  // --off=NAME,NAME before the benchmark's own options.
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0 && std::strncmp(argv[i], "--off=", 6) == 0) {
-      if (!SwitchOff(argv[i] + 6)) return 2;
-      continue;
-    }
-    rest.push_back(argv[i]);
-  }
-  int restCount = static_cast<int>(rest.size());
 
   for (const Shape& shape : torvix::bench::Shapes()) {
     for (Operation operation : torvix::bench::OperationsOf(shape)) {
@@ -180,7 +121,7 @@ int main(int argc, char** argv) {
       })->Unit(benchmark::kMicrosecond);
     }
   }
-  benchmark::Initialize(&restCount, rest.data());
+  benchmark::Initialize(&argc, argv);
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   torvix::bench::PrintReport(reporter.times, stdout);

@@ -21,16 +21,21 @@ endif()
 # layer is the one of the target system.
 set(TORVIX_LIBRARY_SOURCES
   src/text/memory.cpp
+  src/text/block_pool.cpp
   src/text/text_ops.cpp
   src/text/file_io.cpp
   src/text/line_reader.cpp
+  src/text/bracket_line.cpp
   src/text/value_list.cpp
-  src/text/acceleration.cpp
+  src/text/indexed_names.cpp
   src/text/name_slots.cpp
   src/trace/trace.cpp
   src/config/ini_reader.cpp
+  src/config/section_search.cpp
+  src/config/ini_one_pass.cpp
   src/config/section_index.cpp
   src/config/search_order.cpp
+  src/config/data_root_memo.cpp
   src/config/name_hash.cpp
   src/config/ini_file_list.cpp
   src/config/description_lookup.cpp
@@ -46,6 +51,7 @@ set(TORVIX_LIBRARY_SOURCES
   src/blockgen/cycle_call.cpp
   src/blockgen/block_assembly.cpp
   src/reference/cycle_name_list.cpp
+  src/reference/cycle_name_search.cpp
   src/reference/write_batch.cpp
   src/reference/reference_generation.cpp
   src/reference/reference_scan.cpp

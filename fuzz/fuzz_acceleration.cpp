@@ -74,7 +74,6 @@ struct Run {
 // Returns the run of the panel by the product or the model, with the
 // trace file present or not.
 Run RunPanel(const Library& library, bool traced, const std::string& line, long before) {
-  library.SetAllAccelerations(&library == &torvix::model::kProduct);
   library.FixTraceClock(1);
   SetTraceFile(*panel, traced);
   panel->Remove("run/ref_out.dat");
@@ -113,14 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run plain = RunPanel(torvix::model::kModel, size % 2 == 1, line, before);
 
   Require(fast.conversions.size() == plain.conversions.size(),
-          "the accelerations changed whether a reference file was written");
+          "the product and the model differ in whether a reference file was written");
   for (size_t i = 0; i < fast.conversions.size(); ++i)
     Require(fast.conversions[i] == plain.conversions[i],
-            "the accelerations changed the outcome of a conversion");
+            "the product and the model differ in the outcome of a conversion");
   Require(fast.generation == plain.generation,
-          "the accelerations changed the status of GenRefDatForWizard");
+          "the product and the model differ in the status of GenRefDatForWizard");
   Require(fast.written == plain.written && fast.reference == plain.reference,
-          "the accelerations changed the generated reference file");
-  Require(fast.traces == plain.traces, "the accelerations changed the trace");
+          "the product and the model differ in the generated reference file");
+  Require(fast.traces == plain.traces, "the product and the model differ in the trace");
   return 0;
 }

@@ -11,7 +11,6 @@
 #include "config/search_order.h"
 #include "config/section_index.h"
 #include "config/section_owners.h"
-#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
@@ -146,7 +145,7 @@ StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
   //    each with the outcome it would have on its own.
   PreparedFields fields;
   const PreparedFields* prepared = nullptr;
-  if (AccelerationEnabled.sectionOnePass && text != nullptr) {
+  if (text != nullptr) {
     for (int k = 0; k < kFieldKeyCount; ++k)
       fields.keys[k] = IniKeyLookup{kFieldKeys[k], fields.values[k], 0, false, STATUS_OK, false};
     ReadIniValues(cycleName, fields.keys, kFieldKeyCount, static_cast<int>(kValueCapacity), path,
@@ -231,22 +230,6 @@ StatusCode CacheAllCopies(const char* name, char* path) {
   return STATUS_OK;
 }
 
-// Returns the section index of a cache entry, built on first use; null when
-// the index is switched off or cannot be had for lack of memory, and the
-// lookups then scan the text from the top (with the same results).
-const SectionIndex* SectionsOf(DescriptionCacheEntry* entry) {
-  if (!AccelerationEnabled.sectionIndex || entry->text == nullptr) return nullptr;
-  if (entry->sections != nullptr) return entry->sections;
-  void* index = AllocZeroed(1, sizeof(SectionIndex));
-  if (index == nullptr) return nullptr;
-  if (BuildSectionIndex(entry->text, static_cast<SectionIndex*>(index)) != STATUS_OK) {
-    FreeMem(index);
-    return nullptr;
-  }
-  entry->sections = static_cast<SectionIndex*>(index);
-  return entry->sections;
-}
-
 // Returns true when the description read from cache entry i, whose
 // status is put into *status, ends the search: found (0), faulty (2002)
 // or not readable for lack of memory (837), after which a lower-ranked
@@ -256,8 +239,7 @@ bool ReadCopy(int i, const char* cycleName, CycleDescription* record, StatusCode
   // The first read of a text goes without its index.
   bool first = entry.reads++ == 0;
   ++descriptionReads;
-  const SectionIndex* sections =
-      first && AccelerationEnabled.headerSearch ? nullptr : SectionsOf(&entry);
+  const SectionIndex* sections = first ? nullptr : HeldSectionIndex(&entry.sections, entry.text);
   *status = ReadCycleDescription(entry.text, entry.path, cycleName, record, sections);
   return *status == STATUS_OK || *status == STATUS_DESCRIPTION_FAULTY ||
          *status == STATUS_NO_MEMORY;
@@ -283,8 +265,7 @@ StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
   //    first copy with the cycle's section decides.  The hash of the cached
   //    copies names the same copies in the same order as the walk below.
   StatusCode status = STATUS_FILE_NOT_FOUND;
-  if (AccelerationEnabled.cachedCopyHash &&
-      HashEntryNames(&copiesByName, DescriptionFileCache.count, CachedFileNamePart)) {
+  if (HashEntryNames(&copiesByName, DescriptionFileCache.count, CachedFileNamePart)) {
     for (int i = FirstEntryNamed(&copiesByName, fileName, CachedFileNamePart); i >= 0;
          i = NextEntryNamed(&copiesByName, i)) {
       if (ReadCopy(i, cycleName, record, &status)) return status;
@@ -367,7 +348,8 @@ const char* CachedFileNamePart(int entry) {
 }
 
 const SectionIndex* CachedSections(int entry) {
-  return SectionsOf(&DescriptionFileCache.entries[entry]);
+  DescriptionCacheEntry& held = DescriptionFileCache.entries[entry];
+  return HeldSectionIndex(&held.sections, held.text);
 }
 
 bool DescriptionCacheRead() { return descriptionReads > 0; }

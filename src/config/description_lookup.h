@@ -48,7 +48,7 @@ void ReleaseDescriptionFileCache();
 // path), as the lookup compares it with a listed name.
 const char* CachedFileNamePart(int entry);
 // Returns the section index of cache entry entry, built on first use; null
-// when the index is switched off or cannot be had.
+// when it cannot be had.
 const SectionIndex* CachedSections(int entry);
 // Returns true when a description has been read from the cache since it
 // was last empty.

@@ -6,7 +6,6 @@
 #include "config/ini_reader.h"
 #include "config/name_hash.h"
 #include "config/search_order.h"
-#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/indexed_names.h"
 #include "text/line_reader.h"
@@ -72,10 +71,9 @@ const char* ListedName(int e) {
 // Returns the first list index whose name equals name as the duplicate
 // test compares them, or -1: through the hash of the listed names, or by
 // reading back every stored name into stored (kIniFileNameCapacity bytes)
-// when the hash is switched off or cannot be had.
+// when the hash cannot be had.
 int FindListed(const char* name, char* stored) {
-  if (AccelerationEnabled.listedNameHash &&
-      HashEntryNames(&listedNames, IniFileList.count, ListedName))
+  if (HashEntryNames(&listedNames, IniFileList.count, ListedName))
     return FirstEntryNamed(&listedNames, name, ListedName);
   for (int index = 0; index < IniFileList.count; ++index) {
     int length = static_cast<int>(kIniFileNameCapacity);
@@ -192,8 +190,7 @@ StatusCode AddIniFileName(const char* name) {
 }
 
 int GetIniFileName(int index, char* buffer, int* length) {
-  return CopyIndexedName(IniFileList.entries, IniFileList.count, index,
-                         AccelerationEnabled.directSlots, buffer, length);
+  return CopyIndexedName(IniFileList.entries, IniFileList.count, index, buffer, length);
 }
 
 int FindListedName(const char* name) {

@@ -2,8 +2,8 @@
 // the data root named by dh.ini.
 #include "config/search_order.h"
 
+#include "config/data_root_memo.h"
 #include "config/ini_reader.h"
-#include "text/acceleration.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 
@@ -17,32 +17,7 @@ namespace {
 constexpr const char* kSearchBase = "..";
 // Capacity of the buffer that holds the name "dh.ini".
 constexpr size_t kDataRootNameCapacity = 128;
-
-// What the first ReadDataRoot of one exported call gave: within the call
-// the dh.ini files do not change (the library writes none of them, unless
-// the reference file replaces one, after which the memo is forgotten), so
-// every later read would give the same.
-struct DataRootMemo {
-  bool active;  // an exported call is running
-  bool filled;  // a read has been made in it
-  bool found;   // it found the value (root was written)
-  StatusCode status;
-  char root[kDataRootCapacity];
-};
-DataRootMemo memo = {false, false, false, STATUS_OK, {}};
 }  // namespace
-
-DataRootScope::DataRootScope() {
-  memo.active = AccelerationEnabled.dataRootOnce;
-  memo.filled = false;
-}
-
-DataRootScope::~DataRootScope() {
-  memo.active = false;
-  memo.filled = false;
-}
-
-void ForgetDataRoot() { memo.filled = false; }
 
 char* SearchPath(int position, const char* fileName, char* path) {
   path[0] = '\0';
@@ -96,20 +71,13 @@ StatusCode ReadDataRootFiles(char* root, bool* found) {
 
 StatusCode ReadDataRoot(char* root) {
   // The answer of the first read in this exported call, when there is one.
-  if (memo.active && memo.filled) {
-    if (memo.found) CopyText(root, memo.root);
-    return memo.status;
-  }
+  StatusCode status = STATUS_OK;
+  if (RecallDataRoot(root, &status)) return status;
   bool found = false;
-  StatusCode status = ReadDataRootFiles(root, &found);
+  status = ReadDataRootFiles(root, &found);
   // A read that ran out of memory says nothing about the files: the next
   // one reads them again.
-  if (memo.active && status != STATUS_NO_MEMORY) {
-    memo.filled = true;
-    memo.found = found;
-    memo.status = status;
-    if (found) CopyText(memo.root, root);
-  }
+  if (status != STATUS_NO_MEMORY) RememberDataRoot(root, found, status);
   return status;
 }
 

@@ -29,9 +29,9 @@ char* SearchPath(int position, const char* fileName, char* path);
 // be read for lack of memory: the search then stops there).
 StatusCode ReadDataRoot(char* root);
 
-// While a DataRootScope lives (one exported call) and the dataRootOnce
-// switch was on at its start, ReadDataRoot reads the dh.ini files only the
-// first time and then gives the same answer again.
+// While a DataRootScope lives (one exported call), ReadDataRoot reads the
+// dh.ini files only the first time and then gives the same answer again
+// (config/data_root_memo.cpp).
 class DataRootScope {
  public:
   DataRootScope();

@@ -5,7 +5,6 @@
 #include "config/section_index.h"
 
 #include "config/ini_reader.h"
-#include "text/acceleration.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/name_slots.h"
@@ -97,18 +96,15 @@ StatusCode BuildSectionIndex(const char* text, SectionIndex* index) {
       name.Alloc(kIniValueLineCapacity) != STATUS_OK)
     return STATUS_NO_MEMORY;
 
-  // 2. Every line of the text, read and trimmed as that scan reads it; a
-  //    header records the position after its line, where the scan would
-  //    begin reading the section.
-  //    With the header search only the lines that are headers once
-  //    trimmed are read; the others give no entry.
+  // 2. Every header line of the text, read and trimmed as that scan reads
+  //    it, records the position after its line, where the scan would begin
+  //    reading the section.  Only the lines that are headers once trimmed
+  //    are read; the others give no entry.
   int entryCapacity = 0;
   const char* cursor = text;
   for (;;) {
-    if (AccelerationEnabled.headerSearch) {
-      cursor = NextBracketLine(cursor, kIniValueLineCapacity);
-      if (cursor == nullptr) break;
-    }
+    cursor = NextBracketLine(cursor, kIniValueLineCapacity);
+    if (cursor == nullptr) break;
     if (ReadLine(line.get(), kIniValueLineCapacity, &cursor) == nullptr) break;
     TrimBoth(line.get());
     if (line.get()[0] != '[') continue;
@@ -136,6 +132,19 @@ void ReleaseSectionIndex(SectionIndex* index) {
   FreeMem(index->slots);
   FreeMem(index->names);
   *index = SectionIndex{0, nullptr, 0, nullptr, nullptr, 0, 0};
+}
+
+const SectionIndex* HeldSectionIndex(SectionIndex** held, const char* text) {
+  if (text == nullptr) return nullptr;
+  if (*held != nullptr) return *held;
+  void* index = AllocZeroed(1, sizeof(SectionIndex));
+  if (index == nullptr) return nullptr;
+  if (BuildSectionIndex(text, static_cast<SectionIndex*>(index)) != STATUS_OK) {
+    FreeMem(index);
+    return nullptr;
+  }
+  *held = static_cast<SectionIndex*>(index);
+  return *held;
 }
 
 }  // namespace torvix

@@ -39,6 +39,13 @@ bool FindIndexedSection(const SectionIndex* index, const char* wanted, size_t* b
 // Releases everything the index holds and leaves it empty.
 void ReleaseSectionIndex(SectionIndex* index);
 
+// Returns the section index of a held text, built into a new *held on
+// first use; null for no text, or when the index cannot be had for lack
+// of memory (the lookups then scan the text from the top, with the same
+// results).  The holder releases *held with ReleaseSectionIndex and
+// FreeMem.
+const SectionIndex* HeldSectionIndex(SectionIndex** held, const char* text);
+
 }  // namespace torvix
 
 #endif

@@ -11,7 +11,6 @@
 #include "config/search_order.h"
 #include "config/section_owners.h"
 #include "reference/reference_lookup.h"
-#include "text/acceleration.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
 #include "text/value_list.h"
@@ -176,13 +175,13 @@ StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycle
 // every lookup that finds no section leaves nothing behind, so the loop may
 // start at the first listed file that holds the cycle's section; when none
 // does, at the last listed file with a name, whose lookup gives the status
-// the whole loop would end with.  0 when the switch is off, a trace is
-// written or the index cannot be had.  fileName is a work buffer of
+// the whole loop would end with.  0 when a trace is written or the index
+// cannot be had.  fileName is a work buffer of
 // kIniFileNameCapacity.
 int FirstFileToAsk(const char* cycleName, char* fileName) {
   // The index pays from the second conversion on the same cache; the first
   // one asks the files in order (and reads only the texts it needs).
-  if (!AccelerationEnabled.describingFile || TraceEnabled || !DescriptionCacheRead()) return 0;
+  if (TraceEnabled || !DescriptionCacheRead()) return 0;
   int owner = FirstDescribingFile(cycleName);
   if (owner == kDescribingFileUnknown) return 0;
   if (owner >= 0) return owner;

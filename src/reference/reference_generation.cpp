@@ -11,7 +11,6 @@
 #include "config/search_order.h"
 #include "reference/cycle_name_list.h"
 #include "reference/write_batch.h"
-#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -201,15 +200,12 @@ StatusCode ScanDescriptionFile(int position, const char* path) {
 
   // 3. Every section header gives a name NAME().  A line is read with at
   //    most 255 characters; the header's name ends at the first "]", so
-  //    the name and "()" always fit the section buffer.
-  //    With the header search only the lines that begin with "[" once
-  //    trimmed are read.
+  //    the name and "()" always fit the section buffer.  Only the lines
+  //    that begin with "[" once trimmed are read.
   const char* cursor = text.get();
   for (;;) {
-    if (AccelerationEnabled.headerSearch) {
-      cursor = NextBracketLine(cursor, kScanLineCapacity);
-      if (cursor == nullptr) break;
-    }
+    cursor = NextBracketLine(cursor, kScanLineCapacity);
+    if (cursor == nullptr) break;
     if (ReadLine(line.get(), kScanLineCapacity, &cursor) == nullptr) break;
     char* header = TrimBoth(line.get());
     if (header[0] != '[') continue;  // also skips empty lines

@@ -5,7 +5,6 @@
 
 #include "blockgen/cycle_call.h"
 #include "reference/reference_scan.h"
-#include "text/acceleration.h"
 #include "text/bounded_text.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
@@ -164,9 +163,9 @@ StatusCode FindReferenceBlock(const char* cycleName, char* block, const char** c
     *iEntry = 0;
     return STATUS_OK;
   }
-  // 2. With the scan on, the line-by-line search starts at the line from
-  //    which the cycle's record is read; without it, at the cursor.
-  if (AccelerationEnabled.referenceScan && *cursor != nullptr) {
+  // 2. The line-by-line search starts at the line from which the cycle's
+  //    record is read.
+  if (*cursor != nullptr) {
     if (!SkipToNameLine(cycleName, copy.get(), cursor, iEntry)) {
       *iEntry = 0;
       return STATUS_OK;

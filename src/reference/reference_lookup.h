@@ -27,10 +27,10 @@ constexpr size_t kReferenceBlockCapacity = kBlockCapacity;
 
 // Locates the stored block of cycleName from *cursor on into block
 // (capacity kReferenceBlockCapacity) and sets *iEntry to its entry value
-// (0, with block left empty, when the cycle has no usable block).  With
-// AccelerationEnabled.referenceScan it skips to the cycle's first line
-// without reading the lines before it one by one; status, entry value,
-// block and cursor are those of the line-by-line search.  0; 837 when its
+// (0, with block left empty, when the cycle has no usable block).  It
+// skips to the cycle's first line without reading the lines before it one
+// by one; status, entry value, block and cursor are those of the
+// line-by-line search.  0; 837 when its
 // line buffers cannot be had; STATUS_DESCRIPTION_FAULTY (with *iEntry 0) when the
 // cycle's record does not fit the block buffer or holds a line longer than
 // the 255 characters of the search line.  An empty cycleName is in no file.

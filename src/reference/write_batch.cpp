@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/text_ops.h"
 
@@ -38,7 +37,7 @@ bool WriteOut() {
 }  // namespace
 
 void BeginWriteBatch(int descriptor) {
-  batch.active = AccelerationEnabled.batchedWrites && descriptor != -1;
+  batch.active = descriptor != -1;
   batch.descriptor = descriptor;
   batch.length = 0;
 }

@@ -7,8 +7,7 @@
 
 namespace torvix {
 
-// Starts collecting the writes to descriptor, when the batchedWrites
-// switch is on.
+// Starts collecting the writes to descriptor.
 void BeginWriteBatch(int descriptor);
 
 // Returns true when a batch collects the writes to descriptor.

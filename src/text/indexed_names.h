@@ -26,23 +26,26 @@ StatusCode AppendIndexedName(Entry** entries, int* count, const char* name) {
   return STATUS_OK;
 }
 
+// Returns the position from which the search for the entry with that
+// index starts; held is the index of the entry at position index (-1 when
+// there is none).  Entries are appended with index = their position, so
+// the entry at that position is taken without a search; the search finds
+// the same one.
+int FirstPositionToSearch(int index, int held);
+
 // Copies the name of the entry with that index into buffer: *capacity is
 // the buffer's capacity on entry and the copied length on return, which is
 // also returned; 0 (and *capacity 0) when there is no such entry, no buffer
 // or no room for a terminator.  Cut: at most capacity - 1 characters are
-// copied; the copy is always terminated.  Entries are appended with index =
-// their position, so with direct set the entry at that position is taken
-// without a search; the search finds the same one.
+// copied; the copy is always terminated.
 template <typename Entry>
-int CopyIndexedName(const Entry* entries, int count, int index, bool direct, char* buffer,
-                    int* capacity) {
+int CopyIndexedName(const Entry* entries, int count, int index, char* buffer, int* capacity) {
   if (capacity == nullptr) return 0;
   int room = *capacity;
   *capacity = 0;
   if (buffer == nullptr || room < 1) return 0;
-  int first = 0;
-  if (direct && index >= 0 && index < count && entries[index].index == index) first = index;
-  for (int i = first; i < count; ++i) {
+  int held = index >= 0 && index < count ? entries[index].index : -1;
+  for (int i = FirstPositionToSearch(index, held); i < count; ++i) {
     if (entries[i].index != index) continue;
     size_t length = TextLength(entries[i].name);
     if (length > static_cast<size_t>(room) - 1) length = static_cast<size_t>(room) - 1;

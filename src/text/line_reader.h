@@ -12,10 +12,10 @@ namespace torvix {
 // dropped and the rest of the line is skipped.
 char* ReadLine(char* destination, size_t capacity, const char** cursor);
 
-// Returns the start of the first line at or after cursor (a line start)
-// that ReadLine at capacity would give with a "[" as its first byte once
+// Returns the start of the next line at or after cursor (a line start)
+// that ReadLine at capacity may give with a "[" as its first byte once
 // trimmed, or null when no line before the text's end does.  The lines
-// passed over give no such line.
+// passed over give no such line (bracket_line.cpp).
 const char* NextBracketLine(const char* cursor, size_t capacity);
 
 // Like ReadLine, but drops whitespace and ends before a ";" (the cursor then

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text/acceleration.h"
+#include "text/block_pool.h"
 #include "text/text_ops.h"
 
 namespace torvix {
@@ -31,74 +31,8 @@ size_t ByteCount(size_t count, size_t size, bool* overflow) {
 }  // namespace
 
 namespace {
-// Every block carries a header in front of the caller's bytes: the size
-// class it was made for (1 to kClassCount), or 0 for a block of the
-// requested size.  16 bytes keep the caller's bytes aligned as malloc's.
-struct BlockHeader {
-  size_t sizeClass;
-  unsigned char unused[16 - sizeof(size_t)];
-};
-static_assert(sizeof(BlockHeader) == 16, "the header keeps the alignment");
-
-// The small blocks that work buffers are made of come in these sizes; a
-// released one is kept for the next request of its class (at most
-// kKeptPerClass of them), so that the many short-lived work buffers of a
-// conversion do not each go back to the system heap.
-constexpr size_t kClassBytes[] = {64, 128, 256, 512, 1024, 2048};
-constexpr int kClassCount = sizeof kClassBytes / sizeof kClassBytes[0];
-constexpr int kKeptPerClass = 32;
-struct KeptBlocks {
-  BlockHeader* first[kClassCount];  // linked through their first bytes
-  int count[kClassCount];
-};
-KeptBlocks kept = {};
-// Set once the library is being unloaded: nothing is kept from then on.
-bool keepingEnded = false;
-
-// Returns the size class (1 to kClassCount) of a request, or 0 when it is
-// larger than the largest class.
-size_t ClassOf(size_t bytes) {
-  for (int c = 0; c < kClassCount; ++c)
-    if (bytes <= kClassBytes[c]) return static_cast<size_t>(c) + 1;
-  return 0;
-}
-
 BlockHeader* HeaderOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
 void* BytesOf(BlockHeader* header) { return header + 1; }
-
-// Returns a kept block of the class, or null when none is kept.
-BlockHeader* TakeKept(size_t sizeClass) {
-  BlockHeader*& first = kept.first[sizeClass - 1];
-  BlockHeader* header = first;
-  if (header == nullptr) return nullptr;
-  std::memcpy(&first, BytesOf(header), sizeof first);
-  --kept.count[sizeClass - 1];
-  return header;
-}
-
-// Releases the kept blocks when the library is unloaded (or the program
-// ends), so that unloading leaves none of them behind.
-struct KeptBlocksRelease {
-  ~KeptBlocksRelease() {
-    keepingEnded = true;
-    for (size_t sizeClass = 1; sizeClass <= static_cast<size_t>(kClassCount); ++sizeClass)
-      while (BlockHeader* header = TakeKept(sizeClass)) std::free(header);
-  }
-};
-KeptBlocksRelease keptBlocksRelease;
-
-// Returns true when the block was kept for reuse instead of released.
-bool Keep(BlockHeader* header) {
-  size_t sizeClass = header->sizeClass;
-  if (sizeClass == 0 || !AccelerationEnabled.blockReuse || keepingEnded ||
-      kept.count[sizeClass - 1] >= kKeptPerClass)
-    return false;
-  BlockHeader*& first = kept.first[sizeClass - 1];
-  std::memcpy(BytesOf(header), &first, sizeof first);
-  first = header;
-  ++kept.count[sizeClass - 1];
-  return true;
-}
 }  // namespace
 
 void* AllocZeroed(size_t count, size_t size) {
@@ -108,12 +42,12 @@ void* AllocZeroed(size_t count, size_t size) {
   // A zero-size request still yields a distinct block, so that callers can
   // tell success from exhaustion.
   size_t wanted = bytes == 0 ? 1 : bytes;
-  size_t sizeClass = AccelerationEnabled.blockReuse ? ClassOf(wanted) : 0;
-  BlockHeader* header = sizeClass != 0 ? TakeKept(sizeClass) : nullptr;
+  size_t sizeClass = PoolClassOf(wanted);
+  BlockHeader* header = sizeClass != 0 ? TakePooledBlock(sizeClass) : nullptr;
   if (header != nullptr) {
     std::memset(BytesOf(header), 0, wanted);
   } else {
-    size_t made = sizeClass != 0 ? kClassBytes[sizeClass - 1] : wanted;
+    size_t made = sizeClass != 0 ? PoolClassBytes(sizeClass) : wanted;
     if (made > static_cast<size_t>(-1) - sizeof(BlockHeader)) return nullptr;
     header = static_cast<BlockHeader*>(std::calloc(sizeof(BlockHeader) + made, 1));
     if (header == nullptr) return nullptr;
@@ -126,7 +60,7 @@ void* AllocZeroed(size_t count, size_t size) {
 void* FreeMem(void* block) {
   if (block != nullptr) {
     BlockHeader* header = HeaderOf(block);
-    if (!Keep(header)) std::free(header);
+    if (!PoolBlock(header)) std::free(header);
     --liveBlocks;
   }
   return nullptr;
@@ -140,7 +74,7 @@ void* ResizeMem(void* block, size_t count, size_t size) {
   if (overflow || bytes == 0 || NextAllocationFails()) return nullptr;
   BlockHeader* header = HeaderOf(block);
   // A block of a size class holds any size up to it.
-  if (header->sizeClass != 0 && bytes <= kClassBytes[header->sizeClass - 1]) return block;
+  if (header->sizeClass != 0 && bytes <= PoolClassBytes(header->sizeClass)) return block;
   if (bytes > static_cast<size_t>(-1) - sizeof(BlockHeader)) return nullptr;
   void* moved = std::realloc(header, sizeof(BlockHeader) + bytes);
   if (moved == nullptr) return nullptr;

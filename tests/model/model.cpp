@@ -2,21 +2,7 @@
 
 #include "model/fixed_clock.h"
 #include "platform/platform.h"
-#include "text/acceleration.h"
 #include "trace/trace.h"
-
-extern "C" {
-StatusCode TORVIX_CALL ModelVbCycleForWizard(const TorvixWideChar* line, TorvixBstr* result,
-                                             int32_t* iEntry, int32_t* lineCount);
-StatusCode TORVIX_CALL ModelSetCycleForWizard(const char* refFile, const char* line, char** result,
-                                              int32_t* iEntry, int32_t* lineCount);
-StatusCode TORVIX_CALL ModelMemCycleForWizardFree(char** result);
-StatusCode TORVIX_CALL ModelGenRefDatForWizard(const char* refFile);
-StatusCode TORVIX_CALL ModelCleanupAllDllMemory(void);
-void ModelFreeWideString(TorvixBstr text);
-void ModelFixTraceClock(int fixed);
-void ModelSetAllAccelerations(int on);
-}
 
 namespace torvix::model {
 
@@ -29,19 +15,11 @@ void FixProductTraceClock(int fixed) {
   else
     TraceClockSeam::Reset();
 }
-
-void SetAllProductAccelerations(int on) { SetAllAccelerations(on != 0); }
 }  // namespace
 
-const Library kProduct = {"product",
-                          VbCycleForWizard,
-                          SetCycleForWizard,
-                          MemCycleForWizardFree,
-                          GenRefDatForWizard,
-                          CleanupAllDllMemory,
-                          FreeProductWideString,
-                          FixProductTraceClock,
-                          SetAllProductAccelerations};
+const Library kProduct = {
+    "product",          VbCycleForWizard,    SetCycleForWizard,     MemCycleForWizardFree,
+    GenRefDatForWizard, CleanupAllDllMemory, FreeProductWideString, FixProductTraceClock};
 
 const Library kModel = {"model",
                         ModelVbCycleForWizard,
@@ -50,7 +28,6 @@ const Library kModel = {"model",
                         ModelGenRefDatForWizard,
                         ModelCleanupAllDllMemory,
                         ModelFreeWideString,
-                        ModelFixTraceClock,
-                        ModelSetAllAccelerations};
+                        ModelFixTraceClock};
 
 }  // namespace torvix::model

@@ -13,7 +13,6 @@
 #include "reference/cycle_name_list.h"
 #include "reference/write_batch.h"
 #include "support/test_support.h"
-#include "text/acceleration.h"
 #include "text/file_io.h"
 #include "text/memory.h"
 #include "text/status_codes.h"
@@ -121,19 +120,16 @@ TEST_F(ReferenceGenerationTest, BatchedRecordsReachTheFileOrFail) {
   for (int i = 0; i < 800; ++i)
     longText += std::string(200, static_cast<char>('a' + i % 26)) + "\n";
   std::string expected;
-  for (int batched = 0; batched < 2; ++batched) {
-    SCOPED_TRACE(batched);
-    AccelerationEnabled.batchedWrites = batched == 1;
-    int descriptor = OpenFile(path.c_str(), "wb+");
-    ASSERT_NE(descriptor, -1);
-    BeginWriteBatch(descriptor);
-    for (int record = 0; record < 3; ++record)
-      EXPECT_EQ(WriteReferenceRecord(descriptor, longText.c_str(), record), STATUS_OK);
-    EXPECT_TRUE(EndWriteBatch());
-    CloseFile(descriptor);
-    if (batched == 0) expected = panel_.Read("run/record.dat");
-    EXPECT_EQ(panel_.Read("run/record.dat"), expected);
+  int descriptor = OpenFile(path.c_str(), "wb+");
+  ASSERT_NE(descriptor, -1);
+  BeginWriteBatch(descriptor);
+  for (int record = 0; record < 3; ++record) {
+    EXPECT_EQ(WriteReferenceRecord(descriptor, longText.c_str(), record), STATUS_OK);
+    expected += "iEntry = " + std::to_string(record) + "\n" + longText + "\n";
   }
+  EXPECT_TRUE(EndWriteBatch());
+  CloseFile(descriptor);
+  EXPECT_EQ(panel_.Read("run/record.dat"), expected);
   // A file open for reading only refuses every write.
   int readOnly = OpenFile(path.c_str(), "r");
   ASSERT_NE(readOnly, -1);
@@ -141,7 +137,6 @@ TEST_F(ReferenceGenerationTest, BatchedRecordsReachTheFileOrFail) {
   EXPECT_EQ(WriteReferenceRecord(readOnly, "A\n", 4), STATUS_OK);  // collected
   EXPECT_FALSE(EndWriteBatch());
   CloseFile(readOnly);
-  SetAllAccelerations(true);
 }
 
 // Names are trimmed, empty and comment names ignored, and a name already
@@ -178,22 +173,12 @@ TEST_F(ReferenceGenerationTest, NameListKeepsFirstOfEqualNames) {
   EXPECT_EQ(CycleNameList.entries, nullptr);
 }
 
-// The duplicate test gives the same list with the name hash on and off,
-// also when the hash is switched on or off while the list fills (names
-// added without it must still be found through it).
-TEST_F(ReferenceGenerationTest, DuplicateTestWithAndWithoutNameHash) {
-  struct Step {
-    bool hash;
-    const char* name;
-  };
-  const Step steps[] = {{false, "CYC12()"}, {false, "CYC13()"}, {true, "cyc12()"},
-                        {true, "CYC14()"},  {false, "cyc14()"}, {true, "Cyc13()"},
-                        {true, "CYC15()"},  {false, "cyc15()"}, {false, "CYC16()"}};
-  for (const Step& step : steps) {
-    AccelerationEnabled.nameHash = step.hash;
-    EXPECT_EQ(Add(step.name), STATUS_OK) << step.name;
-  }
-  SetAllAccelerations(true);
+// The duplicate test finds a name stored in another case, also once the
+// hash slots have grown.
+TEST_F(ReferenceGenerationTest, DuplicateTestFindsEqualNames) {
+  for (const char* name : {"CYC12()", "CYC13()", "cyc12()", "CYC14()", "cyc14()", "Cyc13()",
+                           "CYC15()", "cyc15()", "CYC16()"})
+    EXPECT_EQ(Add(name), STATUS_OK) << name;
   EXPECT_EQ(ListedNames(),
             (std::vector<std::string>{"CYC12()", "CYC13()", "CYC14()", "CYC15()", "CYC16()"}));
   // Many names: the hash slots grow and still find every one.

@@ -1,5 +1,6 @@
 // The reference scan (the search that skips to the first line carrying the
-// cycle's name) gives exactly what the line-by-line search gives: status,
+// cycle's name) gives exactly what the line-by-line search of the reference
+// model gives: status,
 // entry value, block and cursor of FindReferenceBlock, and status, result,
 // entry value and line count of ConvertFromReference, on tricky texts and
 // on many generated ones.
@@ -11,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "model/model.h"
 #include "reference/reference_lookup.h"
 #include "support/test_support.h"
-#include "text/acceleration.h"
 #include "text/memory.h"
 
 namespace torvix {
@@ -48,15 +49,15 @@ std::ostream& operator<<(std::ostream& out, const Search& s) {
 }
 
 // Returns the search of cycle in text (held with spare zero bytes, as a
-// file text is) with the reference scan on or off.
-Search RunSearch(const std::string& text, const char* cycle, int iEntry, bool scan) {
-  AccelerationEnabled.referenceScan = scan;
+// file text is) by the library (scanned set) or by the model, which reads
+// every line.
+Search RunSearch(const std::string& text, const char* cycle, int iEntry, bool scanned) {
   std::vector<char> held(text.begin(), text.end());
   held.resize(held.size() + 10, '\0');
   std::vector<char> block(kReferenceBlockCapacity, 'Z');
   const char* cursor = held.data();
-  StatusCode status = FindReferenceBlock(cycle, block.data(), &cursor, &iEntry);
-  AccelerationEnabled.referenceScan = true;
+  StatusCode status = scanned ? FindReferenceBlock(cycle, block.data(), &cursor, &iEntry)
+                              : ModelFindReferenceBlock(cycle, block.data(), &cursor, &iEntry);
   return {status, iEntry, std::string(block.data()), static_cast<long>(cursor - held.data())};
 }
 
@@ -262,21 +263,25 @@ TEST_F(ReferenceScanTest, ConversionFromReferenceAgreesBothWays) {
       // Plain values, and values as written (a string and a nested call).
       for (const char* values : {"(8,,9)", "(\"A,B\",SIN(1,2),)"}) {
         std::string outcomes[2];
-        for (int scan = 0; scan < 2; ++scan) {
-          AccelerationEnabled.referenceScan = scan == 1;
+        for (int model = 0; model < 2; ++model) {
           std::string call = std::string("N10 ") + cycle + values;
           std::vector<char> callText(call.begin(), call.end());
           callText.push_back('\0');
           char* result = nullptr;
           int iEntry = 7, lineCount = 3;
-          StatusCode status = ConvertFromReference(path.c_str(), callText.data(), cycle, &result,
-                                                   &iEntry, &lineCount);
-          outcomes[scan] = std::to_string(status) + " " + std::to_string(iEntry) + " " +
-                           std::to_string(lineCount) + " <" + (result ? result : "(none)") + ">";
-          FreeMem(result);
+          StatusCode status = model == 1
+                                  ? ModelConvertFromReference(path.c_str(), callText.data(), cycle,
+                                                              &result, &iEntry, &lineCount)
+                                  : ConvertFromReference(path.c_str(), callText.data(), cycle,
+                                                         &result, &iEntry, &lineCount);
+          outcomes[model] = std::to_string(status) + " " + std::to_string(iEntry) + " " +
+                            std::to_string(lineCount) + " <" + (result ? result : "(none)") + ">";
+          if (model == 1)
+            ModelFreeMem(result);
+          else
+            FreeMem(result);
         }
-        AccelerationEnabled.referenceScan = true;
-        EXPECT_EQ(outcomes[1], outcomes[0]) << c.name << " / " << cycle << values;
+        EXPECT_EQ(outcomes[0], outcomes[1]) << c.name << " / " << cycle << values;
       }
     }
   }

@@ -1,10 +1,9 @@
-// The accelerations give the results of the plain scans they replace: the
-// section index against ReadIniValue's scan from the top, and a whole panel
-// converted, generated and converted again from its reference file, with
-// the trace file present, by the product (every acceleration on, or one
-// or two of them) and by the reference model, compared byte for byte.
-#include "text/acceleration.h"
-
+// The library gives the results of the reference model, whose operations
+// are the plain readings of the rules that the library implements faster:
+// the section search and the section index against the model's scan from
+// the top, and a whole panel converted, generated and converted again from
+// its reference file, with the trace file present, by both, compared byte
+// for byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,7 +16,6 @@
 
 #include "config/ini_reader.h"
 #include "config/section_index.h"
-#include "model/fixed_clock.h"
 #include "model/model.h"
 #include "panel_generator.h"
 #include "platform/platform.h"
@@ -37,7 +35,7 @@ using testing::ReadFileBytes;
 using testing::TempDir;
 
 // ---------------------------------------------------------------------------
-// Section index against the scan from the top.
+// Section search and section index against the scan from the top.
 
 struct IndexCase {
   const char* name;  // what the row proves
@@ -77,7 +75,7 @@ const char* const kWantedKeys[] = {"k", "j", "x"};
 
 class SectionIndexTable : public LibraryTest, public ::testing::WithParamInterface<IndexCase> {};
 
-TEST_P(SectionIndexTable, IndexedLookupEqualsScanFromTop) {
+TEST_P(SectionIndexTable, SearchedAndIndexedLookupsEqualScanFromTop) {
   const IndexCase& c = GetParam();
   // The held text is followed by spare zero bytes, as a file text is.
   std::string held = c.text + std::string(10, '\0');
@@ -92,10 +90,8 @@ TEST_P(SectionIndexTable, IndexedLookupEqualsScanFromTop) {
       SCOPED_TRACE(section.substr(0, 20) + " / " + key);
       StatusCode scanStatus = 4711, indexStatus = 4711, searchStatus = 4711;
       char scanValue[256] = "before", indexValue[256] = "before", searchValue[256] = "before";
-      AccelerationEnabled.headerSearch = false;
-      int scanFound =
-          ReadIniValue(&scanStatus, section.c_str(), key, scanValue, 256, "held.ini", held.c_str());
-      AccelerationEnabled.headerSearch = true;
+      int scanFound = ModelReadIniValue(&scanStatus, section.c_str(), key, scanValue, 256,
+                                        "held.ini", held.c_str());
       int searchFound = ReadIniValue(&searchStatus, section.c_str(), key, searchValue, 256,
                                      "held.ini", held.c_str());
       int indexFound = ReadIniValue(&indexStatus, section.c_str(), key, indexValue, 256, "held.ini",
@@ -172,10 +168,10 @@ TEST_F(LibraryTest, SectionIndexWithoutMemoryLeavesNothingBehind) {
 }
 
 // ---------------------------------------------------------------------------
-// A whole panel both ways.
+// A whole panel by the library and by the model.
 
-// Description and mask file of cycles that stress the rules the
-// accelerations must keep: sections repeated in one file and across
+// Description and mask file of cycles that stress the rules the faster
+// operations must keep: sections repeated in one file and across
 // copies, LF CR line ends, mask markers in comments, behind the 511th
 // character of a line or ending at it, or only in lower case, a mask name that merely begins
 // another, lower-case mask files for the value conversion, and a cycle
@@ -297,34 +293,7 @@ void WriteBytes(const std::string& path, const std::string& content) {
   file << content;
 }
 
-struct Switches {
-  const char* name;  // which accelerations are on
-  AccelerationFlags flags;
-};
-
-// Returns the flags with every switch on.
-AccelerationFlags AllOn() {
-  SetAllAccelerations(true);
-  return AccelerationEnabled;
-}
-
-// Returns the flags with only the given switch on.
-AccelerationFlags Only(bool AccelerationFlags::*member) {
-  AccelerationFlags flags{};
-  flags.*member = true;
-  return flags;
-}
-
-// Returns the flags with only the two given switches on.
-AccelerationFlags Both(bool AccelerationFlags::*first, bool AccelerationFlags::*second) {
-  AccelerationFlags flags = Only(first);
-  flags.*second = true;
-  return flags;
-}
-
-void PrintTo(const Switches& row, std::ostream* out) { *out << row.name; }
-
-class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInterface<Switches> {
+class ModelComparison : public LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
@@ -376,10 +345,6 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
                             "NONE", "SUB1", "late1", "LATE2", "LATE3"})
       cycles_.push_back(odd);
     for (char walk = 'A'; walk <= 'S'; ++walk) cycles_.push_back(std::string("WALK") + walk);
-  }
-  void TearDown() override {
-    SetAllAccelerations(true);
-    LibraryTest::TearDown();
   }
 
   // Returns every output of one pass of the library over the panel: each
@@ -459,52 +424,29 @@ class AccelerationBothWays : public LibraryTest, public ::testing::WithParamInte
   int successes_ = 0;
 };
 
-TEST_P(AccelerationBothWays, EveryOutputByteAgrees) {
-  model::kModel.SetAllAccelerations(0);
+TEST_F(ModelComparison, EveryOutputByteAgrees) {
   const std::string plain = RunPanel(model::kModel);
-  model::kModel.SetAllAccelerations(1);
   ASSERT_GT(successes_, static_cast<int>(cycles_.size())) << "the panel must mostly convert";
-  AccelerationEnabled = GetParam().flags;
-  const std::string accelerated = RunPanel(model::kProduct);
+  const std::string product = RunPanel(model::kProduct);
   // The first differing line, rather than two texts of many kilobytes.
-  std::istringstream a(accelerated), p(plain);
+  std::istringstream a(product), p(plain);
   std::string lineA, lineP;
   for (int number = 1; std::getline(p, lineP); ++number) {
     ASSERT_TRUE(std::getline(a, lineA)) << "line " << number << " missing";
     ASSERT_EQ(lineA, lineP) << "line " << number;
   }
-  EXPECT_TRUE(accelerated == plain) << "the outputs differ after their last line";
+  EXPECT_TRUE(product == plain) << "the outputs differ after their last line";
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Switches, AccelerationBothWays,
-    ::testing::Values(Switches{"AllOn", AllOn()},
-                      Switches{"SectionIndexOnly", Only(&AccelerationFlags::sectionIndex)},
-                      Switches{"DirectSlotsOnly", Only(&AccelerationFlags::directSlots)},
-                      Switches{"NameHashOnly", Only(&AccelerationFlags::nameHash)},
-                      Switches{"ReferenceScanOnly", Only(&AccelerationFlags::referenceScan)},
-                      Switches{"ListedNameHashOnly", Only(&AccelerationFlags::listedNameHash)},
-                      Switches{"CachedCopyHashOnly", Only(&AccelerationFlags::cachedCopyHash)},
-                      Switches{"DescribingFileOnly", Only(&AccelerationFlags::describingFile)},
-                      Switches{"DataRootOnceOnly", Only(&AccelerationFlags::dataRootOnce)},
-                      Switches{"BatchedWritesOnly", Only(&AccelerationFlags::batchedWrites)},
-                      Switches{"SectionOnePassOnly", Only(&AccelerationFlags::sectionOnePass)},
-                      Switches{"SectionOnePassWithIndex", Both(&AccelerationFlags::sectionOnePass,
-                                                               &AccelerationFlags::sectionIndex)},
-                      Switches{"HeaderSearchOnly", Only(&AccelerationFlags::headerSearch)},
-                      Switches{"BlockReuseOnly", Only(&AccelerationFlags::blockReuse)},
-                      Switches{"DescribingFileWithIndex", Both(&AccelerationFlags::describingFile,
-                                                               &AccelerationFlags::sectionIndex)}),
-    [](const ::testing::TestParamInfo<Switches>& row) { return std::string(row.param.name); });
 
 // A reference file written over dh.ini changes the data root in the
 // middle of the generation: the trace entries after it must see the new
 // dh.ini (which names no data root) with the data root read once per call
-// as without.
-TEST_F(LibraryTest, ReferenceFileReplacingDhIniIsSeenBothWays) {
-  TraceClockSeam::Set(model::FixedTraceClock);
+// as with the model, which reads it every time.
+TEST_F(LibraryTest, ReferenceFileReplacingDhIniIsSeenAsByTheModel) {
   std::string outputs[2];
-  for (int once = 0; once < 2; ++once) {
+  const model::Library* libraries[2] = {&model::kModel, &model::kProduct};
+  for (int i = 0; i < 2; ++i) {
+    const model::Library& library = *libraries[i];
     PanelFixture panel;
     panel.Write("user/wizard.ini", "[KOV_CycleWizard]\nINI_1=c.ini\n");
     panel.Write("user/c.ini", "[C1]\nMname=M1\nDir=m\nDname=m.msk\nOutput=O\nAnzp=1\n");
@@ -512,15 +454,14 @@ TEST_F(LibraryTest, ReferenceFileReplacingDhIniIsSeenBothWays) {
     panel.Write("data/m/m.msk", "//M(M1/)\nDEF A\n//END\nOUTPUT(O)\n  C1(P)\nEND_OUTPUT\n");
     panel.Write("data/clip.clp/ums_err.com", "");
     panel.Write("dh/clip.clp/ums_err.com", "");
-    AccelerationEnabled.dataRootOnce = once == 1;
-    StatusCode status = GenRefDatForWizard("..\\user\\dh.ini");
-    outputs[once] = std::to_string(status) + "<" + panel.Read("user/dh.ini") + "><" +
-                    panel.Read("data/clip.clp/ums_err.com") + "><" +
-                    panel.Read("dh/clip.clp/ums_err.com") + ">";
-    CleanupAllDllMemory();
+    library.FixTraceClock(1);
+    StatusCode status = library.GenRefDatForWizard("..\\user\\dh.ini");
+    outputs[i] = std::to_string(status) + "<" + panel.Read("user/dh.ini") + "><" +
+                 panel.Read("data/clip.clp/ums_err.com") + "><" +
+                 panel.Read("dh/clip.clp/ums_err.com") + ">";
+    library.CleanupAllDllMemory();
+    library.FixTraceClock(0);
   }
-  TraceClockSeam::Reset();
-  SetAllAccelerations(true);
   EXPECT_NE(outputs[0].find("iEntry = 4"), std::string::npos) << outputs[0];
   EXPECT_EQ(outputs[1], outputs[0]);
 }

@@ -1,0 +1,101 @@
+// The reading of several keys of one section in one pass over the held
+// text, each with the outcome of its own ReadIniValue.
+#include "config/ini_lines.h"
+#include "config/ini_reader.h"
+#include "config/section_index.h"
+#include "config/section_search.h"
+#include "text/line_reader.h"
+#include "text/memory.h"
+#include "text/text_ops.h"
+
+namespace torvix {
+
+namespace {
+// Line and name buffers: those of ReadIniValue.
+constexpr size_t kValueLineCapacity = kIniValueLineCapacity;
+}  // namespace
+
+void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capacity,
+                   const char* path, const char* text, const SectionIndex* index) {
+  // 1. Keys whose lookup would not run leave the status untouched.
+  for (int k = 0; k < count; ++k)
+    keys[k] = IniKeyLookup{keys[k].key, keys[k].result, 0, false, STATUS_OK, false};
+  if (text == nullptr || capacity < 1 || section == nullptr || path == nullptr ||
+      section[0] == '\0' || path[0] == '\0')
+    return;
+  // Returns true when key k is looked up at all.
+  auto runs = [&](int k) {
+    return keys[k].key != nullptr && keys[k].key[0] != '\0' && keys[k].result != nullptr;
+  };
+  // Gives the status to every key that is looked up.
+  auto setOpen = [&](StatusCode status) {
+    for (int k = 0; k < count; ++k)
+      if (runs(k)) {
+        keys[k].statusSet = true;
+        keys[k].status = status;
+      }
+  };
+
+  // 2. Work buffers: current line, scratch copy and wanted section.
+  BufferSlot line, scratch, wantedSection;
+  if (line.Alloc(kValueLineCapacity) != STATUS_OK ||
+      scratch.Alloc(kValueLineCapacity) != STATUS_OK ||
+      wantedSection.Alloc(kValueLineCapacity) != STATUS_OK) {
+    setOpen(STATUS_NO_MEMORY);
+    return;
+  }
+
+  // 3. The section, found as ReadIniValue finds it.
+  bool sectionFits = PrepareWantedName(wantedSection.get(), kValueLineCapacity, section);
+  setOpen(STATUS_NOT_FOUND);
+  const char* cursor = text;
+  if (index != nullptr) {
+    size_t bodyOffset = 0;
+    if (!sectionFits || !FindIndexedSection(index, wantedSection.get(), &bodyOffset)) return;
+    cursor = text + bodyOffset;
+  } else if (!FindSection(&cursor, line.get(), scratch.get(), kValueLineCapacity,
+                          wantedSection.get(), sectionFits)) {
+    return;
+  }
+
+  // 4. The section's lines once: the first key line whose key part matches
+  //    a key decides that key, as it would decide its own lookup.  The key
+  //    part is compared case-folded, so the key needs no upper-cased copy.
+  setOpen(STATUS_DESCRIPTION_FAULTY);
+  //    A key longer than a key part can be matches no line.
+  int open = 0;
+  for (int k = 0; k < count; ++k) {
+    if (!runs(k)) continue;
+    if (TextLength(keys[k].key) > kValueLineCapacity - 1)
+      keys[k].decided = true;
+    else
+      ++open;
+  }
+  while (open > 0 && ReadLine(line.get(), kValueLineCapacity, &cursor) != nullptr) {
+    TrimBoth(line.get());
+    LineKind kind = KindOf(line.get());
+    if (kind == LineKind::kEmpty || kind == LineKind::kComment) continue;
+    if (kind == LineKind::kHeader) return;
+    KeyPartOf(line.get(), scratch.get());
+    bool valueTaken = false;
+    const char* value = nullptr;
+    for (int k = 0; k < count; ++k) {
+      if (!runs(k) || keys[k].decided) continue;
+      if (CompareNoCase(scratch.get(), keys[k].key) != 0) continue;
+      if (!valueTaken) {
+        value = ValueOf(line.get());
+        valueTaken = true;
+      }
+      --open;
+      keys[k].decided = true;
+      if (value == nullptr) continue;  // the key stays missing: 2002
+      size_t room = static_cast<size_t>(capacity) - 1;
+      CopyTextN(keys[k].result, value, room);
+      keys[k].result[room < TextLength(value) ? room : TextLength(value)] = '\0';
+      keys[k].status = STATUS_OK;
+      keys[k].found = 1;
+    }
+  }
+}
+
+}  // namespace torvix
