@@ -2,12 +2,11 @@
 // then the OUTPUT headers and the template lines of their blocks.
 #include "blockgen/output_walk.h"
 
-#include <cstdio>
-
 #include "blockgen/call_line.h"
 #include "blockgen/def_count.h"
 #include "blockgen/marker_search.h"
 #include "blockgen/output_search.h"
+#include "text/bounded_text.h"
 #include "text/line_reader.h"
 #include "text/text_ops.h"
 
@@ -120,15 +119,18 @@ void BuildHeaderTexts(CallWork* work, const CycleDescription* description) {
   char* scratch = work->line.get();
   const char* cursor = scratch;
   if (description->Version != 0) {
-    std::snprintf(scratch, kMaskLineCapacity, "OUTPUT(%s,%d)", description->Output,
-                  description->Version);
+    CutText(scratch, kMaskLineCapacity)
+        .Append("OUTPUT(")
+        .Append(description->Output)
+        .Append(",")
+        .Append(description->Version)
+        .Append(")");
     ReadCompactLine(work->header.get(), kHeaderCapacity, &cursor);
     return;
   }
-  std::snprintf(scratch, kMaskLineCapacity, "OUTPUT(%s,%d)", description->Output, 0);
+  CutText(scratch, kMaskLineCapacity).Append("OUTPUT(").Append(description->Output).Append(",0)");
   ReadCompactLine(work->alternative.get(), kHeaderCapacity, &cursor);
-  FillMem(scratch, 0, kMaskLineCapacity);
-  std::snprintf(scratch, kMaskLineCapacity, "OUTPUT(%s)", description->Output);
+  CutText(scratch, kMaskLineCapacity).Append("OUTPUT(").Append(description->Output).Append(")");
   cursor = scratch;
   ReadCompactLine(work->header.get(), kHeaderCapacity, &cursor);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -188,6 +189,9 @@ TEST_F(CycleCallTest, HeaderChoiceByVersion) {
        STATUS_OUTPUT_BLOCK_NOT_FOUND},
       {"the header is a substring of the line", "  ; x\r\nA OUTPUT(OUT1,2) B", 2, STATUS_OK},
       {"another output name", "OUTPUT(OUT2,2)", 2, STATUS_OUTPUT_BLOCK_NOT_FOUND},
+      {"a negative Version in decimal", "OUTPUT(OUT1,-30)", -30, STATUS_OK},
+      {"the smallest Version", "OUTPUT(OUT1,-2147483648)", INT32_MIN, STATUS_OK},
+      {"the largest Version", "OUTPUT(OUT1,2147483647)", INT32_MAX, STATUS_OK},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
