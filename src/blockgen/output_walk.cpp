@@ -160,15 +160,21 @@ StatusCode WalkMaskFile(CallVariant variant, CallWork* work, char* callLine,
     } else if (!lineByLine) {
       Lookahead ahead = LookAhead(&work->outputSearch, cursor);
       if (ahead.headerBefore) work->headerFound = true;
-      if (ahead.what == Ahead::kUnknown) lineByLine = true;
-      if (ahead.what == Ahead::kNoTemplate) break;
-      if (ahead.what != Ahead::kUnknown) cursor = ahead.line;
-      if (ahead.what == Ahead::kTemplateInBlock) {
-        bool finished = false;
-        status = ScanBlock(variant, work, callLine, &cursor, &finished);
-        if (status != STATUS_OK) return status;
-        if (finished) break;
-        continue;
+      bool finished = false;
+      switch (ahead.what) {
+        case Ahead::kUnknown:
+          lineByLine = true;
+          break;
+        case Ahead::kNoTemplate:
+          return STATUS_OK;
+        case Ahead::kTemplateOutside:
+          cursor = ahead.line;  // read below as a line of the walk
+          break;
+        case Ahead::kTemplateInBlock:
+          cursor = ahead.line;
+          status = ScanBlock(variant, work, callLine, &cursor, &finished);
+          if (status != STATUS_OK || finished) return status;
+          continue;
       }
     }
     if (ReadLine(line, kMaskLineCapacity, &cursor) == nullptr) break;

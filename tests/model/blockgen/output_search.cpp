@@ -4,15 +4,8 @@
 
 namespace torvix {
 
-StatusCode StartOutputSearch(OutputSearch* search, const char* text, bool foldedWalk,
-                             const char* header, const char* alternative, const char* callName,
-                             size_t lineCapacity) {
-  search->text = text;
-  search->header = header;
-  search->alternative = alternative;
-  search->callName = callName;
-  search->foldedWalk = foldedWalk;
-  search->lineCapacity = lineCapacity;
+StatusCode StartOutputSearch(OutputSearch* search, const char*, bool, const char*, const char*,
+                             const char*, size_t) {
   search->plain = true;
   return STATUS_OK;
 }
