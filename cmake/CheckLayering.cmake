@@ -2,9 +2,8 @@
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckLayering.cmake
 # Each folder below src/ has a layer, bottom up; a source or header may
 # include headers of its own layer and of the layers below it, never of one
-# above.  text and platform share the bottom layer.  Fails with the list of
-# every include that reaches up.
-set(layers "platform text" trace config blockgen reference interface)
+# above.  Fails with the list of every include that reaches up.
+set(layers platform text trace config blockgen reference interface)
 
 set(rank 0)
 foreach(layer IN LISTS layers)

@@ -18,8 +18,13 @@ if(WIN32)
 endif()
 
 # The library sources, one folder per subsystem, bottom up; the platform
-# layer is the one of the target system.
-set(TORVIX_LIBRARY_SOURCES
+# layer is the one of the target system.  TORVIX_RULES_SOURCES are the
+# reading rules that hold no table or flag of the library (INI values, line
+# readers, search order, the wizard.ini names, the mask marker, the line
+# analysis): the tool links them beside the shared library, so that a
+# process holds one set of the library's tables.  The rest holds the
+# tables and flags and the operations on them.
+set(TORVIX_RULES_SOURCES
   src/text/memory.cpp
   src/text/block_pool.cpp
   src/text/text_ops.cpp
@@ -29,18 +34,26 @@ set(TORVIX_LIBRARY_SOURCES
   src/text/value_list.cpp
   src/text/indexed_names.cpp
   src/text/name_slots.cpp
-  src/trace/trace.cpp
   src/config/ini_reader.cpp
   src/config/section_search.cpp
   src/config/ini_one_pass.cpp
   src/config/section_index.cpp
   src/config/search_order.cpp
+  src/config/wizard_names.cpp
+  src/blockgen/def_count.cpp
+  src/interface/line_analysis.cpp)
+if(WIN32)
+  list(APPEND TORVIX_RULES_SOURCES src/platform/platform_win32.cpp)
+else()
+  list(APPEND TORVIX_RULES_SOURCES src/platform/platform_posix.cpp)
+endif()
+set(TORVIX_LIBRARY_SOURCES ${TORVIX_RULES_SOURCES}
+  src/trace/trace.cpp
   src/config/data_root_memo.cpp
   src/config/name_hash.cpp
   src/config/ini_file_list.cpp
   src/config/description_lookup.cpp
   src/config/section_owners.cpp
-  src/blockgen/def_count.cpp
   src/blockgen/mask_cache.cpp
   src/blockgen/mask_marker_index.cpp
   src/blockgen/marker_search.cpp
@@ -59,10 +72,11 @@ set(TORVIX_LIBRARY_SOURCES
   src/interface/convert_driver.cpp
   src/interface/exports.cpp)
 if(WIN32)
-  list(APPEND TORVIX_LIBRARY_SOURCES src/platform/platform_win32.cpp)
+  list(APPEND TORVIX_LIBRARY_SOURCES src/platform/library_entry_win32.cpp)
 else()
-  list(APPEND TORVIX_LIBRARY_SOURCES src/platform/platform_posix.cpp)
+  list(APPEND TORVIX_LIBRARY_SOURCES src/platform/library_entry_posix.cpp)
 endif()
+list(TRANSFORM TORVIX_RULES_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 list(TRANSFORM TORVIX_LIBRARY_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 
 # torvix_add_library_code(NAME [INSTRUMENT flags...] [WARNINGS_NOT_ERRORS])

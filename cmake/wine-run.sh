@@ -12,13 +12,5 @@ case $1 in
   *) WINEPREFIX=$(pwd)/$1 ;;
 esac
 shift
-WINEDEBUG=-all
-WINEARCH=win32
-# No prompt for the .NET and HTML runtimes: console programs need neither.
-WINEDLLOVERRIDES="mscoree,mshtml="
-# A fixed locale: the Windows programs see the ANSI code page 1252, like
-# the Linux build, and Unix file names stay UTF-8.
-LC_ALL=C.UTF-8
-export WINEPREFIX WINEDEBUG WINEARCH WINEDLLOVERRIDES LC_ALL
-unset DISPLAY WAYLAND_DISPLAY
+. "$(dirname "$0")/wine-env.sh"
 exec wine "$@"

@@ -9,10 +9,7 @@
 // generated files and the trace must agree byte for byte.  Inputs of odd
 // length run with the trace file present.
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +22,6 @@ using namespace torvix::fuzz;
 using torvix::model::Library;
 
 namespace {
-PanelFolder* panel = nullptr;
 
 // What one conversion gave back.
 struct Outcome {
@@ -55,12 +51,6 @@ Outcome Convert(const Library& library, const char* refFile, const std::string& 
   return outcome;
 }
 
-// Returns the content of a file of the panel ("" when there is none).
-std::string Content(const std::string& relative) {
-  std::ifstream in(panel->path() + "/" + relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Everything one run gave back: the conversions, the generation's status,
 // the generated file and the trace files.
 struct Run {
@@ -75,36 +65,35 @@ struct Run {
 // trace file present or not.
 Run RunPanel(const Library& library, bool traced, const std::string& line, long before) {
   library.FixTraceClock(1);
-  SetTraceFile(*panel, traced);
-  panel->Remove("run/ref_out.dat");
+  SetTraceFile(SharedPanel(), traced);
+  SharedPanel().Remove("run/ref_out.dat");
   Run run;
   run.conversions.push_back(Convert(library, nullptr, line));
   run.conversions.push_back(Convert(library, nullptr, line));
   run.conversions.push_back(Convert(library, "..\\run\\ref_in.dat", line));
   run.generation = library.GenRefDatForWizard("..\\run\\ref_out.dat");
   Require(IsGenerationStatus(run.generation), "GenRefDatForWizard returned an unknown status");
-  run.written = std::filesystem::exists(panel->path() + "/run/ref_out.dat");
+  run.written = std::filesystem::exists(SharedPanel().path() + "/run/ref_out.dat");
   if (run.written) {
-    run.reference = Content("run/ref_out.dat");
+    run.reference = SharedPanel().Read("run/ref_out.dat");
     run.conversions.push_back(Convert(library, "..\\run\\ref_out.dat", line));
   }
   library.CleanupAllDllMemory();
   if (&library == &torvix::model::kProduct) CheckNoLibraryBlocksLeft(before);
-  run.traces = Content("data/clip.clp/ums_err.com") + "\n@@\n" + Content("dh/clip.clp/ums_err.com");
+  run.traces = SharedPanel().Read("data/clip.clp/ums_err.com") + "\n@@\n" +
+               SharedPanel().Read("dh/clip.clp/ums_err.com");
   library.FixTraceClock(0);
   return run;
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  panel = new PanelFolder();
-  // The folder goes when the fuzzer ends normally (max_total_time).
-  std::atexit([] { delete panel; });
+  SharedPanel();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> parts = WritePanelInput(*panel, data, size);
+  std::vector<std::string> parts = WritePanelInput(SharedPanel(), data, size);
   const std::string& line = parts[5];
   long before = torvix::AllocationFailureSeam::LiveBlocks();
 

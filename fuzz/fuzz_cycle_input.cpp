@@ -7,7 +7,6 @@
 // 8-bit full conversion gave: same status, block, iEntry and line count.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,21 +17,14 @@
 
 using namespace torvix::fuzz;
 
-namespace {
-PanelFolder* panel = nullptr;
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  panel = new PanelFolder();
-  // The folder goes when the fuzzer ends normally (max_total_time).
-  std::atexit([] { delete panel; });
-  WriteFixturePanel(*panel);
+  WriteFixturePanel(SharedPanel());
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line(reinterpret_cast<const char*>(data), size);
-  SetTraceFile(*panel, size % 2 == 1);
+  SetTraceFile(SharedPanel(), size % 2 == 1);
   long before = torvix::AllocationFailureSeam::LiveBlocks();
 
   // Without the reference file: the tables stay filled for the next call.

@@ -7,7 +7,6 @@
 // tables are released between inputs.  Inputs of odd length run with the
 // trace file present.
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,8 +18,6 @@
 using namespace torvix::fuzz;
 
 namespace {
-PanelFolder* panel = nullptr;
-
 // Converts line from refFile (or in full for null) and checks the result.
 void Convert(const char* refFile, const std::string& line) {
   char* result = nullptr;
@@ -31,16 +28,15 @@ void Convert(const char* refFile, const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  panel = new PanelFolder();
-  // The folder goes when the fuzzer ends normally (max_total_time).
-  std::atexit([] { delete panel; });
+  SharedPanel();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> parts = WritePanelInput(*panel, data, size);
-  panel->Remove("run/ref_out.dat");
-  SetTraceFile(*panel, size % 2 == 1);
+  PanelFolder& panel = SharedPanel();
+  std::vector<std::string> parts = WritePanelInput(panel, data, size);
+  panel.Remove("run/ref_out.dat");
+  SetTraceFile(panel, size % 2 == 1);
   const std::string& line = parts[5];
   long before = torvix::AllocationFailureSeam::LiveBlocks();
 
@@ -51,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StatusCode status = GenRefDatForWizard("..\\run\\ref_out.dat");
   Require(IsGenerationStatus(status), "GenRefDatForWizard returned an unknown status");
   CheckNoLibraryBlocksLeft(before);
-  if (std::filesystem::exists(panel->path() + "/run/ref_out.dat")) {
+  if (std::filesystem::exists(panel.path() + "/run/ref_out.dat")) {
     Convert("..\\run\\ref_out.dat", line);
     // The seed panels' cycle with an empty parameter list, from that file.
     Convert("..\\run\\ref_out.dat", "CYC12()");

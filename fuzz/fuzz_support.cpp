@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "text/memory.h"
 
@@ -75,6 +76,20 @@ void PanelFolder::Write(const std::string& relative, const std::string& content)
 void PanelFolder::Remove(const std::string& relative) const {
   std::error_code error;
   fs::remove(fs::path(path_) / relative, error);
+}
+
+std::string PanelFolder::Read(const std::string& relative) const {
+  std::ifstream in(fs::path(path_) / relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+PanelFolder& SharedPanel() {
+  static PanelFolder* panel = nullptr;
+  if (panel == nullptr) {
+    panel = new PanelFolder();
+    std::atexit([] { delete panel; });
+  }
+  return *panel;
 }
 
 void WriteFixturePanel(const PanelFolder& panel) {

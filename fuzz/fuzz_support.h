@@ -46,11 +46,20 @@ class PanelFolder {
   // creating the folders on the way.
   void Write(const std::string& relative, const std::string& content) const;
   void Remove(const std::string& relative) const;
+  // Returns the content of a file relative to the folder ("" when there
+  // is none).
+  std::string Read(const std::string& relative) const;
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
 };
+
+// The panel folder of the targets that convert through the exports, made
+// at the first call
+// (the working directory is then its run folder) and removed when the
+// fuzzer ends normally (max_total_time).
+PanelFolder& SharedPanel();
 
 // The fixed panel that the line-driven targets convert against: wizard.ini,
 // a description file with two cycles, dh.ini naming ..\data, the mask file

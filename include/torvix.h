@@ -29,6 +29,20 @@
 #ifndef TORVIX_H
 #define TORVIX_H
 
+/* Version of the library.  These lines are the one place where the version
+   is written: the build reads it from here for the DLL's and the tool's
+   version resources, the Linux library's file name and SONAME
+   (libtorvix.so.MAJOR) and the packages.  A minor version adds and a patch
+   version mends; only a major version may change what a caller relies on
+   (see the guide's compatibility promise). */
+#define TORVIX_VERSION_MAJOR 1
+#define TORVIX_VERSION_MINOR 2
+#define TORVIX_VERSION_PATCH 0
+#define TORVIX_VERSION "1.2.0"
+/* MAJOR * 10000 + MINOR * 100 + PATCH, for comparisons in the preprocessor. */
+#define TORVIX_VERSION_NUMBER \
+  (TORVIX_VERSION_MAJOR * 10000 + TORVIX_VERSION_MINOR * 100 + TORVIX_VERSION_PATCH)
+
 #include <stddef.h> /* wchar_t in C */
 #include <stdint.h>
 

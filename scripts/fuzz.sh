@@ -40,8 +40,8 @@ case $time_per_target in
   ''|*[!0-9]*) echo "TIME must be a number of seconds" >&2; exit 2 ;;
 esac
 
-all_targets="fuzz_line_reader fuzz_ini_value fuzz_def_count fuzz_reference_block
-fuzz_line_analysis fuzz_cycle_input fuzz_panel fuzz_acceleration"
+# The targets that fuzz/CMakeLists.txt builds.
+all_targets=$(cat fuzz/targets.txt)
 targets=${*:-$all_targets}
 
 # Absolute paths: the panel targets change their working directory to a

@@ -13,10 +13,11 @@ host_packages="cmake make g++ googletest libgtest-dev libcli11-dev"
 # Besides: benchmarks, the fuzzing compiler and its runtime, lld and the
 # LLVM tools (the COFF import library and the lld-link test), the 32-bit
 # Windows cross compiler and wine (wine32 from the i386 architecture),
-# Python and mono for the callers' examples.
+# Python (with venv, for the binding's pip installation) and mono for the
+# callers' examples, pkg-config for the package test's consumer.
 all_packages="$host_packages libbenchmark-dev clang libclang-rt-14-dev lld llvm
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
-  python3 mono-mcs mono-runtime"
+  python3 python3-venv mono-mcs mono-runtime pkgconf"
 
 case ${1:-all} in
   host) packages=$host_packages ;;

@@ -3,7 +3,8 @@
 # configures, builds and tests both builds - Linux (preset host, sanitized
 # tests) and the 32-bit Windows DLL (preset win32, tests under wine) - and
 # both once more optimised (presets host-release and win32-release), which
-# also make the packages; then it runs the fuzz targets.
+# also make the packages; then it tests the packages and runs the fuzz
+# targets.
 # Exits non-zero on the first failure.
 set -eu
 cd "$(dirname "$0")/.."
@@ -22,29 +23,11 @@ cmake --workflow --preset host-release
 echo "== win32-release: build, test under wine and package"
 cmake --workflow --preset win32-release
 
-# Lists a package and fails when it lacks any of the given entries.
-check_package() {
-  package=$1
-  shift
-  if [ ! -f "$package" ]; then
-    echo "test-all: package $package is missing" >&2
-    exit 1
-  fi
-  contents=$(cmake -E tar tf "$package")
-  for entry in "$@"; do
-    if ! printf '%s\n' "$contents" | grep -q "/$entry\$"; then
-      echo "test-all: $package lacks $entry" >&2
-      exit 1
-    fi
-  done
-  echo "== $package:"
-  printf '%s\n' "$contents" | grep -v '/$' | sed 's/^/   /'
-}
-check_package build/win32-release/packages/torvix-*-win32.zip bin/torvix.dll bin/torvix.exe \
-  lib/torvix.lib lib/libtorvix.dll.a lib/torvix.def lib/torvix-decorated.def \
-  include/torvix.h doc/guide.md
-check_package build/host-release/packages/torvix-*-Linux-*.tar.gz lib/libtorvix.so bin/torvix \
-  include/torvix.h
+# Each package as an integrator gets it: its checksum, contents and versions,
+# and every command of its guide, run from the unpacked package.
+echo "== packages: unpacked and tried as the guide says"
+tests/package/test-package.sh build/win32-release/packages build/win32-release/wineprefix
+tests/package/test-package.sh build/host-release/packages
 
 # == fuzz runs ==
 # Every fuzz target for 30 s, all eight at once (under a minute with the

@@ -13,6 +13,7 @@
 #include "file_text.h"
 #include "session.h"
 #include "tool_platform.h"
+#include "torvix.h"
 
 using namespace torvix::tool;
 

@@ -16,9 +16,19 @@ The library reads the panel's configuration relative to the current folder
 must not overlap (the library keeps unlocked process-wide tables); this
 module serialises its own calls with a lock.
 
-The library is found through TORVIX_LIBRARY (a path), else by its plain
-name (torvix.dll beside the program or on PATH; libtorvix.so on the loader's
-path, for example LD_LIBRARY_PATH).
+The library is found through TORVIX_LIBRARY (a path; a relative one is
+taken from the folder that was current when this module was imported), else
+beside this module, else by its plain name: on Windows torvix.dll in the
+program's folder, the system folders or a folder added with
+os.add_dll_directory (Python 3.8 and later search neither PATH nor the
+current folder for it); on Linux libtorvix.so.1 on the loader's path (for
+example LD_LIBRARY_PATH).
+
+Texts: convert() and genref() pass 8-bit text in the library's code page
+(the system ANSI code page on Windows, Windows-1252 on Linux); a character
+that has no byte there raises CodePageError.  convert_wide() passes UTF-16,
+which the library itself turns into the code page: such a character becomes
+a look-alike ("（" becomes "(") or "?", as the library's wide export does.
 """
 
 import collections
@@ -27,8 +37,8 @@ import os
 import sys
 import threading
 
-__all__ = ["Library", "Block", "TorvixError", "convert", "convert_wide", "genref",
-           "cleanup", "STATUS_NAMES"]
+__all__ = ["Library", "Block", "TorvixError", "CodePageError", "convert", "convert_wide",
+           "genref", "cleanup", "default_library_path", "STATUS_NAMES"]
 
 # The library's status codes (torvix.h, prefix TORVIX_STATUS_ left out).
 STATUS_NAMES = {
@@ -63,15 +73,33 @@ class TorvixError(Exception):
         super().__init__("%s: status %d %s" % (function, status, name))
 
 
+class CodePageError(ValueError):
+    """A character of a text has no byte in the library's code page (convert, genref)."""
+
+
 _WINDOWS = sys.platform == "win32"
+_HERE = os.path.dirname(os.path.abspath(__file__))
+# A relative TORVIX_LIBRARY names a file from here, also after a chdir.
+_START_FOLDER = os.getcwd()
+
+
+def default_library_path(environ=os.environ, windows=_WINDOWS):
+    """The library that Library() loads: TORVIX_LIBRARY, else the file beside
+    this module, else the plain name for the system's own search."""
+    name = "torvix.dll" if windows else "libtorvix.so.1"
+    configured = environ.get("TORVIX_LIBRARY")
+    if configured:
+        return os.path.join(_START_FOLDER, configured)
+    beside = os.path.join(_HERE, name)
+    return beside if os.path.exists(beside) else name
 
 
 class Library:
-    """One loaded torvix library (path: its file; None: TORVIX_LIBRARY or the plain name)."""
+    """One loaded torvix library (path: its file; None: default_library_path())."""
 
     def __init__(self, path=None):
         if path is None:
-            path = os.environ.get("TORVIX_LIBRARY") or ("torvix.dll" if _WINDOWS else "libtorvix.so")
+            path = default_library_path()
         if _WINDOWS:
             if ctypes.sizeof(ctypes.c_void_p) != 4:
                 raise OSError("torvix.dll is a 32-bit DLL: use a 32-bit Python")
@@ -113,17 +141,26 @@ class Library:
         if isinstance(value, (bytes, bytearray)):
             data = bytes(value)
         else:
-            data = str(value).encode(self._encoding)
+            data = self._encode(str(value), what)
         if b"\0" in data:
             raise ValueError("%s holds a zero byte" % what)
         return data
+
+    def _encode(self, text, what):
+        try:
+            return text.encode(self._encoding)
+        except UnicodeEncodeError as failure:
+            raise CodePageError("%s holds %r (position %d), which the code page %s lacks; "
+                                "convert_wide() takes it as a look-alike"
+                                % (what, failure.object[failure.start], failure.start,
+                                   self._encoding)) from failure
 
     def _path(self, path):
         """PATH as the library opens it (ANSI on Windows, the file system's bytes on Linux)."""
         if isinstance(path, (bytes, bytearray)):
             data = bytes(path)
         elif _WINDOWS:
-            data = os.fspath(path).encode(self._encoding)
+            data = self._encode(os.fspath(path), "the file name")
         else:
             data = os.fsencode(path)
         if b"\0" in data:

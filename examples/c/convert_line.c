@@ -4,9 +4,10 @@
      convert_line "N10 DRL22(10,0,2,-15)" [RUN_FOLDER]
    The library reads the panel's configuration relative to the current
    folder (..\user, ..\oem, ...): RUN_FOLDER is the panel's run folder.
-   Build (32-bit):
-     i686-w64-mingw32-gcc -Iinclude convert_line.c -Llib -ltorvix -loleaut32 -o convert_line.exe
-     cl /Iinclude convert_line.c lib\torvix.lib oleaut32.lib */
+   Build (32-bit), from the unpacked package's folder, beside torvix.dll:
+     i686-w64-mingw32-gcc -Iinclude doc/examples/c/convert_line.c -Llib -ltorvix -loleaut32
+       -o bin/convert_line.exe
+     cl /Iinclude /Febin\ doc\examples\c\convert_line.c lib\torvix.lib oleaut32.lib */
 #include <stdio.h>
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 /* load_by_ordinal.c: loads torvix.dll at run time, without an import
    library, and finds its exports by name and by ordinal.
      load_by_ordinal "N10 DRL22(10,0,2,-15)" [RUN_FOLDER]
-   Build (32-bit):
-     i686-w64-mingw32-gcc -Iinclude load_by_ordinal.c -o load_by_ordinal.exe
-     cl /Iinclude load_by_ordinal.c */
+   Build (32-bit), from the unpacked package's folder, beside torvix.dll:
+     i686-w64-mingw32-gcc -Iinclude doc/examples/c/load_by_ordinal.c -o bin/load_by_ordinal.exe
+     cl /Iinclude /Febin\ doc\examples\c\load_by_ordinal.c */
 #include <stdio.h>
 #include <windows.h>
 

@@ -6,11 +6,13 @@
 // Build and run (32-bit process on Windows: torvix.dll is a 32-bit DLL):
 //   csc /platform:x86 TorvixExample.cs        (Windows, .NET Framework)
 //   mcs TorvixExample.cs                      (Linux, mono; libtorvix.so)
-//   cd <panel>\run  &&  TorvixExample.exe "N10 DRL22(10,0,2,-15)"
+//   TorvixExample.exe "N10 DRL22(10,0,2,-15)" [RUN_FOLDER]
 // The library reads the panel's configuration relative to the current
-// folder (..\user, ..\oem, ...), so the program runs in the panel's run
-// folder.  Exit code: 0 when all went well, 1 after printing the failing
-// status or the difference.
+// folder (..\user, ..\oem, ...): the program changes to RUN_FOLDER, the
+// panel's run folder, first.  Windows finds torvix.dll beside the program;
+// mono on Linux finds libtorvix.so on LD_LIBRARY_PATH.  Exit code: 0 when
+// all went well, 1 after printing the failing call and status, the missing
+// library or the difference.
 using System;
 using System.IO;
 using System.Runtime.InteropServices;
@@ -23,30 +25,36 @@ static class Torvix
 
     public const int StatusOk = 0;
 
+    // The library keeps process-wide tables without locks, so its calls must
+    // not overlap: every method of this class takes this lock, which makes
+    // the class safe to call from several threads.  Other code of the
+    // process that calls torvix directly must not run at the same time.
+    static readonly object Gate = new object();
+
     // 8-bit texts in the system ANSI code page: CharSet.Ansi.  Every export
     // is stdcall; the result texts are IntPtr, given back to the library.
     [DllImport(Library, CallingConvention = CallingConvention.StdCall,
                CharSet = CharSet.Ansi, ExactSpelling = true)]
-    public static extern int SetCycleForWizard(string refFile, string line, ref IntPtr result,
-                                               out int iEntry, ref int lineCount);
+    static extern int SetCycleForWizard(string refFile, string line, ref IntPtr result,
+                                        out int iEntry, ref int lineCount);
 
     [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-    public static extern int MemCycleForWizardFree(ref IntPtr result);
+    static extern int MemCycleForWizardFree(ref IntPtr result);
 
     [DllImport(Library, CallingConvention = CallingConvention.StdCall,
                CharSet = CharSet.Ansi, ExactSpelling = true)]
-    public static extern int GenRefDatForWizard(string refFile);
+    static extern int GenRefDatForWizard(string refFile);
 
     [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
-    public static extern int CleanupAllDllMemory();
+    static extern int CleanupAllDllMemory();
 
     // The wide line is UTF-16 (CharSet.Unicode); the result is an OLE
     // Automation string, taken as IntPtr so that it is not converted or
     // freed by the marshaller.
     [DllImport(Library, CallingConvention = CallingConvention.StdCall,
                CharSet = CharSet.Unicode, ExactSpelling = true)]
-    public static extern int VbCycleForWizard(string line, out IntPtr result, out int iEntry,
-                                              out int lineCount);
+    static extern int VbCycleForWizard(string line, out IntPtr result, out int iEntry,
+                                       out int lineCount);
 
     // The Linux library brings its own OLE string functions.
     [DllImport(Library, EntryPoint = "SysFreeString", ExactSpelling = true)]
@@ -55,47 +63,79 @@ static class Torvix
     // Converts LINE (from REFFILE when it is not null); throws on failure.
     public static string Convert(string refFile, string line, out int entry, out int lines)
     {
-        IntPtr result = IntPtr.Zero;
-        lines = 0;  // the reference path adds to it
-        int status = SetCycleForWizard(refFile, line, ref result, out entry, ref lines);
-        try
+        lock (Gate)
         {
-            if (status != StatusOk) throw new TorvixException(status);
-            return Marshal.PtrToStringAnsi(result);
-        }
-        finally
-        {
-            MemCycleForWizardFree(ref result);  // never Marshal.FreeHGlobal
+            IntPtr result = IntPtr.Zero;
+            lines = 0;  // the reference path adds to it
+            int status = SetCycleForWizard(refFile, line, ref result, out entry, ref lines);
+            try
+            {
+                if (status != StatusOk) throw new TorvixException("SetCycleForWizard", status);
+                return Marshal.PtrToStringAnsi(result);
+            }
+            finally
+            {
+                MemCycleForWizardFree(ref result);  // never Marshal.FreeHGlobal
+            }
         }
     }
 
     // Converts LINE through the wide export; throws on failure.
     public static string ConvertWide(string line, out int entry, out int lines)
     {
-        IntPtr result;
-        int status = VbCycleForWizard(line, out result, out entry, out lines);
-        if (status != StatusOk) throw new TorvixException(status);
-        if (result == IntPtr.Zero) return "";
-        try
+        lock (Gate)
         {
-            // An OLE string holds its byte length in the 4 bytes before it.
-            int units = Marshal.ReadInt32(result, -4) / 2;
-            return Marshal.PtrToStringUni(result, units);
+            IntPtr result;
+            int status = VbCycleForWizard(line, out result, out entry, out lines);
+            if (status != StatusOk) throw new TorvixException("VbCycleForWizard", status);
+            if (result == IntPtr.Zero) return "";
+            try
+            {
+                // An OLE string holds its byte length in the 4 bytes before it.
+                int units = Marshal.ReadInt32(result, -4) / 2;
+                return Marshal.PtrToStringUni(result, units);
+            }
+            finally
+            {
+                if (Environment.OSVersion.Platform == PlatformID.Win32NT)
+                    Marshal.FreeBSTR(result);  // SysFreeString of OLEAUT32
+                else
+                    LinuxSysFreeString(result);
+            }
         }
-        finally
+    }
+
+    // Writes the reference file REFFILE; throws on failure.
+    public static void GenRef(string refFile)
+    {
+        lock (Gate)
         {
-            if (Environment.OSVersion.Platform == PlatformID.Win32NT)
-                Marshal.FreeBSTR(result);  // SysFreeString of OLEAUT32
-            else
-                LinuxSysFreeString(result);
+            int status = GenRefDatForWizard(refFile);
+            if (status != StatusOk) throw new TorvixException("GenRefDatForWizard", status);
+        }
+    }
+
+    // Releases every table the library keeps (after the configuration
+    // changed, or at the end).
+    public static void Cleanup()
+    {
+        lock (Gate)
+        {
+            CleanupAllDllMemory();
         }
     }
 }
 
 class TorvixException : Exception
 {
+    public readonly string Function;
     public readonly int Status;
-    public TorvixException(int status) : base("torvix status " + status) { Status = status; }
+    public TorvixException(string function, int status)
+        : base(function + ": torvix status " + status)
+    {
+        Function = function;
+        Status = status;
+    }
 }
 
 static class Program
@@ -103,20 +143,22 @@ static class Program
     static int Main(string[] args)
     {
         string line = args.Length > 0 ? args[0] : "N10 DRL22(10,0,2,-15)";
+        if (args.Length > 1) Directory.SetCurrentDirectory(args[1]);
         string refFile = Path.Combine(Path.GetTempPath(),
                                       "torvix-example-" + Guid.NewGuid().ToString("N") + ".dat");
+        bool loaded = false;  // Cleanup only once a call reached the library
         try
         {
             int entry, lines;
             string block = Torvix.Convert(null, line, out entry, out lines);
+            loaded = true;
             Console.Write(block);
             Console.WriteLine("; {0} lines, entry {1}", lines, entry);
 
             int wideEntry, wideLines;
             string wide = Torvix.ConvertWide(line, out wideEntry, out wideLines);
 
-            int status = Torvix.GenRefDatForWizard(refFile);
-            if (status != Torvix.StatusOk) throw new TorvixException(status);
+            Torvix.GenRef(refFile);
             int refEntry, refLines;
             string fromReference = Torvix.Convert(refFile, line, out refEntry, out refLines);
 
@@ -130,12 +172,20 @@ static class Program
         }
         catch (TorvixException failure)
         {
+            loaded = true;
             Console.Error.WriteLine(failure.Message);
+            return 1;
+        }
+        catch (DllNotFoundException failure)
+        {
+            Console.Error.WriteLine("the torvix library was not found (Windows: torvix.dll beside " +
+                                    "the program; Linux: libtorvix.so on LD_LIBRARY_PATH): " +
+                                    failure.Message);
             return 1;
         }
         finally
         {
-            Torvix.CleanupAllDllMemory();
+            if (loaded) Torvix.Cleanup();
             File.Delete(refFile);
         }
     }

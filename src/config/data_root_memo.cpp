@@ -1,5 +1,7 @@
-#include "config/data_root_memo.h"
-
+// What the first ReadDataRoot of one exported call gave: within the call
+// the dh.ini files do not change (the library writes none of them, unless
+// the reference file replaces one, after which the memo is forgotten), so
+// every later read gives the same.
 #include "config/search_order.h"
 #include "text/text_ops.h"
 
@@ -28,19 +30,23 @@ DataRootScope::~DataRootScope() {
 
 void ForgetDataRoot() { memo.filled = false; }
 
-bool RecallDataRoot(char* root, StatusCode* status) {
-  if (!memo.active || !memo.filled) return false;
-  if (memo.found) CopyText(root, memo.root);
-  *status = memo.status;
-  return true;
-}
-
-void RememberDataRoot(const char* root, bool found, StatusCode status) {
-  if (!memo.active) return;
-  memo.filled = true;
-  memo.found = found;
-  memo.status = status;
-  if (found) CopyText(memo.root, root);
+StatusCode ReadDataRoot(char* root) {
+  // The answer of the first read in this exported call, when there is one.
+  if (memo.active && memo.filled) {
+    if (memo.found) CopyText(root, memo.root);
+    return memo.status;
+  }
+  bool found = false;
+  StatusCode status = ReadDataRootFiles(root, &found);
+  // A read that ran out of memory says nothing about the files: the next
+  // one reads them again.
+  if (memo.active && status != STATUS_NO_MEMORY) {
+    memo.filled = true;
+    memo.found = found;
+    memo.status = status;
+    if (found) CopyText(memo.root, root);
+  }
+  return status;
 }
 
 }  // namespace torvix

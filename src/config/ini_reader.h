@@ -40,7 +40,8 @@ struct IniKeyLookup {
 
 // Gives for every key of keys what ReadIniValue(status, section, key,
 // result, capacity, path, text, index) would give, reading the section of
-// the held text once for all of them instead of once per key.
+// the held text once for all of them instead of once per key
+// (ini_one_pass.cpp).
 void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capacity,
                    const char* path, const char* text, const SectionIndex* index);
 

@@ -2,7 +2,6 @@
 // the data root named by dh.ini.
 #include "config/search_order.h"
 
-#include "config/data_root_memo.h"
 #include "config/ini_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
@@ -33,9 +32,6 @@ char* SearchPath(int position, const char* fileName, char* path) {
   return path;
 }
 
-namespace {
-// Returns the status of reading the data root from the dh.ini files into
-// root; *found tells whether root was written.
 StatusCode ReadDataRootFiles(char* root, bool* found) {
   *found = false;
   // 1. Work buffers: the path, the file name and the value.
@@ -65,19 +61,6 @@ StatusCode ReadDataRootFiles(char* root, bool* found) {
   }
 
   // 4. None of the five provides the value; root stays empty.
-  return status;
-}
-}  // namespace
-
-StatusCode ReadDataRoot(char* root) {
-  // The answer of the first read in this exported call, when there is one.
-  StatusCode status = STATUS_OK;
-  if (RecallDataRoot(root, &status)) return status;
-  bool found = false;
-  status = ReadDataRootFiles(root, &found);
-  // A read that ran out of memory says nothing about the files: the next
-  // one reads them again.
-  if (status != STATUS_NO_MEMORY) RememberDataRoot(root, found, status);
   return status;
 }
 

@@ -29,9 +29,14 @@ char* SearchPath(int position, const char* fileName, char* path);
 // be read for lack of memory: the search then stops there).
 StatusCode ReadDataRoot(char* root);
 
+// Reads the data root as ReadDataRoot does, from the dh.ini files every
+// time; *found tells whether root was written.  Holds nothing between
+// calls.
+StatusCode ReadDataRootFiles(char* root, bool* found);
+
 // While a DataRootScope lives (one exported call), ReadDataRoot reads the
 // dh.ini files only the first time and then gives the same answer again
-// (config/data_root_memo.cpp).
+// (data_root_memo.cpp, which holds ReadDataRoot).
 class DataRootScope {
  public:
   DataRootScope();

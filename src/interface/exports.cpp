@@ -74,7 +74,7 @@ TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, T
   //    (With a multi-byte code page the text may be shorter than that
   //    length; the string keeps the length and ends in zero units.)
   unsigned int bytes = static_cast<unsigned int>(TextLength(block.get()));
-  TorvixBstr wideResult = platform::AllocWideString(bytes);
+  TorvixBstr wideResult = AllocationRequestAllowed() ? platform::AllocWideString(bytes) : nullptr;
   if (wideResult == nullptr) return STATUS_NO_MEMORY;
   platform::AnsiToWide(block.get(), wideResult, static_cast<int>(bytes) + 1);
   *result = wideResult;

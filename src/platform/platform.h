@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "text/status_codes.h"
+#include "torvix.h"
 
 namespace torvix::platform {
 
@@ -20,17 +20,27 @@ struct FileAccess {
   bool append;
   // With create: the file must not exist yet (nor anything else under its
   // name, a symbolic link included); the open fails rather than reuse it.
+  // The new file is held by the descriptor (RemoveUnheldFile leaves it)
+  // and can be put in place with ReplaceFile.
   bool exclusive;
+  // The file must be reached without a link at path itself: a symbolic
+  // link there (on Windows any reparse point) fails like a missing file
+  // and is neither followed nor changed.
+  bool noLink;
 };
 
 // Opens path with the given access; a descriptor, or -1.  Only a regular
 // file opens: a folder, a device, a FIFO or a socket fails like a missing
 // file, and the open never waits for another program (a FIFO without a
-// writer).  On Linux every "\" in the path is taken as "/", and a created
-// file gets read and write permission for everyone, less the umask.
+// writer); on Windows an open that another program's replace of the file
+// refuses for a moment (a sharing violation) is tried again for up to half
+// a second.  Every path the caller could open works, a long one included
+// (on Windows longer than MAX_PATH, through the system's long-path form).
+// On Linux every "\" in the path is taken as "/", and a created file gets
+// read and write permission for everyone, less the umask.
 int OpenDescriptor(const char* path, FileAccess access);
-// Length of the open file in bytes, or -1.
-long DescriptorLength(int descriptor);
+// Length of the open file in bytes (the whole 64-bit length), or -1.
+long long DescriptorLength(int descriptor);
 // Reads up to count bytes; the number read, 0 at the end, -1 on error.
 int ReadDescriptor(int descriptor, void* buffer, unsigned count);
 // Writes count bytes; the number written, or -1.
@@ -40,18 +50,40 @@ int FlushDescriptor(int descriptor);
 // 0, or -1 when closing fails.
 int CloseDescriptor(int descriptor);
 
-// Moves the file from to the path to, replacing a regular file that stands
-// there; 0, or -1 when that cannot be done (the file to is then unchanged;
-// a folder, device, FIFO or socket at to is never replaced).  Used to put a
-// completely written file in place of the previous one.
+// Prepares the new file open as descriptor to take the place of the file
+// model: 0 when nothing stands at model, or a regular file that the caller
+// may write (on Linux the new file then gets its permissions and group);
+// -1 when the caller may not write model (read-only, on Linux also a file
+// without any write permission) or something other than a regular file
+// stands there.
+int AdoptPermissions(int descriptor, const char* model);
+// Moves the file open as descriptor, created exclusively under the path
+// from, to the path to, replacing a regular file that stands there; 0, or
+// -1 when that cannot be done (the file to is then unchanged; a folder,
+// device, FIFO or socket at to is never replaced).  The descriptor stays
+// open and holds the file until it is closed.  Used to put a completely
+// written file in place of the previous one.
 // (windows.h defines ReplaceFile as a macro of its own; the name here is
 // the layer's function.)
 #ifdef ReplaceFile
 #undef ReplaceFile
 #endif
-int ReplaceFile(const char* from, const char* to);
+int ReplaceFile(int descriptor, const char* from, const char* to);
 // Removes the file path; 0, or -1.
 int RemoveFile(const char* path);
+// Removes path when it is a regular, writable file (not a link, not
+// read-only) that no descriptor of an exclusive creation holds, in this or
+// any other live process; 0 when it was removed, -1 otherwise (the file is
+// then untouched).
+int RemoveUnheldFile(const char* path);
+
+// Called with the name of each entry of a folder (no "." or ".."), and the
+// context given to ListFolder.
+using FolderEntryVisitor = void (*)(const char* name, void* context);
+// Calls visit for every entry of folder ("" is the current folder) whose
+// name the ANSI code page holds exactly; 0, or -1 when the folder cannot be
+// read.
+int ListFolder(const char* folder, FolderEntryVisitor visit, void* context);
 
 // Fills out with count bytes from the system's random source; false when
 // the source cannot be had (out is then unspecified).

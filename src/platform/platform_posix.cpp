@@ -1,6 +1,8 @@
 // Linux platform layer: POSIX file access, the Windows-1252 code page as the
 // Windows conversion does it, OLE Automation strings and the local time.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,6 @@
 #include <iterator>
 
 #include "platform/platform.h"
-#include "text/memory.h"
 
 namespace torvix::platform {
 
@@ -47,6 +48,9 @@ int OpenDescriptor(const char* path, FileAccess access) {
     flags = O_RDONLY;
   if (access.create) flags |= O_CREAT;
   if (access.create && access.exclusive) flags |= O_EXCL | O_NOFOLLOW;
+  // A link at the path fails the open before anything is created or
+  // truncated.
+  if (access.noLink) flags |= O_NOFOLLOW;
   if (access.truncate) flags |= O_TRUNC;
   if (access.append) flags |= O_APPEND;
   // Without O_NONBLOCK the open of a FIFO waits for its other end, which may
@@ -68,14 +72,23 @@ int OpenDescriptor(const char* path, FileAccess access) {
     ::close(descriptor);
     return -1;
   }
+  // A new file is held by its descriptor while it lives: RemoveUnheldFile
+  // of another run takes the same lock first.  Such a run may have taken
+  // the file away between its creation and the lock; that creation then
+  // fails, and the caller tries another name.
+  if (access.create && access.exclusive &&
+      (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::fstat(descriptor, &info) != 0 ||
+       info.st_nlink == 0)) {
+    ::close(descriptor);
+    return -1;
+  }
   return descriptor;
 }
 
-long DescriptorLength(int descriptor) {
+long long DescriptorLength(int descriptor) {
   struct stat info {};
   if (::fstat(descriptor, &info) != 0) return -1;
-  if (info.st_size > 0x7fffffffL) return -1;  // beyond what the library reads
-  return static_cast<long>(info.st_size);
+  return static_cast<long long>(info.st_size);
 }
 
 int ReadDescriptor(int descriptor, void* buffer, unsigned count) {
@@ -109,7 +122,26 @@ int FlushDescriptor(int descriptor) {
 
 int CloseDescriptor(int descriptor) { return ::close(descriptor) == 0 ? 0 : -1; }
 
-int ReplaceFile(const char* from, const char* to) {
+int AdoptPermissions(int descriptor, const char* model) {
+  char mapped[kMaxPath];
+  if (!MapPath(model, mapped)) return -1;
+  struct stat info {};
+  if (::stat(mapped, &info) != 0) return errno == ENOENT ? 0 : -1;
+  if (!S_ISREG(info.st_mode)) return -1;
+  // The caller's choice of a read-only file stands even where the system
+  // would let the process write it (as root): a file without any write
+  // permission is never replaced.
+  if ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, mapped, W_OK, AT_EACCESS) != 0) return -1;
+  // The group first, since changing it may clear permission bits; where
+  // the process may not give that group, the new file keeps its own.
+  bool grouped = ::fchown(descriptor, static_cast<uid_t>(-1), info.st_gid) == 0;
+  (void)grouped;
+  return ::fchmod(descriptor, info.st_mode & 0777) == 0 ? 0 : -1;
+}
+
+int ReplaceFile(int descriptor, const char* from, const char* to) {
+  // The rename goes by name; the open descriptor keeps the file held.
+  if (descriptor < 0) return -1;
   char mappedFrom[kMaxPath];
   char mappedTo[kMaxPath];
   if (!MapPath(from, mappedFrom) || !MapPath(to, mappedTo)) return -1;
@@ -124,6 +156,41 @@ int RemoveFile(const char* path) {
   char mapped[kMaxPath];
   if (!MapPath(path, mapped)) return -1;
   return ::unlink(mapped) == 0 ? 0 : -1;
+}
+
+int RemoveUnheldFile(const char* path) {
+  char mapped[kMaxPath];
+  if (!MapPath(path, mapped)) return -1;
+  int descriptor = ::open(mapped, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  // 1. A regular file that someone may write (a read-only one stays, as
+  //    on Windows) whose lock no live descriptor holds; a process that
+  //    ended, killed or not, holds none.
+  struct stat held {};
+  struct stat named {};
+  bool removable = ::fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) &&
+                   (held.st_mode & 0222) != 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  // 2. Still the file under that name, then removed while the lock keeps
+  //    a new run from taking it meanwhile.
+  removable = removable && ::lstat(mapped, &named) == 0 && named.st_dev == held.st_dev &&
+              named.st_ino == held.st_ino && ::unlink(mapped) == 0;
+  ::close(descriptor);
+  return removable ? 0 : -1;
+}
+
+int ListFolder(const char* folder, FolderEntryVisitor visit, void* context) {
+  char mapped[kMaxPath];
+  if (folder == nullptr) return -1;
+  if (folder[0] == '\0') folder = ".";
+  if (!MapPath(folder, mapped)) return -1;
+  DIR* entries = ::opendir(mapped);
+  if (entries == nullptr) return -1;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    visit(entry->d_name, context);
+  }
+  ::closedir(entries);
+  return 0;
 }
 
 bool RandomBytes(unsigned char* out, size_t count) {
@@ -201,12 +268,14 @@ LocalTime CurrentLocalTime() {
 // OLE Automation string layout: a 32-bit byte length, then the UTF-16
 // units, then a zero unit; the handle points at the first unit.  These
 // three functions are exported by libtorvix.so under their usual names.
+// The strings come from the system heap, as the Windows functions take
+// them from a heap of their own.
 extern "C" {
 
 TORVIX_API TorvixBstr SysAllocStringLen(const TorvixWideChar* source, unsigned int length) {
   if (length > (0x7fffffffu - 6u) / 2u) return nullptr;
   size_t bytes = sizeof(uint32_t) + (static_cast<size_t>(length) + 1) * sizeof(TorvixWideChar);
-  char* block = static_cast<char*>(torvix::AllocZeroed(bytes, 1));
+  char* block = static_cast<char*>(std::calloc(bytes, 1));
   if (block == nullptr) return nullptr;
   uint32_t byteLength = length * static_cast<uint32_t>(sizeof(TorvixWideChar));
   std::memcpy(block, &byteLength, sizeof byteLength);
@@ -217,7 +286,7 @@ TORVIX_API TorvixBstr SysAllocStringLen(const TorvixWideChar* source, unsigned i
 }
 
 TORVIX_API void SysFreeString(TorvixBstr text) {
-  if (text != nullptr) torvix::FreeMem(reinterpret_cast<char*>(text) - sizeof(uint32_t));
+  if (text != nullptr) std::free(reinterpret_cast<char*>(text) - sizeof(uint32_t));
 }
 
 TORVIX_API unsigned int SysStringLen(TorvixBstr text) {
@@ -228,7 +297,3 @@ TORVIX_API unsigned int SysStringLen(TorvixBstr text) {
 }
 
 }  // extern "C"
-
-// What process detach does for the DLL: the tables are released when the
-// library is unloaded (or the program ends).
-__attribute__((destructor)) static void ReleaseTablesAtUnload() { CleanupAllDllMemory(); }

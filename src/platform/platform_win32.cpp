@@ -13,39 +13,108 @@
 
 namespace torvix::platform {
 
+namespace {
+// Longest path the layer takes, in UTF-16 units with the terminator, as in
+// the Linux layer; longer paths fail to open.
+constexpr DWORD kMaxPath = 4096;
+// A full path of this length or more goes to the system in its long-path
+// form ("\\?\" in front): without it, the system refuses paths from
+// MAX_PATH on (folders already 12 units earlier).
+constexpr DWORD kPlainPathLimit = MAX_PATH - 12;
+// Every open shares reading and writing with other programs, like the C
+// runtime's.  Removing or renaming is not shared: a file open here cannot
+// be removed under it, and a new file is held that way while it lives.
+constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// An open or a replace that the system refuses for a moment (another
+// program is just replacing or reading the same file) is tried again after
+// a pause, up to half a second in all.
+constexpr int kBusyTries = 50;
+constexpr DWORD kBusyPauseMilliseconds = 10;
+
+// Returns true with path in UTF-16 in wide (kMaxPath units), in the
+// long-path form when its full path needs it; false for a null, empty or
+// too long path, or one the ANSI code page cannot read.
+bool WidePath(const char* path, wchar_t* wide) {
+  if (path == nullptr || path[0] == '\0') return false;
+  int units = ::MultiByteToWideChar(CP_ACP, 0, path, -1, wide, static_cast<int>(kMaxPath));
+  if (units <= 0) return false;
+  wchar_t full[kMaxPath];
+  DWORD length = ::GetFullPathNameW(wide, kMaxPath, full, nullptr);
+  if (length == 0 || length >= kMaxPath) return false;
+  if (length < kPlainPathLimit) return true;
+  // A device or a path already in a long form ("\\.\", "\\?\") stays
+  // as it is; a share "\\server\..." becomes "\\?\UNC\server\...".
+  if (full[0] == L'\\' && full[1] == L'\\' && (full[2] == L'.' || full[2] == L'?')) {
+    ::lstrcpyW(wide, full);
+    return true;
+  }
+  const bool share = full[0] == L'\\' && full[1] == L'\\';
+  const wchar_t* prefix = share ? L"\\\\?\\UNC" : L"\\\\?\\";
+  const wchar_t* rest = share ? full + 1 : full;
+  if (static_cast<DWORD>(::lstrlenW(prefix) + ::lstrlenW(rest)) >= kMaxPath) return false;
+  ::lstrcpyW(wide, prefix);
+  ::lstrcatW(wide, rest);
+  return true;
+}
+
+// Returns true when error is one that another program's replace or open
+// of the same file causes for a moment.
+bool Busy(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+}  // namespace
+
 int OpenDescriptor(const char* path, FileAccess access) {
-  if (path == nullptr || path[0] == '\0') return -1;
-  int flags = 0;
-  if (access.read && access.write)
-    flags = _O_RDWR;
-  else if (access.write)
-    flags = _O_WRONLY;
-  else
-    flags = _O_RDONLY;
-  if (access.create) flags |= _O_CREAT;
-  // Fails when anything already stands under the name (the system's
-  // CREATE_NEW), so a file or link planted there is never opened.
-  if (access.create && access.exclusive) flags |= _O_EXCL;
-  if (access.truncate) flags |= _O_TRUNC;
-  if (access.append) flags |= _O_APPEND;
-  // Untranslated: a "\n" the library writes stays one line-feed byte, and
-  // a CR LF read stays two bytes.
-  flags |= _O_BINARY;
-  // Keeps the descriptor from being inherited by programs the caller starts.
-  flags |= _O_NOINHERIT;
-  int descriptor = ::_open(path, flags, _S_IREAD | _S_IWRITE);
-  if (descriptor < 0) return -1;
+  wchar_t wide[kMaxPath];
+  if (!WidePath(path, wide)) return -1;
+  DWORD desired = 0;
+  if (access.read) desired |= GENERIC_READ;
+  if (access.write) desired |= GENERIC_WRITE;
+  // Fails when anything already stands under the name (a file, or a link
+  // followed or not), so a file or link planted there is never opened.
+  // The new file can be renamed through its own handle (ReplaceFile).
+  DWORD disposition = OPEN_EXISTING;
+  if (access.create) disposition = access.exclusive ? CREATE_NEW : OPEN_ALWAYS;
+  if (access.create && access.exclusive) desired |= DELETE;
+  // A reparse point (a symbolic link, a junction) is opened itself rather
+  // than followed, so that it can be refused below.
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  if (access.noLink) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < kBusyTries; ++attempt) {
+    handle = ::CreateFileW(wide, desired, kShared, nullptr, disposition, flags, nullptr);
+    if (handle != INVALID_HANDLE_VALUE || !Busy(::GetLastError())) break;
+    ::Sleep(kBusyPauseMilliseconds);
+  }
+  if (handle == INVALID_HANDLE_VALUE) return -1;
   // Only a file on a disk holds a file text: a device (CON, NUL, COM1) or a
-  // pipe reads as missing, as in the Linux layer.
-  HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
-  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) {
-    ::_close(descriptor);
+  // pipe reads as missing, as in the Linux layer; with noLink so does a
+  // reparse point.  A file is emptied only once it passed these tests.
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool accepted = ::GetFileType(handle) == FILE_TYPE_DISK &&
+                  ::GetFileInformationByHandle(handle, &info) &&
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                  (!access.noLink || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0);
+  if (accepted && access.truncate) accepted = ::SetEndOfFile(handle) != 0;
+  // Untranslated: a "\n" the library writes stays one line-feed byte, and
+  // a CR LF read stays two bytes.  The handle is not inherited by programs
+  // the caller starts (CreateFileW without security attributes).
+  int mode = access.append ? _O_APPEND : 0;
+  if (!access.write) mode |= _O_RDONLY;
+  int descriptor = accepted ? ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), mode) : -1;
+  if (descriptor < 0) {
+    ::CloseHandle(handle);
     return -1;
   }
+  ::_setmode(descriptor, _O_BINARY);
   return descriptor;
 }
 
-long DescriptorLength(int descriptor) { return ::_filelength(descriptor); }
+long long DescriptorLength(int descriptor) {
+  HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+  LARGE_INTEGER length{};
+  if (handle == INVALID_HANDLE_VALUE || !::GetFileSizeEx(handle, &length)) return -1;
+  return length.QuadPart;
+}
 
 int ReadDescriptor(int descriptor, void* buffer, unsigned count) {
   // One request, like the Linux layer; the C runtime gives -1 on error.
@@ -69,36 +138,100 @@ int FlushDescriptor(int descriptor) { return ::_commit(descriptor) == 0 ? 0 : -1
 
 int CloseDescriptor(int descriptor) { return ::_close(descriptor) == 0 ? 0 : -1; }
 
-namespace {
-// A replace that the system refuses for a moment (another program is just
-// replacing or reading the same file) is tried again after a pause, up to
-// half a second in all.
-constexpr int kReplaceTries = 50;
-constexpr DWORD kReplacePauseMilliseconds = 10;
-}  // namespace
+int AdoptPermissions(int descriptor, const char* model) {
+  (void)descriptor;  // the new file keeps the folder's permissions
+  wchar_t wide[kMaxPath];
+  if (!WidePath(model, wide)) return -1;
+  DWORD attributes = ::GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : -1;
+  }
+  // The caller's read-only file stays; a folder is never replaced.
+  return (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0 ? 0 : -1;
+}
 
-int ReplaceFile(const char* from, const char* to) {
-  if (from == nullptr || from[0] == '\0' || to == nullptr || to[0] == '\0') return -1;
+int ReplaceFile(int descriptor, const char* from, const char* to) {
+  (void)from;  // the rename goes through the file's own handle
+  HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+  wchar_t wide[kMaxPath];
+  if (handle == INVALID_HANDLE_VALUE || !WidePath(to, wide)) return -1;
   // One step that replaces an existing file, like rename on Linux; both
-  // files stand in the same folder, so no copy is ever needed.  Windows
-  // refuses it (access denied) while another process replaces the same
-  // file or holds it open; only that is waited for.  A folder at to gives
-  // the same error for good, so it fails at once.
-  DWORD attributes = ::GetFileAttributesA(to);
+  // files stand in the same folder, so no copy is ever needed.  The handle
+  // stays open, so no other run can remove the file before it is in
+  // place.  Windows refuses it (access denied) while another process
+  // replaces the same file or holds it open; only that is waited for.  A
+  // folder at to gives the same error for good, so it fails at once.
+  DWORD attributes = ::GetFileAttributesW(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return -1;
-  for (int attempt = 0; attempt < kReplaceTries; ++attempt) {
-    if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return 0;
+  const DWORD nameBytes = static_cast<DWORD>(::lstrlenW(wide)) * sizeof(wchar_t);
+  // FILE_RENAME_INFO with the name behind it, in a buffer aligned for it.
+  union {
+    FILE_RENAME_INFO info;
+    char bytes[sizeof(FILE_RENAME_INFO) + kMaxPath * sizeof(wchar_t)];
+  } rename{};
+  rename.info.ReplaceIfExists = TRUE;
+  rename.info.RootDirectory = nullptr;
+  rename.info.FileNameLength = nameBytes;
+  ::CopyMemory(rename.info.FileName, wide, nameBytes + sizeof(wchar_t));
+  const DWORD size = static_cast<DWORD>(sizeof(FILE_RENAME_INFO) + nameBytes);
+  for (int attempt = 0; attempt < kBusyTries; ++attempt) {
+    if (::SetFileInformationByHandle(handle, FileRenameInfo, &rename.info, size)) return 0;
     DWORD error = ::GetLastError();
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return -1;
-    ::Sleep(kReplacePauseMilliseconds);
+    if (error != ERROR_ACCESS_DENIED && !Busy(error)) return -1;
+    ::Sleep(kBusyPauseMilliseconds);
   }
   return -1;
 }
 
 int RemoveFile(const char* path) {
-  if (path == nullptr || path[0] == '\0') return -1;
-  return ::_unlink(path) == 0 ? 0 : -1;
+  wchar_t wide[kMaxPath];
+  if (!WidePath(path, wide)) return -1;
+  return ::DeleteFileW(wide) ? 0 : -1;
+}
+
+int RemoveUnheldFile(const char* path) {
+  wchar_t wide[kMaxPath];
+  if (!WidePath(path, wide)) return -1;
+  // A file that a live run holds open cannot be removed (its open does not
+  // share removal); a run that ended, killed or not, holds nothing.  A
+  // reparse point is not removed.
+  DWORD attributes = ::GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return -1;
+  return ::DeleteFileW(wide) ? 0 : -1;
+}
+
+int ListFolder(const char* folder, FolderEntryVisitor visit, void* context) {
+  if (folder == nullptr) return -1;
+  // The folder's entries: "folder\*", or "*" for the current folder.
+  char pattern[kMaxPath];
+  size_t length = static_cast<size_t>(::lstrlenA(folder));
+  if (length + 3 > kMaxPath) return -1;
+  ::lstrcpyA(pattern, folder);
+  if (length > 0 && folder[length - 1] != '\\' && folder[length - 1] != '/' &&
+      folder[length - 1] != ':')
+    ::lstrcatA(pattern, "\\");
+  ::lstrcatA(pattern, "*");
+  wchar_t wide[kMaxPath];
+  if (!WidePath(pattern, wide)) return -1;
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = ::FindFirstFileW(wide, &entry);
+  if (search == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
+  do {
+    if (::lstrcmpW(entry.cFileName, L".") == 0 || ::lstrcmpW(entry.cFileName, L"..") == 0) continue;
+    // A name that the code page holds only approximately names some other
+    // file in 8-bit text; it is left out.
+    char name[MAX_PATH * 2];
+    BOOL approximate = FALSE;
+    int bytes = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, entry.cFileName, -1, name,
+                                      sizeof name, nullptr, &approximate);
+    if (bytes > 0 && !approximate) visit(name, context);
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+  return 0;
 }
 
 bool RandomBytes(unsigned char* out, size_t count) {
@@ -151,12 +284,3 @@ LocalTime CurrentLocalTime() {
 }
 
 }  // namespace torvix::platform
-
-// The DLL entry point: process detach (reason 0) releases every table; every
-// notification, attach and thread notifications included, returns success.
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  (void)instance;
-  (void)reserved;
-  if (reason == DLL_PROCESS_DETACH) CleanupAllDllMemory();
-  return TRUE;
-}

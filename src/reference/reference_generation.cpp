@@ -12,6 +12,7 @@
 #include "reference/cycle_name_list.h"
 #include "reference/write_batch.h"
 #include "text/file_io.h"
+#include "text/flag_scope.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
@@ -45,36 +46,28 @@ void TraceRunEnd(const char* refFile) {
   TraceEntry("\n ============> INPUT AUSWERTEN <==========");
 }
 
-// Returns 0 once every collected name has been converted and its record
-// written to the file refFile, or the status
+// Returns 0 once every collected name has been converted, its record
+// written to temporary and the file put in place of refFile, or the status
 // that ends the run: 837, or STATUS_WRITE_FAILED when the file cannot be
-// opened, written or put in place.  *reachedEnd tells whether the run
-// goes on to its closing trace entries.
-StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, char* name,
-                              bool* reachedEnd) {
-  *reachedEnd = true;
-  // 1. The records go to a new temporary file of this run beside the
-  //    reference file, which is replaced only by a completely written
-  //    file.  The owner removes the temporary file on every way out that
-  //    does not put it in place.
-  TemporaryFile temporary;
-  StatusCode created = temporary.Create(refFile);
-  if (created != STATUS_OK) return created;
+// written or put in place.  *reachedEnd tells whether the run goes on to
+// its closing trace entries.
+StatusCode WriteRecords(TemporaryFile& temporary, const char* refFile, CycleLineConverter convert,
+                        char* name, bool* reachedEnd) {
   WriteBatchScope batch(temporary.descriptor());
 
-  // 2. One record per name, in list order.  A conversion or record that
+  // 1. One record per name, in list order.  A conversion or record that
   //    ends the run skips the closing trace entries.
   *reachedEnd = false;
   for (int i = 0; i < CycleNameList.count; ++i) {
-    // 2.1 The name of the record.
+    // 1.1 The name of the record.
     int entryValue = 0;
     int lineCount = 0;
     int capacity = static_cast<int>(kRefNameCapacity);
     if (GetCycleName(i, name, &capacity) == 0) continue;
-    // 2.2 The name ends in "()": the block gets the empty call line.
+    // 1.2 The name ends in "()": the block gets the empty call line.
     BufferSlot block;
     StatusCode conversion = convert(nullptr, name, block.slot(), &entryValue, &lineCount);
-    // 2.3 A failed conversion (or one without a text) records the name
+    // 1.3 A failed conversion (or one without a text) records the name
     //     with entry value 0.  A conversion that ran out of memory says
     //     nothing about the cycle: it ends the run.
     if (conversion == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
@@ -83,11 +76,11 @@ StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, c
       written = WriteReferenceRecord(temporary.descriptor(), name, 0);
     else
       written = WriteReferenceRecord(temporary.descriptor(), block.get(), entryValue);
-    // 2.4 A record that cannot be written ends the run at once.
+    // 1.4 A record that cannot be written ends the run at once.
     if (written != STATUS_OK) return written;
   }
 
-  // 3. On the disk and closed, the complete file takes the place of the
+  // 2. On the disk, the complete file takes the place of the
   //    reference file; of two runs at the same time the later one wins.
   //    The records still collected are written out first; bytes that do
   //    not reach the file end the run as a record that cannot be written.
@@ -97,6 +90,21 @@ StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, c
   if (placed != STATUS_OK) return placed;
   *reachedEnd = true;
   return STATUS_OK;
+}
+
+// WriteRecords into a new temporary file of this run beside the
+// reference file, which is replaced only by a completely written file.
+StatusCode WriteReferenceFile(const char* refFile, CycleLineConverter convert, char* name,
+                              bool* reachedEnd) {
+  *reachedEnd = true;
+  TemporaryFile temporary;
+  StatusCode status = temporary.Create(refFile);
+  if (status != STATUS_OK) return status;
+  status = WriteRecords(temporary, refFile, convert, name, reachedEnd);
+  // A run that failed removes its file; a file that cannot be removed is a
+  // failure to write, whatever ended the run.
+  if (status != STATUS_OK && !temporary.Discard()) return STATUS_WRITE_FAILED;
+  return status;
 }
 
 // Returns the status of a generation run: the names collected without a
@@ -151,18 +159,16 @@ StatusCode RunGeneration(const char* refFile, CycleLineConverter convert, int sa
 }  // namespace
 
 StatusCode GenerateReferenceFile(const char* refFile, CycleLineConverter convert) {
-  // 1. No trace while the names are collected; the mask-file cache keeps
-  //    its file while the run lasts.
+  // 1. No trace while the names are collected: the run turns it back on
+  //    for its conversions, and a run that ends before them leaves it off
+  //    for the rest of the exported call.  The mask-file cache keeps its
+  //    file while the run lasts; its flag goes on every way out.
   int savedTrace = TraceEnabled;
   TraceEnabled = 0;
-  RefGenActive = 1;
+  FlagScope caching(&RefGenActive, 1);
 
-  // 2. The run.
-  StatusCode status = RunGeneration(refFile, convert, savedTrace);
-
-  // 3. The cache flag goes; every buffer is released by its slot.
-  RefGenActive = 0;
-  return status;
+  // 2. The run; every buffer is released by its slot.
+  return RunGeneration(refFile, convert, savedTrace);
 }
 
 StatusCode CollectCycleNames(const char* fileName) {

@@ -61,13 +61,56 @@ bool FormatTemporaryName(char* name, const char* finalPath) {
   AppendText(name, kTemporaryTail);
   return true;
 }
+
+// Returns true when c is a hex digit as FormatTemporaryName writes them.
+bool IsTemporaryDigit(char c) {
+  return IsDigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+}
+
+// Returns the length of the folder part of path, its last separator
+// included ("\", "/", or the ":" of a drive); 0 when path names a file of
+// the current folder.
+size_t FolderPartLength(const char* path) {
+  size_t folder = 0;
+  for (size_t i = 0; path[i] != '\0'; ++i)
+    if (path[i] == '\\' || path[i] == '/' || path[i] == ':') folder = i + 1;
+  return folder;
+}
+
+// What RemoveIfLeftover needs: the final file's name without its folder,
+// and a buffer holding the folder part, into which an entry's name is
+// written behind it.
+struct LeftoverSearch {
+  const char* base;
+  size_t baseLength;
+  char* candidate;
+  size_t folderLength;
+};
+
+// Removes the folder entry name when it is a temporary file of the final
+// file (its name, ".", the hex digits and ".tmp") that no live writer
+// holds.
+void RemoveIfLeftover(const char* name, void* context) {
+  const LeftoverSearch& search = *static_cast<const LeftoverSearch*>(context);
+  if (TextLength(name) != search.baseLength + kTemporaryAddedLength) return;
+  if (CompareN(name, search.base, search.baseLength) != 0) return;
+  const char* tail = name + search.baseLength;
+  if (tail[0] != '.') return;
+  for (size_t i = 1; i <= 2 * kTemporaryRandomBytes; ++i)
+    if (!IsTemporaryDigit(tail[i])) return;
+  if (CompareN(tail + 1 + 2 * kTemporaryRandomBytes, kTemporaryTail, sizeof kTemporaryTail) != 0)
+    return;
+  CopyText(search.candidate + search.folderLength, name);
+  platform::RemoveUnheldFile(search.candidate);
+}
 }  // namespace
 
 void SetCloseFailureHook(CloseFailureHook hook) { closeFailureHook = hook; }
 
-int OpenFile(const char* path, const char* mode) {
+int OpenFile(const char* path, const char* mode, LinkRule links) {
   if (path == nullptr || mode == nullptr) return -1;
   platform::FileAccess access{};
+  access.noLink = links == LinkRule::kRefuse;
   bool plus = mode[0] != '\0' && mode[1] == '+';
   switch (mode[0]) {
     case 'r':
@@ -95,7 +138,7 @@ int OpenFile(const char* path, const char* mode) {
   return platform::OpenDescriptor(path, access);
 }
 
-long FileLength(int descriptor) { return platform::DescriptorLength(descriptor); }
+long long FileLength(int descriptor) { return platform::DescriptorLength(descriptor); }
 
 int ReadBytes(int descriptor, void* buffer, unsigned count) {
   return platform::ReadDescriptor(descriptor, buffer, count);
@@ -120,9 +163,10 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
     return nullptr;
   }
   // 2. Length; an empty file (or one whose length cannot be had) has no
-  //    text.
-  long length = FileLength(file.get());
-  if (length <= 0) {
+  //    text, and a file longer than the library holds is refused whole
+  //    rather than read in part.
+  long long length = FileLength(file.get());
+  if (length <= 0 || length > kMaxFileTextLength) {
     *status = STATUS_READ_FAILED;
     return nullptr;
   }
@@ -181,9 +225,24 @@ int FileSlot::Close() {
 StatusCode TemporaryFile::Create(const char* finalPath) {
   Discard();
   if (finalPath == nullptr || finalPath[0] == '\0') return STATUS_WRITE_FAILED;
-  if (path_.Alloc(TextLength(finalPath) + kTemporaryAddedLength + 1) != STATUS_OK)
+  const size_t length = TextLength(finalPath);
+  if (path_.Alloc(length + kTemporaryAddedLength + 1) != STATUS_OK) return STATUS_NO_MEMORY;
+  // 1. The leftovers of earlier writers.  Their names are as long as this
+  //    writer's, so each is formed in the name buffer behind the folder
+  //    part; the folder itself is listed from a copy.
+  BufferSlot folder;
+  if (folder.Alloc(length + 1) != STATUS_OK) {
+    FreeBuffer(path_.slot());
     return STATUS_NO_MEMORY;
-  // Created new, write only; never a file or link that stands there.
+  }
+  LeftoverSearch search{finalPath + FolderPartLength(finalPath), 0, path_.get(),
+                        FolderPartLength(finalPath)};
+  search.baseLength = TextLength(search.base);
+  CopyTextN(folder.get(), finalPath, search.folderLength);
+  CopyTextN(path_.get(), finalPath, search.folderLength);
+  if (search.baseLength > 0) platform::ListFolder(folder.get(), RemoveIfLeftover, &search);
+
+  // 2. Created new, write only; never a file or link that stands there.
   platform::FileAccess access{};
   access.write = true;
   access.create = true;
@@ -191,10 +250,15 @@ StatusCode TemporaryFile::Create(const char* finalPath) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     if (!FormatTemporaryName(path_.get(), finalPath)) break;
     int descriptor = platform::OpenDescriptor(path_.get(), access);
-    if (descriptor != -1) {
-      file_.Take(descriptor, path_.get());
-      return STATUS_OK;
+    if (descriptor == -1) continue;
+    file_.Take(descriptor, path_.get());
+    // 3. It takes over the permissions of the file it is to replace; a
+    //    file the caller may not write is not replaced at all.
+    if (platform::AdoptPermissions(descriptor, finalPath) != 0) {
+      Discard();
+      return STATUS_WRITE_FAILED;
     }
+    return STATUS_OK;
   }
   FreeBuffer(path_.slot());
   return STATUS_WRITE_FAILED;
@@ -205,20 +269,23 @@ StatusCode TemporaryFile::Commit(const char* finalPath) {
   // 1. On the disk before it takes the final name: a power cut after the
   //    move must not leave an empty or partial file under that name.
   bool flushed = !failFlush && platform::FlushDescriptor(file_.get()) == 0;
-  // 2. Closed, then moved in one step; a failure anywhere removes it.
-  if (!flushed || file_.Close() != 0 || platform::ReplaceFile(path_.get(), finalPath) != 0) {
+  // 2. Moved in one step while it is still open and held, then closed; a
+  //    failure before the move removes it.
+  if (!flushed || platform::ReplaceFile(file_.get(), path_.get(), finalPath) != 0) {
     Discard();
     return STATUS_WRITE_FAILED;
   }
   FreeBuffer(path_.slot());
-  return STATUS_OK;
+  // The file is in place; a close that fails now cannot undo that.
+  return file_.Close() == 0 ? STATUS_OK : STATUS_WRITE_FAILED;
 }
 
-void TemporaryFile::Discard() {
-  if (path_.get() == nullptr) return;
+bool TemporaryFile::Discard() {
+  if (path_.get() == nullptr) return true;
   file_.Close();
-  platform::RemoveFile(path_.get());
+  bool removed = platform::RemoveFile(path_.get()) == 0;
   FreeBuffer(path_.slot());
+  return removed;
 }
 
 namespace FlushFailureSeam {
@@ -232,10 +299,11 @@ StatusCode ReadWholeFileInto(BufferSlot* text, const char* path) {
   return status == STATUS_FILE_BUFFER_FAILED ? STATUS_NO_MEMORY : status;
 }
 
-int FileExists(const char* path) {
+int FileExists(const char* path, LinkRule links) {
   if (path == nullptr || path[0] == '\0') return -1;
   FileSlot file;
-  if (!file.Open(path, "r")) return -1;
+  file.Take(OpenFile(path, "r", links), path);
+  if (!file.IsOpen()) return -1;
   int descriptor = file.get();
   file.Close();
   return descriptor;

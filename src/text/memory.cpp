@@ -57,6 +57,8 @@ void* AllocZeroed(size_t count, size_t size) {
   return BytesOf(header);
 }
 
+bool AllocationRequestAllowed() { return !NextAllocationFails(); }
+
 void* FreeMem(void* block) {
   if (block != nullptr) {
     BlockHeader* header = HeaderOf(block);

@@ -74,6 +74,11 @@ class BufferSlot {
   char* buffer_ = nullptr;
 };
 
+// Returns true when an allocation that the platform makes for the library
+// (the wide result of VbCycleForWizard) may be requested; it counts as one
+// request of the allocation seam, so that it can be made to fail as well.
+bool AllocationRequestAllowed();
+
 // Test seam: makes allocation requests fail on purpose.  Every request of
 // AllocZeroed and ResizeMem (except releases) counts as one allocation.
 namespace AllocationFailureSeam {

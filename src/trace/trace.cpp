@@ -1,7 +1,7 @@
 // The German trace log.  It is written only while the file
-// clip.clp\ums_err.com below the data root already exists; the library never
-// creates it.  Every write looks up the data root again, tests the file,
-// opens it, writes and closes it, so no handle outlives one entry.  Nothing
+// clip.clp\ums_err.com below the data root already exists as a regular
+// file reached without a link; the library never creates it.  Every write looks up the data root
+// again, tests the file, opens it, writes and closes it, so no handle outlives one entry.  Nothing
 // here reports a failure: a trace that cannot be written is simply missing.
 #include "trace/trace.h"
 
@@ -142,7 +142,7 @@ void TraceCloseFailure(const char* path) {
 
 // Returns a descriptor of the trace file opened with mode, or -1 when the
 // data root cannot be read, the path does not fit, the file does not exist
-// or it cannot be opened.
+// (a link there counts as none) or it cannot be opened.
 int OpenTraceFile(const char* mode) {
   if (dataRootReader == nullptr) return -1;
   BufferSlot path;
@@ -151,8 +151,10 @@ int OpenTraceFile(const char* mode) {
   if (dataRoot.Alloc(kTraceDataRootCapacity) != STATUS_OK) return -1;
   if (dataRootReader(dataRoot.get()) != STATUS_OK) return -1;
   if (!BuildTracePath(dataRoot.get(), path.get())) return -1;
-  if (FileExists(path.get()) == -1) return -1;
-  return OpenFile(path.get(), mode);
+  // A link at the trace path is no trace file: following it would empty
+  // and fill whatever file it points to.
+  if (FileExists(path.get(), LinkRule::kRefuse) == -1) return -1;
+  return OpenFile(path.get(), mode, LinkRule::kRefuse);
 }
 
 }  // namespace

@@ -269,7 +269,8 @@ std::string OddMaskFile() {
     << "end_output\n"
     << "//M(MODD2/\"two\"/)\nDEF A, B, C\n//END\nOUTPUT(OUT)\n  ODD2(P1,P2,P3)\nEND_OUTPUT\n"
     << "//M(MODD3/\"three\"/)\nDEF A\n//END\nOUTPUT(OUT)\n  ODD3(P1)\nEND_OUTPUT\n"
-    << "//M(modd4/\"four\"/)\nDEF A\n//END\nOUTPUT(out)\n  ODD4(P1)\nEND_OUTPUT\n";
+    << "//M(modd4/\"four\"/)\nDEF A\n//END\nOUTPUT(out)\n  ODD4(P1)\nEND_OUTPUT\n"
+    << "//M(MODD8/\"eight\"/)\nDEF A\n//END\nOUTPUT(OUT)\n  ODD8(P1)\nEND_OUTPUT\n";
   return s.str();
 }
 
@@ -305,10 +306,12 @@ class ModelComparison : public LibraryTest {
     panel_ = bench::GeneratePanel((fs::path(dir_.path()) / "panel").string(), shape);
     dir_.Write("panel/user/wizard.ini", "[KOV_CycleWizard]\nINI_1=cycles.ini\nINI_2=odd.ini\n");
     dir_.Write("panel/user/odd.ini", kOddDescriptions);
+    // ODD8's String is cut where a value is cut.
     dir_.Write("panel/add_on/odd.ini",
                "[ODD7]\nMname=MODD3\nDir=masks\nDname=odd.msk\n"
-               "Output=OUT\nAnzp=1\n[ODD8]\nMname=MODD3\nDir=masks\n"
-               "Dname=odd.msk\nOutput=OUT\nAnzp=1\n");
+               "Output=OUT\nAnzp=1\n[ODD8]\nMname=MODD8\nDir=masks\n"
+               "Dname=odd.msk\nOutput=OUT\nAnzp=1\nString=" +
+                   std::string(300, 'S') + "\n");
     dir_.Write("panel/data/masks/odd.msk", OddMaskFile());
     dir_.Write("panel/data/masks/walk.msk", WalkMaskFile());
     // Two of the generated mask files laid out otherwise: every mask
@@ -326,11 +329,15 @@ class ModelComparison : public LibraryTest {
     }
     // More listed files: a name listed again in another case, an empty
     // name, a name whose path ends in a listed file's name (its copy is
-    // read by that file's lookups), a missing file, and a later file that
-    // repeats sections of earlier ones.
+    // read by that file's lookups), a missing file, a later file that
+    // repeats sections of earlier ones, and two names of the longest
+    // length that differ in their last character only, one listed again
+    // in another case.
     dir_.Write("panel/kov2/wizard.ini",
                "[KOV_CycleWizard]\nINI_1=ODD.INI\nINI_2=\" \"\nINI_3=sub\\odd.ini\n"
-               "INI_4=missing.ini\nINI_5=late.ini\nINI_6=sub/late.ini\n");
+               "INI_4=missing.ini\nINI_5=late.ini\nINI_6=sub/late.ini\nINI_7=" +
+                   std::string(62, 'n') + "x\nINI_8=" + std::string(62, 'n') +
+                   "y\nINI_9=" + std::string(62, 'N') + "X\n");
     dir_.Write("panel/user/sub/odd.ini",
                "[SUB1]\nMname=MODD3\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n");
     dir_.Write("panel/veltra/late.ini",

@@ -20,9 +20,9 @@ namespace {
 
 using torvix::testing::TempDir;
 
-constexpr FileAccess kRead{true, false, false, false, false, false};
-constexpr FileAccess kCreate{false, true, true, true, false, false};
-constexpr FileAccess kAppend{false, true, true, false, true, false};
+constexpr FileAccess kRead{true, false, false, false, false, false, false};
+constexpr FileAccess kCreate{false, true, true, true, false, false, false};
+constexpr FileAccess kAppend{false, true, true, false, true, false, false};
 
 // Returns the bytes of the file at path read through the layer ("<none>"
 // when it cannot be opened).
@@ -107,27 +107,32 @@ TEST(PlatformFiles, OpeningWhatIsNoReadableFileFails) {
 }
 
 TEST(PlatformFiles, ReplaceAndRemove) {
+  constexpr FileAccess kNew{false, true, true, false, false, true, false};
   TempDir dir;
   std::string target = dir.path() + "/ref.dat";
   std::string fresh = dir.path() + "/ref.dat.tmp";
   dir.Write("ref.dat", "old");
-  dir.Write("ref.dat.tmp", "new");
-  EXPECT_EQ(ReplaceFile(fresh.c_str(), target.c_str()), 0);
+  // The new file goes in place while it is open; writes after the move
+  // still reach it.
+  int descriptor = OpenDescriptor(fresh.c_str(), kNew);
+  ASSERT_GE(descriptor, 0);
+  EXPECT_EQ(WriteDescriptor(descriptor, "ne", 2), 2);
+  EXPECT_EQ(ReplaceFile(descriptor, fresh.c_str(), target.c_str()), 0);
+  EXPECT_EQ(WriteDescriptor(descriptor, "w", 1), 1);
+  EXPECT_EQ(CloseDescriptor(descriptor), 0);
   EXPECT_EQ(dir.Read("ref.dat"), "new");
   EXPECT_FALSE(dir.Exists("ref.dat.tmp"));
 
   // A folder is never replaced; the file stays where it was.
   dir.MakeDir("folder");
-  dir.Write("ref.dat.tmp", "newer");
-  EXPECT_EQ(ReplaceFile(fresh.c_str(), (dir.path() + "/folder").c_str()), -1);
-  EXPECT_EQ(dir.Read("ref.dat.tmp"), "newer");
-  dir.Remove("ref.dat.tmp");
-
-  // Nothing to move: the target stays as it is.
-  EXPECT_EQ(ReplaceFile(fresh.c_str(), target.c_str()), -1);
+  descriptor = OpenDescriptor(fresh.c_str(), kNew);
+  ASSERT_GE(descriptor, 0);
+  EXPECT_EQ(ReplaceFile(descriptor, fresh.c_str(), (dir.path() + "/folder").c_str()), -1);
+  EXPECT_EQ(ReplaceFile(descriptor, fresh.c_str(), ""), -1);
+  EXPECT_EQ(CloseDescriptor(descriptor), 0);
+  EXPECT_TRUE(dir.Exists("ref.dat.tmp"));
+  EXPECT_EQ(ReplaceFile(-1, fresh.c_str(), target.c_str()), -1);
   EXPECT_EQ(dir.Read("ref.dat"), "new");
-  EXPECT_EQ(ReplaceFile(nullptr, target.c_str()), -1);
-  EXPECT_EQ(ReplaceFile(fresh.c_str(), ""), -1);
 
   EXPECT_EQ(RemoveFile(target.c_str()), 0);
   EXPECT_FALSE(dir.Exists("ref.dat"));

@@ -1,11 +1,14 @@
-// Reads torvix.dll's version resource back the way Windows' file properties
-// do (GetFileVersionInfo, VerQueryValue): the fixed version numbers and the
-// strings of the file's own translation.
+// Reads the version resources of torvix.dll and torvix.exe back the way
+// Windows' file properties do (GetFileVersionInfo, VerQueryValue): the fixed
+// version numbers and the strings of the file's own translation, which must
+// give the version of torvix.h.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include "torvix.h"
 
 namespace {
 
@@ -42,44 +45,63 @@ std::string QueryString(std::vector<char>& data, const char* key) {
   return value;
 }
 
-TEST(VersionResource, FixedVersionIsTheProjectVersion) {
-  std::vector<char> data = ReadVersionInfo(TORVIX_LIBRARY_PATH);
-  ASSERT_FALSE(data.empty()) << "no version resource in " << TORVIX_LIBRARY_PATH;
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-  ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
-  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  const DWORD high = (TORVIX_VERSION_MAJOR << 16) | TORVIX_VERSION_MINOR;
-  const DWORD low = TORVIX_VERSION_PATCH << 16;
-  EXPECT_EQ(fixed->dwFileVersionMS, high);
-  EXPECT_EQ(fixed->dwFileVersionLS, low);
-  EXPECT_EQ(fixed->dwProductVersionMS, high);
-  EXPECT_EQ(fixed->dwProductVersionLS, low);
-  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
-  // Only a Debug build is marked as one.
-  EXPECT_EQ((fixed->dwFileFlags & VS_FF_DEBUG) != 0, TORVIX_DEBUG_BUILD != 0);
+// One file that carries a version resource.
+struct VersionedFile {
+  const char* path;
+  const char* fileName;
+  DWORD fileType;
+  const char* description;
+};
+
+const VersionedFile kFiles[] = {
+    {TORVIX_LIBRARY_PATH, "torvix.dll", VFT_DLL, "Cycle-support blocks for a CNC operator panel"},
+    {TORVIX_TOOL_PATH, "torvix.exe", VFT_APP, "torvix command-line tool"},
+};
+
+TEST(VersionResource, FixedVersionIsTheHeadersVersion) {
+  for (const VersionedFile& file : kFiles) {
+    SCOPED_TRACE(file.fileName);
+    std::vector<char> data = ReadVersionInfo(file.path);
+    ASSERT_FALSE(data.empty()) << "no version resource in " << file.path;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const DWORD high = (DWORD{TORVIX_VERSION_MAJOR} << 16) | DWORD{TORVIX_VERSION_MINOR};
+    const DWORD low = DWORD{TORVIX_VERSION_PATCH} << 16;
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+    EXPECT_EQ(fixed->dwFileType, file.fileType);
+    // Only a Debug build is marked as one.
+    EXPECT_EQ((fixed->dwFileFlags & VS_FF_DEBUG) != 0, TORVIX_DEBUG_BUILD != 0);
+  }
 }
 
 TEST(VersionResource, StringsNameTheProductAndItsVersion) {
-  std::vector<char> data = ReadVersionInfo(TORVIX_LIBRARY_PATH);
-  ASSERT_FALSE(data.empty());
-  struct Row {
-    const char* key;
-    std::string expected;
-  };
-  const Row rows[] = {
-      {"FileVersion", TORVIX_VERSION},
-      {"ProductVersion", TORVIX_VERSION},
-      {"ProductName", "torvix"},
-      {"OriginalFilename", "torvix.dll"},
-      {"FileDescription", "Cycle-support blocks for a CNC operator panel"},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(QueryString(data, row.key), row.expected) << row.key;
+  for (const VersionedFile& file : kFiles) {
+    SCOPED_TRACE(file.fileName);
+    std::vector<char> data = ReadVersionInfo(file.path);
+    ASSERT_FALSE(data.empty());
+    struct Row {
+      const char* key;
+      std::string expected;
+    };
+    const Row rows[] = {
+        {"FileVersion", TORVIX_VERSION},
+        {"ProductVersion", TORVIX_VERSION},
+        {"ProductName", "torvix"},
+        {"OriginalFilename", file.fileName},
+        {"FileDescription", file.description},
+    };
+    for (const Row& row : rows) {
+      EXPECT_EQ(QueryString(data, row.key), row.expected) << row.key;
+    }
+    EXPECT_EQ(QueryString(data, "LegalCopyright").rfind("Copyright (C) ", 0), 0u)
+        << QueryString(data, "LegalCopyright");
   }
-  EXPECT_EQ(QueryString(data, "LegalCopyright").rfind("Copyright (C) ", 0), 0u)
-      << QueryString(data, "LegalCopyright");
 }
 
 }  // namespace

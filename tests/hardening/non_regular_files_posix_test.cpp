@@ -192,14 +192,53 @@ TEST_F(SpecialFiles, GenerationDoesNotReplaceOne) {
   }
 }
 
+// A symbolic link at the trace path is no trace file: the file it points
+// to (here the panel's own dh.ini) is neither emptied nor written, a
+// dangling link's target is not created, and every conversion gives what
+// it gives without a trace.
+TEST_F(SpecialFiles, LinkAtTheTracePathIsNoTrace) {
+  struct Row {
+    const char* name;
+    const char* target;      // relative to the trace file's folder
+    const char* targetFile;  // the target, relative to the panel
+  };
+  const Row rows[] = {
+      {"a link to dh.ini", "../../user/dh.ini", "user/dh.ini"},
+      {"a dangling link", "../../made-by-trace.txt", "made-by-trace.txt"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CleanupAllDllMemory();
+    PanelFixture panel;
+    WritePanel(panel, StandardPanelFiles());
+    panel.dir().MakeDir("data/clip.clp");
+    const std::string trace = panel.Path("data/clip.clp/ums_err.com");
+    ASSERT_EQ(symlink(row.target, trace.c_str()), 0);
+    const bool existed = panel.dir().Exists(row.targetFile);
+    const std::string before = existed ? panel.Read(row.targetFile) : "";
+    for (int call = 0; call < 2; ++call) {
+      EXPECT_EQ(Convert(nullptr, kLine), Converted(kLineBlock, 5, 5)) << "call " << call;
+      EXPECT_EQ(GenerateReference(panel, "old").status, STATUS_OK) << "call " << call;
+    }
+    EXPECT_EQ(panel.dir().Exists(row.targetFile), existed);
+    if (existed) {
+      EXPECT_EQ(panel.Read(row.targetFile), before);
+    }
+    struct stat info {};
+    ASSERT_EQ(lstat(trace.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    CleanupAllDllMemory();
+  }
+}
+
 // The platform layer's own promise: no access mode opens a special file or
 // waits for one, an exclusive creation included.
 TEST(SpecialFilesLayer, NoAccessOpensOne) {
   const platform::FileAccess accesses[] = {
-      {true, false, false, false, false, false},  // read
-      {false, true, true, true, false, false},    // create or empty
-      {false, true, true, false, true, false},    // append
-      {true, true, true, false, false, true},     // create a new file only
+      {true, false, false, false, false, false, false},  // read
+      {false, true, true, true, false, false, false},    // create or empty
+      {false, true, true, false, true, false, false},    // append
+      {true, true, true, false, false, true, false},     // create a new file only
   };
   TempDir dir;
   for (Kind kind : {Kind::kFifo, Kind::kSocket, Kind::kDevice}) {

@@ -1,7 +1,7 @@
 // The reference file's temporary file: a new file of each run under a name
 // with a random part, created only where nothing stands, and never a file
-// the caller did not name.  Files planted or left beside the reference file
-// are not touched and do not stop a run.
+// the caller did not name.  Files planted beside the reference file are
+// not touched and do not stop a run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,8 +26,9 @@ std::vector<std::string> OthersInRun(PanelFixture& panel) {
   return others;
 }
 
-// A file left or planted beside the reference file stays as it is, and the
-// run writes the complete reference file all the same.
+// A file planted beside the reference file stays as it is, and the run
+// writes the complete reference file all the same.  (A run's leftover file
+// is removed: see file_system_test.cpp.)
 TEST_F(ReferenceFileWriting, FilesBesideItAreNotTouched) {
   struct Row {
     const char* name;
@@ -37,8 +38,7 @@ TEST_F(ReferenceFileWriting, FilesBesideItAreNotTouched) {
   const Row rows[] = {
       {"a file under the name NAME.tmp", "ref.dat.tmp", false},
       {"a read-only file under the name NAME.tmp", "ref.dat.tmp", true},
-      {"the temporary file of a run that crashed", "ref.dat.0123456789ab.tmp", false},
-      {"a read-only temporary file of a crashed run", "ref.dat.0123456789ab.tmp", true},
+      {"a read-only file under the name of a run's file", "ref.dat.0123456789ab.tmp", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -99,7 +99,7 @@ TEST_F(ReferenceFileWriting, TemporaryFilesAreNewAndRemoved) {
 TEST(ExclusiveCreation, RefusesAnExistingFile) {
   TempDir dir;
   dir.Write("planted", "keep");
-  const platform::FileAccess exclusive{false, true, true, false, false, true};
+  const platform::FileAccess exclusive{false, true, true, false, false, true, false};
   EXPECT_EQ(platform::OpenDescriptor((dir.path() + "/planted").c_str(), exclusive), -1);
   EXPECT_EQ(dir.Read("planted"), "keep");
   int fresh = platform::OpenDescriptor((dir.path() + "/fresh").c_str(), exclusive);

@@ -1,8 +1,9 @@
-// Two processes of the DLL build write the same reference file from two
-// panels at once: each reports success and the file is always the complete
-// file of one of them, never a mix.  The processes are this test program
-// started again, each running only the test RaceChild.Generate for the
-// panel named in its environment.
+// Processes of the DLL build at one reference file: two write it from two
+// panels at once (each reports success and the file is always the complete
+// file of one of them, never a mix); one replaces it again and again while
+// this one converts from it; one is killed while it writes.  The processes
+// are this test program started again, each running only one RaceChild
+// test for the panel named in its environment.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "hardening_support.h"
+#include "text/file_io.h"
 #include "text/status_codes.h"
 
 namespace torvix::testing {
@@ -44,18 +46,41 @@ TEST(RaceChild, Generate) {
   ::CloseHandle(go);
 }
 
+// Rounds of the child that replaces the reference file while the test
+// converts from it.
+constexpr int kReplaceRounds = 40;
+
+// The child of a reader race: replaces the reference file again and again.
+TEST(RaceChild, ReplaceRepeatedly) {
+  if (Variable(kPanelVariable).empty()) GTEST_SKIP() << "runs only as a child of a race";
+  ASSERT_TRUE(::SetCurrentDirectoryA(Variable(kPanelVariable).c_str()));
+  for (int round = 0; round < kReplaceRounds; ++round)
+    EXPECT_EQ(GenRefDatForWizard(Variable(kReferenceVariable).c_str()), STATUS_OK);
+}
+
+// The child that is killed while it writes its temporary file.
+TEST(RaceChild, KilledWhileWriting) {
+  if (Variable(kPanelVariable).empty()) GTEST_SKIP() << "runs only as a child of a race";
+  TemporaryFile file;
+  ASSERT_EQ(file.Create(Variable(kReferenceVariable).c_str()), STATUS_OK);
+  EXPECT_EQ(WriteText(file.descriptor(), "half a file"), 11);
+  ::TerminateProcess(::GetCurrentProcess(), 9);
+}
+
 // A started child and the event it sets when ready.
 struct Child {
   PROCESS_INFORMATION process{};
   HANDLE ready = nullptr;
 };
 
-// Starts this program as a child for the panel's run folder; the child's
-// environment is set here and inherited.
-Child StartChild(const std::string& runFolder, const std::string& reference,
-                 const std::string& readyName, const std::string& goName) {
+// Starts this program as a child that runs the test named by filter for
+// the panel's run folder (with the events readyName and goName, when
+// given); the child's environment is set here and inherited.
+Child StartChild(const std::string& filter, const std::string& runFolder,
+                 const std::string& reference, const std::string& readyName = "",
+                 const std::string& goName = "") {
   Child child;
-  child.ready = ::CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
+  if (!readyName.empty()) child.ready = ::CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
   ::SetEnvironmentVariableA(kPanelVariable, runFolder.c_str());
   ::SetEnvironmentVariableA(kReferenceVariable, reference.c_str());
   ::SetEnvironmentVariableA(kReadyVariable, readyName.c_str());
@@ -65,7 +90,7 @@ Child StartChild(const std::string& runFolder, const std::string& reference,
   ::SetEnvironmentVariableA("GTEST_SHARD_INDEX", nullptr);
   char program[MAX_PATH] = {};
   ::GetModuleFileNameA(nullptr, program, MAX_PATH);
-  std::string command = std::string("\"") + program + "\" --gtest_filter=RaceChild.Generate";
+  std::string command = std::string("\"") + program + "\" --gtest_filter=" + filter;
   std::vector<char> line(command.begin(), command.end());
   line.push_back('\0');
   STARTUPINFOA startup{};
@@ -101,10 +126,10 @@ TEST_F(ReferenceFileRace, TwoRunsAtOnceLeaveOneCompleteFile) {
     const std::string goName = tag + std::to_string(round) + "-go";
     HANDLE go = ::CreateEventA(nullptr, TRUE, FALSE, goName.c_str());
     ASSERT_NE(go, nullptr);
-    Child children[2] = {StartChild(panels.first.Path("run"), panels.reference,
-                                    tag + std::to_string(round) + "-a", goName),
-                         StartChild(panels.second.Path("run"), panels.reference,
-                                    tag + std::to_string(round) + "-b", goName)};
+    Child children[2] = {StartChild("RaceChild.Generate", panels.first.Path("run"),
+                                    panels.reference, tag + std::to_string(round) + "-a", goName),
+                         StartChild("RaceChild.Generate", panels.second.Path("run"),
+                                    panels.reference, tag + std::to_string(round) + "-b", goName)};
     HANDLE ready[2] = {children[0].ready, children[1].ready};
     EXPECT_EQ(::WaitForMultipleObjects(2, ready, TRUE, 60000), WAIT_OBJECT_0);
     ::SetEvent(go);
@@ -112,6 +137,42 @@ TEST_F(ReferenceFileRace, TwoRunsAtOnceLeaveOneCompleteFile) {
     ::CloseHandle(go);
     panels.ExpectOneCompleteFile();
   }
+}
+
+// Conversions from the reference file while another process replaces it
+// again and again: an open that the replace refuses for a moment is tried
+// again, so no conversion ever reports the cycle missing (2002).
+TEST_F(ReferenceFileRace, ReadersDuringReplacesFindTheCycle) {
+  RacingPanels panels;
+  Child writer =
+      StartChild("RaceChild.ReplaceRepeatedly", panels.first.Path("run"), panels.reference);
+  int conversions = 0;
+  int failures = 0;
+  StatusCode failed = STATUS_OK;
+  while (::WaitForSingleObject(writer.process.hProcess, 0) == WAIT_TIMEOUT) {
+    Outcome got = Convert(panels.reference.c_str(), kLine);
+    ++conversions;
+    if (got.status != STATUS_OK) {
+      ++failures;
+      failed = got.status;
+    }
+  }
+  EXPECT_EQ(WaitForChild(writer), 0u);
+  EXPECT_GT(conversions, 100) << "the conversions hardly overlapped the replaces";
+  EXPECT_EQ(failures, 0) << "of " << conversions << " conversions, status " << failed;
+  panels.ExpectOneCompleteFile();
+}
+
+// A process killed while it writes leaves its temporary file behind; the
+// next run on the same reference file removes it.
+TEST_F(ReferenceFileRace, KilledRunsFileIsRemoved) {
+  RacingPanels panels;
+  Child killed =
+      StartChild("RaceChild.KilledWhileWriting", panels.first.Path("run"), panels.reference);
+  EXPECT_EQ(WaitForChild(killed), 9u);
+  EXPECT_EQ(panels.shared.List(".").size(), 2u) << "the killed run left no file";
+  EXPECT_EQ(GenRefDatForWizard(panels.reference.c_str()), STATUS_OK);
+  panels.ExpectOneCompleteFile();
 }
 
 }  // namespace

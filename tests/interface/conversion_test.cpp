@@ -19,7 +19,9 @@ namespace torvix {
 namespace {
 
 using testing::AllocationFailureDriver;
+using testing::Convert;
 using testing::LibraryTest;
+using testing::Outcome;
 using testing::PanelFixture;
 
 const char kTraceFile[] = "dh/clip.clp/ums_err.com";
@@ -85,19 +87,15 @@ class ConversionTest : public LibraryTest {
 };
 
 TEST_F(ConversionTest, FullConversionThroughBothExports) {
+  Outcome narrow = Convert(nullptr, "n10 cyc12( 1, 2 ) ;depth");
+  ASSERT_EQ(narrow.status, STATUS_OK);
+  ASSERT_TRUE(narrow.hasText);
+  EXPECT_EQ(narrow.text, kCyc12Block);
+  EXPECT_EQ(narrow.iEntry, 5);
+  EXPECT_EQ(narrow.lineCount, 5);
+
   int32_t iEntry = 0;
   int32_t lineCount = 0;
-  char* result = nullptr;
-  ASSERT_EQ(SetCycleForWizard(nullptr, "n10 cyc12( 1, 2 ) ;depth", &result, &iEntry, &lineCount),
-            STATUS_OK);
-  ASSERT_NE(result, nullptr);
-  EXPECT_STREQ(result, kCyc12Block);
-  EXPECT_EQ(iEntry, 5);
-  EXPECT_EQ(lineCount, 5);
-  MemCycleForWizardFree(&result);
-
-  iEntry = 0;
-  lineCount = 0;
   TorvixBstr wide = nullptr;
   std::vector<TorvixWideChar> line = Wide("N10 CYC12(1,2)");
   ASSERT_EQ(VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount), STATUS_OK);
@@ -112,20 +110,16 @@ TEST_F(ConversionTest, FullConversionThroughBothExports) {
 // Repeated SetCycleForWizard calls read wizard.ini and the description
 // files once; CleanupAllDllMemory makes the next call read them again.
 TEST_F(ConversionTest, SetCycleForWizardKeepsItsTables) {
-  int32_t iEntry = 0;
-  int32_t lineCount = 0;
-  char* result = nullptr;
-  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), STATUS_OK);
-  MemCycleForWizardFree(&result);
+  ASSERT_EQ(Convert(nullptr, "N10 CYC12(1,2)").status, STATUS_OK);
   panel_.dir().Remove("user/wizard.ini");
   panel_.dir().Remove("user/a.ini");
-  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), STATUS_OK);
-  EXPECT_STREQ(result, kCyc12Block);
-  MemCycleForWizardFree(&result);
+  Outcome kept = Convert(nullptr, "N10 CYC12(1,2)");
+  ASSERT_EQ(kept.status, STATUS_OK);
+  EXPECT_EQ(kept.text, kCyc12Block);
   CleanupAllDllMemory();
-  EXPECT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
-            STATUS_NOT_FOUND);
-  EXPECT_EQ(result, nullptr);
+  Outcome emptied = Convert(nullptr, "N10 CYC12(1,2)");
+  EXPECT_EQ(emptied.status, STATUS_NOT_FOUND);
+  EXPECT_FALSE(emptied.hasText);
 }
 
 // While tracing, a cycle missing from the reference file is converted the
@@ -133,17 +127,13 @@ TEST_F(ConversionTest, SetCycleForWizardKeepsItsTables) {
 TEST_F(ConversionTest, FallbackAnswersWithTheFullConversion) {
   panel_.Write("run/ref.dat", "iEntry = 0\nOTHER()\n\n");
   panel_.Write(kTraceFile, "");
-  int32_t iEntry = 0;
-  int32_t lineCount = 0;
-  char* result = nullptr;
-  ASSERT_EQ(SetCycleForWizard("ref.dat", "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
-            STATUS_OK);
-  EXPECT_STREQ(result, kCyc12Block);
-  EXPECT_EQ(iEntry, 5);
+  Outcome outcome = Convert("ref.dat", "N10 CYC12(1,2)");
+  ASSERT_EQ(outcome.status, STATUS_OK);
+  EXPECT_EQ(outcome.text, kCyc12Block);
+  EXPECT_EQ(outcome.iEntry, 5);
   EXPECT_EQ(IniFileList.count, 0);
   EXPECT_EQ(DescriptionFileCache.count, 0);
   EXPECT_EQ(FileListReady, 0);
-  MemCycleForWizardFree(&result);
 }
 
 // The wide result that cannot be allocated is reported as 837, and no
@@ -230,21 +220,18 @@ TEST_F(ConversionTest, LookupLoopOverTheListedFiles) {
     panel_.Write("user/wizard.ini", "[KOV_CycleWizard]\n" + c.wizard);
     panel_.Write("user/a.ini", c.first);
     panel_.Write("user/b.ini", c.second);
-    int32_t iEntry = 0;
-    int32_t lineCount = 0;
-    char* result = nullptr;
-    EXPECT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), c.status);
-    EXPECT_EQ(iEntry, c.iEntry);
-    EXPECT_EQ(result != nullptr, c.block);
-    if (c.block && result != nullptr) {
-      EXPECT_STREQ(result, kCyc12Block);
+    Outcome outcome = Convert(nullptr, "N10 CYC12(1,2)", 0);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.iEntry, c.iEntry);
+    EXPECT_EQ(outcome.hasText, c.block);
+    if (c.block) {
+      EXPECT_EQ(outcome.text, kCyc12Block);
     }
     if (c.source != nullptr) {
       EXPECT_NE(panel_.Read(kTraceFile)
                     .find("\nUmsetz-Daten aus Datei ===> " + std::string(c.source) + "\n"),
                 std::string::npos);
     }
-    MemCycleForWizardFree(&result);
   }
 }
 
@@ -258,31 +245,22 @@ TEST_F(ConversionTest, LookupWithoutMemoryEndsTheSearch) {
                "[CYC12]\nString=Aus der zweiten Datei\nMname=MASK12\nDir=cma\n"
                "Dname=cycles.com\nOutput=OUT12\nAnzp=3\nCode_typ=1\n");
   long before = AllocationFailureSeam::LiveBlocks();
-  int32_t iEntry = 0;
-  int32_t lineCount = 0;
-  char* result = nullptr;
   AllocationFailureSeam::Reset();
-  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), STATUS_OK);
-  EXPECT_STREQ(result, kCyc12Block);
-  MemCycleForWizardFree(&result);
+  Outcome whole = Convert(nullptr, "N10 CYC12(1,2)");
+  ASSERT_EQ(whole.status, STATUS_OK);
+  EXPECT_EQ(whole.text, kCyc12Block);
   int outOfMemory = 0;
   for (AllocationFailureDriver failing; failing.Next();) {
     SCOPED_TRACE(failing.k());
     CleanupAllDllMemory();
-    result = nullptr;
-    StatusCode status = STATUS_OK;
-    failing.Run([&] {
-      status = SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount);
-    });
-    if (result != nullptr) {
-      EXPECT_EQ(std::string(result).find("zweiten"), std::string::npos);
+    Outcome outcome;
+    failing.Run([&] { outcome = Convert(nullptr, "N10 CYC12(1,2)"); });
+    EXPECT_EQ(outcome.text.find("zweiten"), std::string::npos);
+    if (outcome.status == STATUS_NO_MEMORY) ++outOfMemory;
+    if (outcome.status != STATUS_OK) {
+      EXPECT_EQ(outcome.status, STATUS_NO_MEMORY);
+      EXPECT_FALSE(outcome.hasText);
     }
-    if (status == STATUS_NO_MEMORY) ++outOfMemory;
-    if (status != STATUS_OK) {
-      EXPECT_EQ(status, STATUS_NO_MEMORY);
-      EXPECT_EQ(result, nullptr);
-    }
-    MemCycleForWizardFree(&result);
   }
   EXPECT_GT(outOfMemory, 0);
   CleanupAllDllMemory();
@@ -292,15 +270,13 @@ TEST_F(ConversionTest, LookupWithoutMemoryEndsTheSearch) {
 // VbCycleForWizard empties the tables before anything else, also when it
 // then finds no memory for its line buffer.
 TEST_F(ConversionTest, WideConversionEmptiesTablesFirst) {
-  int32_t iEntry = 0;
-  int32_t lineCount = 0;
-  char* result = nullptr;
-  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), STATUS_OK);
-  MemCycleForWizardFree(&result);
+  ASSERT_EQ(Convert(nullptr, "N10 CYC12(1,2)").status, STATUS_OK);
   ASSERT_GT(IniFileList.count, 0);
   ASSERT_GT(DescriptionFileCache.count, 0);
   std::vector<TorvixWideChar> line = Wide("N10 CYC12(1,2)");
   TorvixBstr wide = nullptr;
+  int32_t iEntry = 0;
+  int32_t lineCount = 0;
   AllocationFailureSeam::FailAt(1);
   EXPECT_EQ(VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount), STATUS_NO_MEMORY);
   AllocationFailureSeam::Reset();
@@ -315,11 +291,7 @@ TEST_F(ConversionTest, WideConversionEmptiesTablesFirst) {
 // file names none.
 TEST_F(ConversionTest, TraceOfFullAndReferenceConversion) {
   panel_.Write(kTraceFile, "");
-  int32_t iEntry = 0;
-  int32_t lineCount = 0;
-  char* result = nullptr;
-  ASSERT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount), STATUS_OK);
-  MemCycleForWizardFree(&result);
+  ASSERT_EQ(Convert(nullptr, "N10 CYC12(1,2)").status, STATUS_OK);
   std::string trace = panel_.Read(kTraceFile);
   const std::string expected[] = {
       "\n\nNEUE EINGABEZEILE ===============> N10 CYC12(1,2)\n",
@@ -338,12 +310,10 @@ TEST_F(ConversionTest, TraceOfFullAndReferenceConversion) {
   }
   EXPECT_EQ(at, trace.size());  // the record ends the file, without a newline
 
-  lineCount = 0;
   std::string stored = kCyc12Block;
   stored.replace(stored.find("N10 CYC12(1,2,)"), 15, "CYC12(,,)");
   panel_.Write("run/ref.dat", "iEntry = 5\n" + stored + "\n");
-  ASSERT_EQ(SetCycleForWizard("ref.dat", "N10 CYC12(7)", &result, &iEntry, &lineCount), STATUS_OK);
-  MemCycleForWizardFree(&result);
+  ASSERT_EQ(Convert("ref.dat", "N10 CYC12(7)").status, STATUS_OK);
   trace = panel_.Read(kTraceFile);
   EXPECT_NE(trace.find("\nUmsetz-Daten aus Datei ===> \n"), std::string::npos);
   EXPECT_EQ(trace.find("wizard.ini"), std::string::npos);
@@ -399,12 +369,9 @@ TEST_F(ConversionTest, ValuesAsWrittenOnBothPaths) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
-    int32_t iEntry = 0;
-    int32_t lineCount = 0;
-    char* result = nullptr;
-    ASSERT_EQ(SetCycleForWizard(row.refFile, row.line, &result, &iEntry, &lineCount), STATUS_OK);
-    EXPECT_EQ(CallLineOf(result), row.callLine);
-    MemCycleForWizardFree(&result);
+    Outcome outcome = Convert(row.refFile, row.line);
+    ASSERT_EQ(outcome.status, STATUS_OK);
+    EXPECT_EQ(CallLineOf(outcome.text), row.callLine);
   }
 }
 
@@ -437,15 +404,10 @@ TEST_F(ConversionTest, FilesWithAByteOrderMarkConvert) {
     panel_.Write("oem/dh.ini", (file == "oem/dh.ini" ? bom : "") + dh);
     panel_.Write("dh/cma/cycles.com", (file == "dh/cma/cycles.com" ? bom : "") + mask);
     panel_.Write("run/ref.dat", (file == "run/ref.dat" ? bom : "") + reference);
-    int32_t iEntry = 0;
-    int32_t lineCount = 0;
-    char* result = nullptr;
-    EXPECT_EQ(SetCycleForWizard(row.refFile, "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
-              STATUS_OK);
-    if (result == nullptr) continue;
-    EXPECT_STREQ(result, kCyc12Block);
-    EXPECT_EQ(iEntry, 5);
-    MemCycleForWizardFree(&result);
+    Outcome outcome = Convert(row.refFile, "N10 CYC12(1,2)");
+    EXPECT_EQ(outcome.status, STATUS_OK);
+    EXPECT_EQ(outcome.text, kCyc12Block);
+    EXPECT_EQ(outcome.iEntry, 5);
   }
 }
 
@@ -459,12 +421,9 @@ TEST_F(ConversionTest, ALargeAnzpReportsTheDefCount) {
     panel_.Write("user/a.ini", std::string("[CYC12]\nMname=MASK12\nDir=cma\nDname=cycles.com\n"
                                            "Output=OUT12\nAnzp=") +
                                    anzp + "\n");
-    int32_t iEntry = 0;
-    int32_t lineCount = 0;
-    char* result = nullptr;
-    EXPECT_EQ(SetCycleForWizard(nullptr, "N10 CYC12(1,2)", &result, &iEntry, &lineCount),
-              STATUS_DEF_COUNT_MISMATCH);
-    EXPECT_EQ(result, nullptr);
+    Outcome outcome = Convert(nullptr, "N10 CYC12(1,2)");
+    EXPECT_EQ(outcome.status, STATUS_DEF_COUNT_MISMATCH);
+    EXPECT_FALSE(outcome.hasText);
     const std::string trace = panel_.Read(kTraceFile);
     EXPECT_NE(trace.find("====> ERROR: Anzahl DEF Variablen in ..\\dh\\cma\\cycles.com = 3"),
               std::string::npos);

@@ -1,3 +1,4 @@
+// The product's and the model's calls side by side.
 #include "model/model.h"
 
 #include "model/fixed_clock.h"
@@ -17,17 +18,13 @@ void FixProductTraceClock(int fixed) {
 }
 }  // namespace
 
-const Library kProduct = {
-    "product",          VbCycleForWizard,    SetCycleForWizard,     MemCycleForWizardFree,
-    GenRefDatForWizard, CleanupAllDllMemory, FreeProductWideString, FixProductTraceClock};
+const Library kProduct = {VbCycleForWizard,    SetCycleForWizard,   MemCycleForWizardFree,
+                          GenRefDatForWizard,  CleanupAllDllMemory, FreeProductWideString,
+                          FixProductTraceClock};
 
-const Library kModel = {"model",
-                        ModelVbCycleForWizard,
-                        ModelSetCycleForWizard,
-                        ModelMemCycleForWizardFree,
-                        ModelGenRefDatForWizard,
-                        ModelCleanupAllDllMemory,
-                        ModelFreeWideString,
+const Library kModel = {ModelVbCycleForWizard,      ModelSetCycleForWizard,
+                        ModelMemCycleForWizardFree, ModelGenRefDatForWizard,
+                        ModelCleanupAllDllMemory,   ModelFreeWideString,
                         ModelFixTraceClock};
 
 }  // namespace torvix::model

@@ -37,7 +37,6 @@ namespace torvix::model {
 
 // The calls of one library, the product or the model.
 struct Library {
-  const char* name;
   StatusCode(TORVIX_CALL* VbCycleForWizard)(const TorvixWideChar*, TorvixBstr*, int32_t*, int32_t*);
   StatusCode(TORVIX_CALL* SetCycleForWizard)(const char*, const char*, char**, int32_t*, int32_t*);
   StatusCode(TORVIX_CALL* MemCycleForWizardFree)(char**);

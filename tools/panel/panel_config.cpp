@@ -10,6 +10,7 @@
 #include "config/ini_file_list.h"
 #include "config/ini_reader.h"
 #include "config/search_order.h"
+#include "config/wizard_names.h"
 #include "interface/convert_driver.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
@@ -77,21 +78,27 @@ std::size_t FindKey(const std::vector<NumberedLine>& lines, std::size_t header,
   return lines.size();
 }
 
-// Adds the library's description-file list and, for each name, the
-// wizard.ini line that named it first.
+// Adds the description files that the library lists, each with the
+// wizard.ini line that named it first: the names of every wizard.ini in
+// search order, read by the library's rules, each name once (case
+// ignored).  An empty name is left out, as every caller of the list skips
+// it.
 void ReadListedFiles(PanelConfig* config) {
-  // Step 1: every list line is at most one entry of the library's list.
-  int lines = 0;
-  for (const FolderFile& wizard : config->wizardFiles) {
-    lines += static_cast<int>(SectionBody(wizard.text, "KOV_CycleWizard").size());
+  std::vector<std::string> names;
+  for (int position = 0; position < kSearchDirectoryCount; ++position) {
+    ReadWizardNames(
+        SearchPath(position, "wizard.ini").c_str(),
+        [](void* context, const char* name) -> StatusCode {
+          auto* listed = static_cast<std::vector<std::string>*>(context);
+          if (name[0] == '\0') return TORVIX_STATUS_OK;
+          for (const std::string& seen : *listed)
+            if (EqualNoCase(seen, name)) return TORVIX_STATUS_OK;
+          listed->push_back(name);
+          return TORVIX_STATUS_OK;
+        },
+        &names);
   }
-  if (BuildIniFileList() != TORVIX_STATUS_OK) lines = 0;
-  for (int index = 0; index < lines; ++index) {
-    char name[kIniFileNameCapacity] = {};
-    int length = kIniFileNameCapacity;
-    // Step 2: an entry with an empty name is skipped, as every caller of
-    // the list skips it.
-    if (GetIniFileName(index, name, &length) == 0) continue;
+  for (const std::string& name : names) {
     ListedFile file;
     file.name = name;
     for (const FolderFile& wizard : config->wizardFiles) {
@@ -105,7 +112,6 @@ void ReadListedFiles(PanelConfig* config) {
     }
     config->files.push_back(file);
   }
-  ReleaseIniFileList();
 }
 
 // Adds the cycle sections of one description-file copy, each name once, as
@@ -156,7 +162,8 @@ void FindSources(PanelConfig* config) {
 void FindDataRoot(PanelConfig* config) {
   DataRootSource& source = config->dataRoot;
   char root[kDataRootCapacity] = {};
-  source.status = ReadDataRoot(root);
+  bool found = false;
+  source.status = ReadDataRootFiles(root, &found);
   source.root = root;
   for (std::size_t i = 0; i < config->dhFiles.size(); ++i) {
     const FolderFile& dh = config->dhFiles[i];
@@ -274,7 +281,8 @@ std::string ShownPath(int position, const std::string& file) {
 
 std::string ReadDataRootValue() {
   char root[kDataRootCapacity] = {};
-  return ReadDataRoot(root) == TORVIX_STATUS_OK ? std::string(root) : std::string();
+  bool found = false;
+  return ReadDataRootFiles(root, &found) == TORVIX_STATUS_OK ? std::string(root) : std::string();
 }
 
 std::string EffectiveDataRoot(const std::string& dataRoot) {

@@ -1,7 +1,5 @@
 // The model remembers no data root: every ReadDataRoot reads the dh.ini
 // files.
-#include "config/data_root_memo.h"
-
 #include "config/search_order.h"
 
 namespace torvix {
@@ -12,8 +10,9 @@ DataRootScope::~DataRootScope() = default;
 
 void ForgetDataRoot() {}
 
-bool RecallDataRoot(char*, StatusCode*) { return false; }
-
-void RememberDataRoot(const char*, bool, StatusCode) {}
+StatusCode ReadDataRoot(char* root) {
+  bool found = false;
+  return ReadDataRootFiles(root, &found);
+}
 
 }  // namespace torvix

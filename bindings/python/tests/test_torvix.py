@@ -1,7 +1,10 @@
 """Tests of the Python binding against the built library and the example panel.
 
-TORVIX_LIBRARY names the library (libtorvix.so or torvix.dll); TORVIX_PANEL
-the panel folder (default: examples/panel of the source tree)."""
+They test the torvix module that Python imports: the source tree's or the
+package's when its folder is on PYTHONPATH, the installed copy after pip
+install.  TORVIX_LIBRARY names the library (libtorvix.so.1 or torvix.dll);
+TORVIX_PANEL the panel folder (default: examples/panel of the source tree or
+of the package)."""
 
 import ctypes
 import os
@@ -11,7 +14,8 @@ import unittest
 import torvix
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PANEL = os.environ.get("TORVIX_PANEL", os.path.join(HERE, "..", "..", "examples", "panel"))
+PANEL = os.environ.get("TORVIX_PANEL",
+                       os.path.join(HERE, "..", "..", "..", "examples", "panel"))
 
 DRL22_BLOCK = (";NCG#DRILL#\\drill\\drilling.com#DRILL#*NCG;*RO*;*HD*\n"
                ";#######*NCG;*RO*;*HD*\n"
@@ -61,6 +65,16 @@ class BindingTest(unittest.TestCase):
                         convert(line)
                     self.assertEqual(raised.exception.status, status)
 
+    def test_character_outside_the_code_page(self):
+        # The 8-bit way cannot pass it and says so; the wide way passes it to
+        # the library, which takes the fullwidth parenthesis for "(".
+        with self.assertRaises(torvix.CodePageError) as raised:
+            self.library.convert("N10 DRL22\uff0810,0,2,-15)")
+        self.assertIsInstance(raised.exception, ValueError)
+        self.assertIn("position 9", str(raised.exception))
+        self.assertEqual(self.library.convert_wide("N10 DRL22\uff0810,0,2,-15)"),
+                         torvix.Block(DRL22_BLOCK, 4, 5))
+
     def test_zero_byte_is_refused_before_the_call(self):
         # A zero byte would silently cut the line.
         for convert in (self.library.convert, self.library.convert_wide):
@@ -106,6 +120,37 @@ class BindingTest(unittest.TestCase):
             library.convert("N10 NOPE12(1)")
         # A failed call hands out no text: the slot given back is empty.
         self.assertEqual(released, [("8-bit", None)])
+
+
+class LibraryPathTest(unittest.TestCase):
+    def test_default_library_path(self):
+        start = torvix._START_FOLDER
+        cases = [
+            # environment, Windows, the path to load
+            ({"TORVIX_LIBRARY": "/opt/torvix/lib/libtorvix.so.1"}, False,
+             "/opt/torvix/lib/libtorvix.so.1"),
+            # A relative path is taken from the folder of the import, not
+            # from a folder the program changed to later.
+            ({"TORVIX_LIBRARY": os.path.join("lib", "libtorvix.so.1")}, False,
+             os.path.join(start, "lib", "libtorvix.so.1")),
+            # Without TORVIX_LIBRARY: the plain name, which the system
+            # searches (no file lies beside the module in the source tree).
+            ({}, False, "libtorvix.so.1"),
+            ({}, True, "torvix.dll"),
+        ]
+        for environ, windows, expected in cases:
+            with self.subTest(environ=environ, windows=windows):
+                self.assertEqual(torvix.default_library_path(environ, windows), expected)
+
+    def test_library_beside_the_module_comes_before_the_plain_name(self):
+        with tempfile.TemporaryDirectory() as folder:
+            beside = os.path.join(folder, "torvix.dll")
+            open(beside, "wb").close()
+            previous, torvix._HERE = torvix._HERE, folder
+            try:
+                self.assertEqual(torvix.default_library_path({}, True), beside)
+            finally:
+                torvix._HERE = previous
 
 
 if __name__ == "__main__":
