@@ -324,8 +324,8 @@ class ModelComparison : public LibraryTest {
       std::string root =
           (fs::path(dir_.path()) / (masksFirst ? "masksfirst" : "blocksfirst")).string();
       bench::GeneratedPanel generated = bench::GeneratePanel(root, other);
-      fs::copy_file(generated.maskFiles[masksFirst ? 1 : 2], panel_.maskFiles[masksFirst ? 1 : 2],
-                    fs::copy_options::overwrite_existing);
+      size_t file = masksFirst ? 1 : 2;
+      WriteBytes(panel_.maskFiles[file], ReadFileBytes(generated.maskFiles[file]));
     }
     // More listed files: a name listed again in another case, an empty
     // name, a name whose path ends in a listed file's name (its copy is
