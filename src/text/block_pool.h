@@ -52,7 +52,7 @@ inline BlockHeader* TakePooledBlock(size_t sizeClass) {
   BlockHeader*& first = KeptBlockPool.first[sizeClass - 1];
   BlockHeader* header = first;
   if (header == nullptr) return nullptr;
-  std::memcpy(&first, header + 1, sizeof first);
+  std::memcpy(&first, static_cast<void*>(header + 1), sizeof first);
   --KeptBlockPool.count[sizeClass - 1];
   return header;
 }
@@ -64,7 +64,7 @@ inline bool PoolBlock(BlockHeader* header) {
   if (sizeClass == 0 || KeptBlockPool.ended || KeptBlockPool.count[sizeClass - 1] >= kKeptPerClass)
     return false;
   BlockHeader*& first = KeptBlockPool.first[sizeClass - 1];
-  std::memcpy(header + 1, &first, sizeof first);
+  std::memcpy(static_cast<void*>(header + 1), &first, sizeof first);
   first = header;
   ++KeptBlockPool.count[sizeClass - 1];
   return true;
