@@ -200,6 +200,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
   int left = 0;
   int insideBlocks = 0;
   int failedCalls = 0;
+  int zeroLines = 0;
   std::map<StatusCode, int> failures;
   std::string failureLines;
   bool inBlock = false;
@@ -219,8 +220,20 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
       ++insideBlocks;
       continue;
     }
-    // Step 2: every other line is offered to the library.
+    // Step 2: the library takes a line up to its first zero byte, so a
+    //   line that holds one would be converted cut short; it is an error
+    //   and stays as it is.
     const std::string where = "line " + std::to_string(i + 1);
+    const std::size_t zero = line.text.find('\0');
+    if (zero != std::string::npos) {
+      std::cerr << "torvix: " << shown << ":" << i + 1 << ":" << zero + 1
+                << ": error: a zero byte in the line; it is left as it was\n";
+      out += line.text + line.end;
+      ++left;
+      ++zeroLines;
+      continue;
+    }
+    // Step 3: every other line is offered to the library.
     const Conversion conversion =
         ConvertAndTrace(options, line.text, where + ": " + line.text, trace);
     if (conversion.status == TORVIX_STATUS_OK) {
@@ -229,7 +242,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
       ++converted;
       continue;
     }
-    // Step 3: a line that does not convert stays as it is.
+    // Step 4: a line that does not convert stays as it is.
     out += line.text + line.end;
     ++left;
     ++failures[conversion.status];
@@ -241,7 +254,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
   }
   CleanupAllDllMemory();
 
-  // Step 4: write the program, then the summary.
+  // Step 5: write the program, then the summary.
   if (options.output.empty()) {
     UseBinaryOutput(stdout);
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -250,7 +263,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     std::cerr << "torvix: " << CannotWrite(options.output, reason) << "\n";
     return kExitUsage;
   }
-  const bool failed = options.strict && failedCalls > 0;
+  const bool failed = (options.strict && failedCalls > 0) || zeroLines > 0;
   if (options.quiet) return failed ? kExitFailed : kExitOk;
   std::cerr << "torvix: " << shown << ": " << converted << " converted, " << left
             << " left unchanged (" << insideBlocks << " inside cycle-support blocks)\n";
@@ -263,7 +276,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     std::cerr << "  warning: the cycle-support block opened in line " << blockOpenedAt
               << " has no end line; the rest of the program was copied unchanged\n";
   }
-  if (failed) {
+  if (options.strict && failedCalls > 0) {
     std::cerr << "  --strict: " << failedCalls << " cycle calls failed\n";
   }
   return failed ? kExitFailed : kExitOk;

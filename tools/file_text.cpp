@@ -11,6 +11,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "text/file_io.h"
+#include "text/memory.h"
 #include "tool_platform.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +28,7 @@ std::string OpenFailure(const fs::path& path, int error, bool writing) {
   if (writing) {
     const fs::path folder = path.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, code)) {
-      return "the folder " + folder.string() + " does not exist";
+      return "the folder " + AnsiPath(folder) + " does not exist";
     }
   } else if (!fs::exists(path, code)) {
     return "no such file";
@@ -52,26 +54,49 @@ bool ReadFileText(const std::string& path, std::string* text) {
 }
 
 bool ReadFileText(const std::string& path, std::string* text, std::string* reason) {
-  const fs::path file = PortablePath(path);
+  // Step: the library's own reader, so that the tool reads what the
+  // library reads: a regular file only (a FIFO, socket or device, or a
+  // link to one, is refused without waiting), up to the library's size.
+  StatusCode status = TORVIX_STATUS_OK;
+  std::size_t length = 0;
+  BufferSlot bytes;
+  *bytes.slot() = ReadWholeFileBytes(&status, path.c_str(), &length);
+  if (bytes.get() != nullptr && status == TORVIX_STATUS_OK) {
+    text->assign(bytes.get(), length);
+    return true;
+  }
+  // Step: why not, in words.  An empty file is an empty text.
+  const fs::path file = PathOf(PortablePath(path));
   std::error_code code;
-  if (fs::is_directory(file, code)) {
-    *reason = OpenFailure(file, 0, false);
+  const fs::file_status kind = fs::status(file, code);
+  if (status == TORVIX_STATUS_READ_FAILED && fs::is_regular_file(kind)) {
+    const std::uintmax_t size = fs::file_size(file, code);
+    if (!code && size == 0) {
+      text->clear();
+      return true;
+    }
+    if (!code && size > static_cast<std::uintmax_t>(kMaxFileTextLength)) {
+      *reason =
+          "is larger than the " + std::to_string(kMaxFileTextLength) + " bytes the library reads";
+      return false;
+    }
+    *reason = "could not be read whole";
     return false;
   }
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    *reason = OpenFailure(file, errno, false);
+  if (status == TORVIX_STATUS_FILE_BUFFER_FAILED) {
+    *reason = "not enough memory for its text";
     return false;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  *text = content.str();
-  return true;
+  if (fs::exists(kind) && !fs::is_directory(kind) && !fs::is_regular_file(kind)) {
+    *reason = "is not a regular file (a FIFO, socket or device)";
+    return false;
+  }
+  *reason = OpenFailure(file, fs::exists(kind) ? EACCES : 0, false);
+  return false;
 }
 
 bool WriteFileText(const std::string& path, const std::string& text, std::string* reason) {
-  const fs::path file = PortablePath(path);
+  const fs::path file = PathOf(PortablePath(path));
   std::error_code code;
   if (fs::is_directory(file, code)) {
     *reason = OpenFailure(file, 0, true);
@@ -93,7 +118,7 @@ bool WriteFileText(const std::string& path, const std::string& text, std::string
 }
 
 std::string WriteFailure(const std::string& path) {
-  const std::string reason = OpenFailure(PortablePath(path), 0, true);
+  const std::string reason = OpenFailure(PathOf(PortablePath(path)), 0, true);
   return reason == "cannot be opened" ? "permission denied, or the disk is full" : reason;
 }
 

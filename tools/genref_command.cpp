@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "file_text.h"
 #include "status_text.h"
+#include "tool_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -63,10 +64,10 @@ struct FileStamp {
 FileStamp StampOf(const std::string& path) {
   FileStamp stamp;
   std::error_code error;
-  stamp.exists = fs::exists(PortablePath(path), error);
+  stamp.exists = fs::exists(PathOf(PortablePath(path)), error);
   if (stamp.exists) {
-    stamp.time = fs::last_write_time(PortablePath(path), error);
-    stamp.size = fs::file_size(PortablePath(path), error);
+    stamp.time = fs::last_write_time(PathOf(PortablePath(path)), error);
+    stamp.size = fs::file_size(PathOf(PortablePath(path)), error);
   }
   return stamp;
 }

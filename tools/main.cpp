@@ -66,7 +66,7 @@ std::string VersionText() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int torvix::tool::ToolMain(int argc, char** argv) {
   CLI::App app{kDescription, "torvix"};
   app.require_subcommand(1);
   app.fallthrough();

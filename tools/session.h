@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace torvix::tool {
 
@@ -36,8 +37,10 @@ class WorkingFolder {
 // folders on the way) where the library looks for it.  Collect() keeps the
 // trace of the export call that just ran, since every converting call
 // starts the file anew.  At the end everything the session created is
-// removed again (a trace file of the panel is kept aside by KeptTraceFile
-// before a session begins).
+// removed again, and only while it is what the session created (a trace
+// file of the panel is kept aside by KeptTraceFile before a session
+// begins).  Anything but a regular file still at the trace path (a link,
+// a FIFO) is no trace file, as for the library: nothing is created there.
 class TraceSession {
  public:
   explicit TraceSession(bool enabled);
@@ -58,7 +61,7 @@ class TraceSession {
   bool enabled_ = false;
   bool createdFile_ = false;
   std::filesystem::path path_;
-  std::filesystem::path firstCreatedFolder_;
+  std::vector<std::filesystem::path> createdFolders_;  // outermost first
   std::string collected_;
 };
 

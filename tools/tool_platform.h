@@ -1,12 +1,13 @@
 // What differs between the Windows and the Linux build of the command-line
-// tool: the OLE Automation string functions, binary standard streams and
-// where the library was loaded from.  (8-bit text and UTF-16 are converted
-// by the library's own platform layer.)  CMake compiles
-// tool_platform_win32.cpp or tool_platform_posix.cpp.
+// tool: the OLE Automation string functions, binary standard streams, where
+// the library was loaded from, and paths in the ANSI code page.  (8-bit text and UTF-16 are
+// converted by the library's own platform layer.)  CMake compiles tool_platform_win32.cpp or
+// tool_platform_posix.cpp.
 #ifndef TORVIX_TOOLS_TOOL_PLATFORM_H
 #define TORVIX_TOOLS_TOOL_PLATFORM_H
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "torvix.h"
@@ -29,6 +30,20 @@ void UseBinaryInput(std::FILE* stream);
 
 // The file the library's exports were loaded from ("" when unknown).
 std::string LibraryLocation();
+
+// The file-system path of an 8-bit path in the ANSI code page, and the
+// 8-bit path of a file-system path.  The tool holds every path as the
+// library takes it; std::filesystem's own conversions do not use that code
+// page on Windows (its narrow texts are UTF-8 there).
+std::filesystem::path PathOf(const std::string& ansi);
+std::string AnsiPath(const std::filesystem::path& path);
+
+// The tool's own main, given the arguments as 8-bit text in the system
+// ANSI code page (what the library takes).  The program's entry point is
+// the platform's (tool_entry_win32.cpp, tool_entry_posix.cpp): on Windows
+// it takes the command line as UTF-16 and refuses an argument that the code
+// page cannot express.
+int ToolMain(int argc, char** argv);
 
 }  // namespace torvix::tool
 

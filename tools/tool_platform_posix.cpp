@@ -10,6 +10,10 @@ unsigned WideStringLength(TorvixBstr text) { return SysStringLen(text); }
 
 void FreeWideString(TorvixBstr text) { SysFreeString(text); }
 
+std::filesystem::path PathOf(const std::string& ansi) { return ansi; }
+
+std::string AnsiPath(const std::filesystem::path& path) { return path.string(); }
+
 void UseBinaryOutput(std::FILE* stream) { (void)stream; }
 
 void UseBinaryInput(std::FILE* stream) { (void)stream; }

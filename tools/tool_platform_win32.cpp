@@ -19,6 +19,25 @@ unsigned WideStringLength(TorvixBstr text) { return SysStringLen(text); }
 
 void FreeWideString(TorvixBstr text) { SysFreeString(text); }
 
+std::filesystem::path PathOf(const std::string& ansi) {
+  const int units = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+  if (units <= 0) return std::filesystem::path();
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], units);
+  wide.pop_back();  // the terminator
+  return std::filesystem::path(wide);
+}
+
+std::string AnsiPath(const std::filesystem::path& path) {
+  const std::wstring wide = path.wstring();
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return "";
+  std::string ansi(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &ansi[0], bytes, nullptr, nullptr);
+  ansi.pop_back();  // the terminator
+  return ansi;
+}
+
 void UseBinaryOutput(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 void UseBinaryInput(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }

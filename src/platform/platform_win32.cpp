@@ -1,6 +1,7 @@
-// Windows platform layer: the C runtime's low-level file access, the system
-// ANSI code page, OLE Automation strings, the local time and the DLL entry
-// point.
+// Windows platform layer: file access through the system's own calls
+// (long-path forms, share modes, renaming an open file) behind C runtime
+// descriptors, the system ANSI code page, OLE Automation strings, the local
+// time and the DLL entry point.
 // rand_s is declared only on request.
 #define _CRT_RAND_S
 #include <fcntl.h>
@@ -58,6 +59,17 @@ bool WidePath(const char* path, wchar_t* wide) {
   return true;
 }
 
+// SetFileInformationByHandle, which renames an open file through its own
+// handle (Windows Vista on); null on Windows XP, whose kernel32 lacks it.
+using RenameByHandle = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+RenameByHandle FindRenameByHandle() {
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  FARPROC found =
+      kernel != nullptr ? ::GetProcAddress(kernel, "SetFileInformationByHandle") : nullptr;
+  return reinterpret_cast<RenameByHandle>(reinterpret_cast<void (*)()>(found));
+}
+const RenameByHandle renameByHandle = FindRenameByHandle();
+
 // Returns true when error is one that another program's replace or open
 // of the same file causes for a moment.
 bool Busy(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
@@ -79,9 +91,14 @@ int OpenDescriptor(const char* path, FileAccess access) {
   // than followed, so that it can be refused below.
   DWORD flags = FILE_ATTRIBUTE_NORMAL;
   if (access.noLink) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  // Without a rename through the handle (Windows XP) the new file is put
+  // in place by its name, which needs its removal shared; it is then held
+  // against another run's cleanup only until that run's own removal.
+  DWORD share = kShared;
+  if (access.create && access.exclusive && renameByHandle == nullptr) share |= FILE_SHARE_DELETE;
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < kBusyTries; ++attempt) {
-    handle = ::CreateFileW(wide, desired, kShared, nullptr, disposition, flags, nullptr);
+    handle = ::CreateFileW(wide, desired, share, nullptr, disposition, flags, nullptr);
     if (handle != INVALID_HANDLE_VALUE || !Busy(::GetLastError())) break;
     ::Sleep(kBusyPauseMilliseconds);
   }
@@ -98,8 +115,7 @@ int OpenDescriptor(const char* path, FileAccess access) {
   // Untranslated: a "\n" the library writes stays one line-feed byte, and
   // a CR LF read stays two bytes.  The handle is not inherited by programs
   // the caller starts (CreateFileW without security attributes).
-  int mode = access.append ? _O_APPEND : 0;
-  if (!access.write) mode |= _O_RDONLY;
+  const int mode = access.append ? _O_APPEND : 0;
   int descriptor = accepted ? ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), mode) : -1;
   if (descriptor < 0) {
     ::CloseHandle(handle);
@@ -152,10 +168,10 @@ int AdoptPermissions(int descriptor, const char* model) {
 }
 
 int ReplaceFile(int descriptor, const char* from, const char* to) {
-  (void)from;  // the rename goes through the file's own handle
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   wchar_t wide[kMaxPath];
-  if (handle == INVALID_HANDLE_VALUE || !WidePath(to, wide)) return -1;
+  wchar_t wideFrom[kMaxPath];
+  if (handle == INVALID_HANDLE_VALUE || !WidePath(to, wide) || !WidePath(from, wideFrom)) return -1;
   // One step that replaces an existing file, like rename on Linux; both
   // files stand in the same folder, so no copy is ever needed.  The handle
   // stays open, so no other run can remove the file before it is in
@@ -177,7 +193,10 @@ int ReplaceFile(int descriptor, const char* from, const char* to) {
   ::CopyMemory(rename.info.FileName, wide, nameBytes + sizeof(wchar_t));
   const DWORD size = static_cast<DWORD>(sizeof(FILE_RENAME_INFO) + nameBytes);
   for (int attempt = 0; attempt < kBusyTries; ++attempt) {
-    if (::SetFileInformationByHandle(handle, FileRenameInfo, &rename.info, size)) return 0;
+    const BOOL moved = renameByHandle != nullptr
+                           ? renameByHandle(handle, FileRenameInfo, &rename.info, size)
+                           : ::MoveFileExW(wideFrom, wide, MOVEFILE_REPLACE_EXISTING);
+    if (moved) return 0;
     DWORD error = ::GetLastError();
     if (error != ERROR_ACCESS_DENIED && !Busy(error)) return -1;
     ::Sleep(kBusyPauseMilliseconds);

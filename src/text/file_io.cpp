@@ -151,11 +151,12 @@ int WriteText(int descriptor, const char* text) {
   return platform::WriteDescriptor(descriptor, text, static_cast<unsigned>(TextLength(text)));
 }
 
-char* ReadWholeFile(StatusCode* status, const char* path) {
+char* ReadWholeFileBytes(StatusCode* status, const char* path, size_t* length) {
   // A caller without a status variable still gets the text; the failure
   // codes then go to a local one.
   StatusCode ignored = STATUS_OK;
   if (status == nullptr) status = &ignored;
+  *length = 0;
   // 1. Open; the slot closes the file on every way out.
   FileSlot file;
   if (!file.Open(path, "r")) {
@@ -165,13 +166,13 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
   // 2. Length; an empty file (or one whose length cannot be had) has no
   //    text, and a file longer than the library holds is refused whole
   //    rather than read in part.
-  long long length = FileLength(file.get());
-  if (length <= 0 || length > kMaxFileTextLength) {
+  long long fileLength = FileLength(file.get());
+  if (fileLength <= 0 || fileLength > kMaxFileTextLength) {
     *status = STATUS_READ_FAILED;
     return nullptr;
   }
   // 3. A zero-filled buffer of length + 10 bytes.
-  size_t capacity = static_cast<size_t>(length) + kFileTextSpare;
+  size_t capacity = static_cast<size_t>(fileLength) + kFileTextSpare;
   char* text = nullptr;
   if (AllocBuffer(&text, capacity) != STATUS_OK) {
     *status = STATUS_FILE_BUFFER_FAILED;
@@ -185,18 +186,22 @@ char* ReadWholeFile(StatusCode* status, const char* path) {
   if (read <= 0) {
     FillMem(text, 0, capacity);
     *status = STATUS_READ_FAILED;
-  } else if (static_cast<size_t>(read) >= capacity - 1) {
-    *status = STATUS_READ_FAILED;
+    return text;
   }
-  // 5. Closed before the text is worked on.
-  file.Close();
+  if (static_cast<size_t>(read) >= capacity - 1) *status = STATUS_READ_FAILED;
+  *length = static_cast<size_t>(read);
+  return text;
+}
 
-  // 6. A UTF-8 byte-order mark at the start is no part of the text: it
-  //    would hide a section header or marker on the first line.  A file of
-  //    nothing but the mark is an empty file.  A mark anywhere else stays.
-  if (read > 0 && DropByteOrderMark(text, static_cast<size_t>(read)) == 0) {
+char* ReadWholeFile(StatusCode* status, const char* path) {
+  size_t read = 0;
+  char* text = ReadWholeFileBytes(status, path, &read);
+  // A UTF-8 byte-order mark at the start is no part of the text: it would
+  // hide a section header or marker on the first line.  A file of nothing
+  // but the mark is an empty file.  A mark anywhere else stays.
+  if (read > 0 && DropByteOrderMark(text, read) == 0) {
     FreeBuffer(&text);
-    *status = STATUS_READ_FAILED;
+    if (status != nullptr) *status = STATUS_READ_FAILED;
     return nullptr;
   }
   return text;

@@ -46,6 +46,10 @@ int WriteText(int descriptor, const char* text);
 // mark (EF BB BF) at the file's start is left out of the text; a file of
 // nothing but the mark counts as empty.
 char* ReadWholeFile(StatusCode* status, const char* path);
+// ReadWholeFile without the byte-order mark's removal: the file's bytes as
+// they stand, zero bytes included, with *length the number of bytes read
+// (0 whenever no text comes back, or an empty one).
+char* ReadWholeFileBytes(StatusCode* status, const char* path, size_t* length);
 // Reads path whole into the empty slot text, as ReadWholeFile does.  0 when
 // the slot holds a text (empty after a failed read); otherwise the slot
 // stays empty and the status says why: STATUS_NO_MEMORY when memory for the

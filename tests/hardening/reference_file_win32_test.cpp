@@ -2,8 +2,9 @@
 // panels at once (each reports success and the file is always the complete
 // file of one of them, never a mix); one replaces it again and again while
 // this one converts from it; one is killed while it writes.  The processes
-// are this test program started again, each running only one RaceChild
-// test for the panel named in its environment.
+// are this test program started again, each running only one of the
+// RaceChild tests for the panel named in its environment.  Those are
+// disabled, so that an ordinary run of the tests leaves them out.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -32,8 +33,7 @@ std::string Variable(const char* name) {
 }
 
 // The child's part: skipped in an ordinary run of the tests.
-TEST(RaceChild, Generate) {
-  if (Variable(kPanelVariable).empty()) GTEST_SKIP() << "runs only as a child of a race";
+TEST(RaceChild, DISABLED_Generate) {
   ASSERT_TRUE(::SetCurrentDirectoryA(Variable(kPanelVariable).c_str()));
   HANDLE ready = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, Variable(kReadyVariable).c_str());
   HANDLE go = ::OpenEventA(SYNCHRONIZE, FALSE, Variable(kGoVariable).c_str());
@@ -51,16 +51,14 @@ TEST(RaceChild, Generate) {
 constexpr int kReplaceRounds = 40;
 
 // The child of a reader race: replaces the reference file again and again.
-TEST(RaceChild, ReplaceRepeatedly) {
-  if (Variable(kPanelVariable).empty()) GTEST_SKIP() << "runs only as a child of a race";
+TEST(RaceChild, DISABLED_ReplaceRepeatedly) {
   ASSERT_TRUE(::SetCurrentDirectoryA(Variable(kPanelVariable).c_str()));
   for (int round = 0; round < kReplaceRounds; ++round)
     EXPECT_EQ(GenRefDatForWizard(Variable(kReferenceVariable).c_str()), STATUS_OK);
 }
 
 // The child that is killed while it writes its temporary file.
-TEST(RaceChild, KilledWhileWriting) {
-  if (Variable(kPanelVariable).empty()) GTEST_SKIP() << "runs only as a child of a race";
+TEST(RaceChild, DISABLED_KilledWhileWriting) {
   TemporaryFile file;
   ASSERT_EQ(file.Create(Variable(kReferenceVariable).c_str()), STATUS_OK);
   EXPECT_EQ(WriteText(file.descriptor(), "half a file"), 11);
@@ -90,7 +88,8 @@ Child StartChild(const std::string& filter, const std::string& runFolder,
   ::SetEnvironmentVariableA("GTEST_SHARD_INDEX", nullptr);
   char program[MAX_PATH] = {};
   ::GetModuleFileNameA(nullptr, program, MAX_PATH);
-  std::string command = std::string("\"") + program + "\" --gtest_filter=" + filter;
+  std::string command =
+      std::string("\"") + program + "\" --gtest_also_run_disabled_tests --gtest_filter=" + filter;
   std::vector<char> line(command.begin(), command.end());
   line.push_back('\0');
   STARTUPINFOA startup{};
@@ -126,9 +125,9 @@ TEST_F(ReferenceFileRace, TwoRunsAtOnceLeaveOneCompleteFile) {
     const std::string goName = tag + std::to_string(round) + "-go";
     HANDLE go = ::CreateEventA(nullptr, TRUE, FALSE, goName.c_str());
     ASSERT_NE(go, nullptr);
-    Child children[2] = {StartChild("RaceChild.Generate", panels.first.Path("run"),
+    Child children[2] = {StartChild("RaceChild.DISABLED_Generate", panels.first.Path("run"),
                                     panels.reference, tag + std::to_string(round) + "-a", goName),
-                         StartChild("RaceChild.Generate", panels.second.Path("run"),
+                         StartChild("RaceChild.DISABLED_Generate", panels.second.Path("run"),
                                     panels.reference, tag + std::to_string(round) + "-b", goName)};
     HANDLE ready[2] = {children[0].ready, children[1].ready};
     EXPECT_EQ(::WaitForMultipleObjects(2, ready, TRUE, 60000), WAIT_OBJECT_0);
@@ -144,8 +143,8 @@ TEST_F(ReferenceFileRace, TwoRunsAtOnceLeaveOneCompleteFile) {
 // again, so no conversion ever reports the cycle missing (2002).
 TEST_F(ReferenceFileRace, ReadersDuringReplacesFindTheCycle) {
   RacingPanels panels;
-  Child writer =
-      StartChild("RaceChild.ReplaceRepeatedly", panels.first.Path("run"), panels.reference);
+  Child writer = StartChild("RaceChild.DISABLED_ReplaceRepeatedly", panels.first.Path("run"),
+                            panels.reference);
   int conversions = 0;
   int failures = 0;
   StatusCode failed = STATUS_OK;
@@ -167,8 +166,8 @@ TEST_F(ReferenceFileRace, ReadersDuringReplacesFindTheCycle) {
 // next run on the same reference file removes it.
 TEST_F(ReferenceFileRace, KilledRunsFileIsRemoved) {
   RacingPanels panels;
-  Child killed =
-      StartChild("RaceChild.KilledWhileWriting", panels.first.Path("run"), panels.reference);
+  Child killed = StartChild("RaceChild.DISABLED_KilledWhileWriting", panels.first.Path("run"),
+                            panels.reference);
   EXPECT_EQ(WaitForChild(killed), 9u);
   EXPECT_EQ(panels.shared.List(".").size(), 2u) << "the killed run left no file";
   EXPECT_EQ(GenRefDatForWizard(panels.reference.c_str()), STATUS_OK);

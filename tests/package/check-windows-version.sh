@@ -26,13 +26,18 @@ imports=$(printf '%s\n' "$dump" | awk '
   dll != "" && /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ { print dll, $3 }')
 # Every import of the DLL, each in Windows since Windows 2000 or earlier.
 allowed=$(cat <<'LIST'
+KERNEL32.dll CloseHandle CreateFileW DeleteFileW FindClose FindFirstFileW FindNextFileW
+KERNEL32.dll GetFileAttributesW GetFileInformationByHandle GetFileSizeEx GetFullPathNameW
+KERNEL32.dll MoveFileExW SetEndOfFile lstrcatA lstrcatW lstrcmpW lstrcpyA lstrcpyW lstrlenA
+KERNEL32.dll lstrlenW
 KERNEL32.dll DeleteCriticalSection EnterCriticalSection FreeLibrary GetFileAttributesA
 KERNEL32.dll GetFileType GetLastError GetLocalTime GetModuleHandleA GetModuleHandleW
 KERNEL32.dll GetProcAddress InitializeCriticalSection IsDBCSLeadByteEx LeaveCriticalSection
 KERNEL32.dll LoadLibraryA LoadLibraryW MoveFileExA MultiByteToWideChar Sleep TlsGetValue
 KERNEL32.dll VirtualProtect VirtualQuery WideCharToMultiByte
 msvcrt.dll __mb_cur_max _amsg_exit _errno _close _commit _filelength _get_osfhandle _initterm
-msvcrt.dll _iob _lock _open _read _unlink _unlock _write abort atoi calloc fputc free fwrite
+msvcrt.dll _iob _lock _open _open_osfhandle _read _setmode _unlink _unlock _write abort atoi
+msvcrt.dll calloc fputc free fwrite
 msvcrt.dll localeconv malloc memchr memcpy memmove memset realloc setlocale strchr strerror
 msvcrt.dll strlen strncmp strstr vfprintf wcslen
 OLEAUT32.dll SysAllocStringLen SysFreeString

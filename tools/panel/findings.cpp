@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "file_text.h"
+#include "tool_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +63,7 @@ std::vector<std::string> FileNames(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file(error)) names.push_back(it->path().filename().string());
+    if (it->is_regular_file(error)) names.push_back(AnsiPath(it->path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -144,7 +145,7 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
   }
   // Step 3: description files in a folder that no wizard.ini lists.
   for (int position = 0; position < kFolderCount; ++position) {
-    for (const std::string& name : FileNames(PortablePath(SearchPath(position, "")))) {
+    for (const std::string& name : FileNames(PathOf(PortablePath(SearchPath(position, ""))))) {
       if (!IsIniName(name)) continue;
       bool other = false;
       for (const char* config_file : kOtherConfigFiles)
@@ -165,7 +166,7 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
   std::vector<std::string> places = {""};
   std::error_code error;
   for (fs::directory_iterator it("..", error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = AnsiPath(it->path().filename());
     if (it->is_directory(error) && !IsSearchFolder(name)) places.push_back(name);
   }
   std::sort(places.begin(), places.end());
