@@ -1,15 +1,24 @@
 // torvix check: converts every cycle that the configuration describes, as
 // reference generation does (NAME()) and as a panel does (NAME(1,2,...)
 // with Anzp values), says where the data root and every description come
-// from, and warns about what changes a result unnoticed.
+// from, and reports what it finds as errors (a block wrong or missing at
+// the panel) and warnings (what may change a result unnoticed).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "check_report.h"
 #include "command_line.h"
 #include "commands.h"
+#include "file_text.h"
 #include "panel/panel_model.h"
+#include "panel/reference_check.h"
+#include "tool_platform.h"
 
 namespace torvix::tool {
 namespace {
@@ -17,7 +26,11 @@ namespace {
 struct CheckOptions {
   bool strict = false;  // any warning makes the exit status 1
   std::string format = "text";
-  bool quiet = false;  // no report: the exit status tells
+  bool quiet = false;               // text: the findings only
+  std::string color = "auto";       // never, always, auto (a terminal without NO_COLOR)
+  std::vector<std::string> select;  // only these rules
+  std::vector<std::string> ignore;  // never these rules
+  std::string refFile;              // absolute; compared with fresh conversions when set
 };
 
 // The text that a panel without a wizard.ini gets.
@@ -25,23 +38,117 @@ constexpr const char* kNoWizardIni =
     "torvix: no wizard.ini in ..\\user, ..\\oem, ..\\add_on, ..\\veltra or ..\\kov2 (run from "
     "the panel's run folder or give --panel DIR)\n";
 
+// How long a run goes before it shows its progress on a terminal; the
+// environment variable TORVIX_PROGRESS_DELAY_MS sets another time (the
+// tests set 0).
+constexpr std::chrono::milliseconds kProgressDelay{1000};
+
+// The progress delay in force.
+std::chrono::milliseconds ProgressDelay() {
+  const char* value = std::getenv("TORVIX_PROGRESS_DELAY_MS");
+  if (value == nullptr || *value == '\0') return kProgressDelay;
+  return std::chrono::milliseconds(std::atol(value));
+}
+
+// True when the report is to be coloured.
+bool UseColor(const CheckOptions& options) {
+  if (options.color == "always") return true;
+  if (options.color == "never" || options.format != "text") return false;
+  const char* noColor = std::getenv("NO_COLOR");
+  return (noColor == nullptr || *noColor == '\0') && IsTerminal(stdout);
+}
+
+// A progress line on standard error, on a terminal only and once the run
+// has taken longer than kProgressDelay; the line is cleared at the end.
+class ProgressLine {
+ public:
+  ProgressLine()
+      : start_(std::chrono::steady_clock::now()),
+        delay_(ProgressDelay()),
+        terminal_(IsTerminal(stderr)) {}
+  ~ProgressLine() {
+    if (shown_) std::cerr << "\r\033[K" << std::flush;
+  }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  void operator()(std::size_t done, std::size_t total) {
+    if (!terminal_ || std::chrono::steady_clock::now() - start_ < delay_) return;
+    shown_ = true;
+    std::cerr << "\rtorvix check: " << done << " of " << total << " cycles converted" << std::flush;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::milliseconds delay_;
+  bool terminal_;
+  bool shown_ = false;
+};
+
+// The rule ids of a list given as "T101,T204" (or in several options); a
+// usage error (false) for an unknown one, with the nearest id.
+bool RuleIds(const std::vector<std::string>& given, const char* option,
+             std::vector<std::string>* ids) {
+  std::vector<std::string> known;
+  for (const Rule& rule : Rules()) known.push_back(rule.id);
+  for (const std::string& item : given) {
+    std::stringstream list(item);
+    for (std::string id; std::getline(list, id, ',');) {
+      id = Upper(Trim(id));
+      if (id.empty()) continue;
+      if (FindRule(id) == nullptr) {
+        const std::string nearest = NearestName(id, known);
+        std::cerr << "torvix: unknown rule " << id << " in " << option
+                  << (nearest.empty() ? "" : " (did you mean " + nearest + "?)")
+                  << "; the rules are listed in the guide's rule catalogue\n";
+        return false;
+      }
+      ids->push_back(id);
+    }
+  }
+  return true;
+}
+
 // Checks the panel and prints the report.
 int RunCheck(const CheckOptions& options, TraceSession& trace) {
+  std::vector<std::string> select;
+  std::vector<std::string> ignore;
+  if (!RuleIds(options.select, "--select", &select) ||
+      !RuleIds(options.ignore, "--ignore", &ignore)) {
+    return kExitUsage;
+  }
+  std::string refText;
+  std::string reason;
+  if (!options.refFile.empty() && !ReadFileText(options.refFile, &refText, &reason)) {
+    std::cerr << "torvix: " << CannotRead(options.refFile, reason) << "\n";
+    return kExitUsage;
+  }
   PanelModel model = ReadPanelModel();
   if (model.config.wizardFiles.empty()) {
     std::cerr << kNoWizardIni;
     return kExitUsage;
   }
-  ConvertCycles(&model, trace);
-  if (options.quiet) {
-    // Nothing is printed.
-  } else if (options.format == "json") {
-    PrintJson(model, std::cout);
-  } else {
-    PrintText(model, options.strict, std::cout);
+  {
+    ProgressLine progress;
+    ConvertCycles(&model, trace,
+                  [&progress](std::size_t done, std::size_t total) { progress(done, total); });
   }
-  if (model.Failures() > 0 || model.cycles.empty()) return kExitFailed;
-  return options.strict && model.FindingCount() > 0 ? kExitFailed : kExitOk;
+  if (!options.refFile.empty()) {
+    for (const Finding& finding : ReferenceFindings(model, options.refFile, refText)) {
+      model.findings.push_back(finding);
+    }
+  }
+  CheckReport report{model, SelectFindings(model, select, ignore), options.strict,
+                     UseColor(options), options.quiet};
+  if (options.format == "json") {
+    PrintJson(report, std::cout);
+  } else if (options.format == "sarif") {
+    PrintSarif(report, std::cout);
+  } else {
+    PrintText(report, std::cout);
+  }
+  if (report.Errors() > 0 || model.cycles.empty()) return kExitFailed;
+  return options.strict && report.Warnings() > 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace
@@ -52,16 +159,29 @@ Command AddCheckCommand(CLI::App& tool) {
       "check",
       "Convert every cycle the configuration describes, as reference generation does (NAME()) "
       "and as a panel does (NAME(1,2,...) with Anzp values), and print a table: cycle, both "
-      "statuses, status name, description file and mask-definition file with their lines and, "
-      "for failures, what to fix and the library's own trace lines about it. Then say which "
-      "dh.ini gave the data root and warn about what changes a result unnoticed. Exit status 1 "
-      "when any cycle fails (with --strict also for any warning), 2 when there is no wizard.ini.");
-  command->add_flag("--strict", options->strict,
-                    "Any warning (a listed file found nowhere included) makes the exit "
-                    "status 1");
-  command->add_option("--format", options->format, "text (the table) or json (for CI)")
-      ->check(CLI::IsMember({"text", "json"}))
+      "statuses, status name, description and mask-definition file with their lines; then "
+      "every finding as FILE:LINE:COL: severity: message [rule]. An error is a block that is "
+      "wrong or missing at the panel, a warning what may change a result unnoticed. Exit "
+      "status 1 when there is an error (with --strict also a warning), 2 when there is no "
+      "wizard.ini.");
+  command->add_flag("--strict", options->strict, "Any warning makes the exit status 1");
+  command->add_option("--format", options->format, "text, json or sarif (SARIF 2.1.0)")
+      ->check(CLI::IsMember({"text", "json", "sarif"}))
       ->type_name("FORMAT");
+  command->add_option("--select", options->select, "Report only these rules, e.g. T104,T402")
+      ->type_name("ID[,ID...]");
+  command->add_option("--ignore", options->ignore, "Never report these rules")
+      ->type_name("ID[,ID...]");
+  CallerPath(
+      command->add_option("--ref", options->refFile,
+                          "Compare every record of this reference file with a fresh conversion"))
+      ->type_name("FILE");
+  command
+      ->add_option("--color", options->color,
+                   "Colour the severities: auto (on a terminal, unless NO_COLOR is set), always "
+                   "or never")
+      ->check(CLI::IsMember({"auto", "always", "never"}))
+      ->type_name("WHEN");
   AddQuietFlag(command, &options->quiet);
   return {command, [options](TraceSession& trace) { return RunCheck(*options, trace); }};
 }

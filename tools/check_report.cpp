@@ -1,24 +1,36 @@
-// The two forms of check's report.
+// The forms of check's report.
 #include "check_report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "json_text.h"
+#include "session.h"
 #include "status_text.h"
 
 namespace torvix::tool {
 namespace {
 
-// "FILE:LINE", "FILE" without a line.
+// Terminal colours of the severities, and the reset.
+constexpr const char* kErrorColor = "\033[1;31m";
+constexpr const char* kWarningColor = "\033[1;33m";
+constexpr const char* kResetColor = "\033[0m";
+
+// "FILE:LINE" as the caller reaches the file; "-" without a file.
 std::string FileAndLine(const std::string& file, int line) {
-  return line == 0 || file == "-" ? file : file + ":" + std::to_string(line);
+  if (file.empty() || file == "-") return "-";
+  const std::string shown = DisplayPath(file);
+  return line == 0 ? shown : shown + ":" + std::to_string(line);
 }
 
-// The description cell: "FILE:LINE" of the section, "-" without one.
-std::string DescriptionCell(const CycleModel& cycle) {
-  if (cycle.section.sourceIndex < 0) return "-";
-  return FileAndLine(cycle.section.sourceFile, cycle.section.sectionLine);
+// The position of a finding: "FILE:LINE:COL", the parts it has.
+std::string Position(const Finding& finding) {
+  if (finding.file.empty()) return "";
+  std::string position = DisplayPath(finding.file);
+  if (finding.line != 0) position += ":" + std::to_string(finding.line);
+  if (finding.line != 0 && finding.column != 0) position += ":" + std::to_string(finding.column);
+  return position;
 }
 
 // The status cell of a conversion: its code, or "-" when it did not run.
@@ -26,40 +38,48 @@ std::string StatusCell(const ConversionCheck& conversion) {
   return conversion.run ? std::to_string(conversion.status) : "-";
 }
 
+// The description cell: the key line at fault when a fix names one, else
+// the section line; "-" without a description.
+std::string DescriptionCell(const CycleModel& cycle) {
+  if (cycle.section.sourceIndex < 0) return "-";
+  const Fix& fix = cycle.FirstFix();
+  const std::string file = PanelFile(cycle.section.sourceFile);
+  if (fix.file == file && fix.line != 0) return FileAndLine(file, fix.line);
+  return FileAndLine(file, cycle.section.sectionLine);
+}
+
 // Prints rows with aligned columns.
-void PrintColumns(const std::vector<std::vector<std::string>>& rows,
-                  const std::vector<std::vector<std::string>>& notes, std::ostream& out) {
+void PrintColumns(const std::vector<std::vector<std::string>>& rows, std::ostream& out) {
   std::vector<std::size_t> widths(rows.front().size(), 0);
   for (const std::vector<std::string>& row : rows) {
     for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
   }
-  for (std::size_t r = 0; r < rows.size(); ++r) {
+  for (const std::vector<std::string>& row : rows) {
     std::string line;
-    for (std::size_t i = 0; i < rows[r].size(); ++i) {
-      line += rows[r][i];
-      if (i + 1 < rows[r].size()) line += std::string(widths[i] - rows[r][i].size() + 2, ' ');
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
     }
     out << line << "\n";
-    for (const std::string& note : notes[r]) out << "    " << note << "\n";
   }
 }
 
-// The fix and trace lines printed under a cycle's row.
-std::vector<std::string> Notes(const CycleModel& cycle) {
-  std::vector<std::string> notes;
-  const bool both = cycle.empty.status != TORVIX_STATUS_OK && cycle.values.run &&
-                    cycle.values.status != TORVIX_STATUS_OK;
-  const bool sameFix = both && cycle.empty.fix == cycle.values.fix;
-  if (cycle.empty.status != TORVIX_STATUS_OK) {
-    notes.push_back((both && !sameFix ? "fix (" + cycle.empty.line + "): " : "fix: ") +
-                    cycle.empty.fix);
-    for (const std::string& line : cycle.empty.diagnosis) notes.push_back("library: " + line);
+// One finding as a diagnostic line, its notes indented below it.
+std::string DiagnosticText(const Finding& finding, bool color) {
+  const std::string position = Position(finding);
+  const char* severity = SeverityName(finding.severity());
+  std::string text = position.empty() ? "" : position + ": ";
+  if (color) {
+    text += std::string(finding.severity() == Severity::kError ? kErrorColor : kWarningColor) +
+            severity + kResetColor;
+  } else {
+    text += severity;
   }
-  if (cycle.values.run && cycle.values.status != TORVIX_STATUS_OK && !sameFix) {
-    notes.push_back("fix (" + cycle.values.line + "): " + cycle.values.fix);
-    for (const std::string& line : cycle.values.diagnosis) notes.push_back("library: " + line);
-  }
-  return notes;
+  text += ": ";
+  if (!finding.cycle.empty()) text += "[" + finding.cycle + "] ";
+  text += finding.text + " [" + finding.rule + "]\n";
+  for (const std::string& note : finding.notes) text += "    library: " + note + "\n";
+  return text;
 }
 
 // A JSON object member "name": value, value already written as JSON.
@@ -67,17 +87,16 @@ std::string Member(const std::string& name, const std::string& value) {
   return JsonString(name) + ": " + value;
 }
 
-// The findings as a JSON array.
-std::string JsonFindings(const std::vector<Finding>& findings) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < findings.size(); ++i) {
-    const Finding& finding = findings[i];
-    text += (i == 0 ? "{" : ", {") + Member("file", JsonString(finding.file)) + ", " +
-            Member("line", std::to_string(finding.line)) + ", " +
-            Member("text", JsonString(finding.text)) + "}";
-  }
-  return text + "]";
+// A number, or null for 0.
+std::string NumberOrNull(int value) { return value == 0 ? "null" : std::to_string(value); }
+
+// A path as the caller reaches it, or null.
+std::string PathOrNull(const std::string& file) {
+  return file.empty() || file == "-" ? "null" : JsonString(DisplayPath(file));
 }
+
+// A text, or null for "".
+std::string TextOrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
 
 // One conversion as a JSON object, or null when it did not run.
 std::string JsonConversion(const ConversionCheck& conversion) {
@@ -85,74 +104,209 @@ std::string JsonConversion(const ConversionCheck& conversion) {
   return "{" + Member("line", JsonString(conversion.line)) + ", " +
          Member("status", std::to_string(conversion.status)) + ", " +
          Member("status_name", JsonString(DescribeStatus(conversion.status).name)) + ", " +
-         Member("fix", JsonString(conversion.fix)) + "}";
+         Member("fix", TextOrNull(conversion.fix.text)) + "}";
+}
+
+// One finding as a JSON object.
+std::string JsonFinding(const Finding& finding) {
+  std::string notes;
+  for (const std::string& note : finding.notes)
+    notes += (notes.empty() ? "" : ", ") + JsonString(note);
+  return "{" + Member("rule", JsonString(finding.rule)) + ", " +
+         Member("severity", JsonString(SeverityName(finding.severity()))) + ", " +
+         Member("file", PathOrNull(finding.file)) + ", " +
+         Member("line", NumberOrNull(finding.line)) + ", " +
+         Member("column", NumberOrNull(finding.column)) + ", " +
+         Member("cycle", TextOrNull(finding.cycle)) + ", " +
+         Member("message", JsonString(finding.text)) + ", " + Member("notes", "[" + notes + "]") +
+         "}";
+}
+
+// The path as a relative URI reference ("/" between folders, other bytes
+// than letters, digits and -._~/ percent-encoded), or a file URI when it is
+// absolute.
+std::string PathUri(const std::string& path) {
+  std::string portable = PortablePath(path);
+  std::string uri;
+  for (unsigned char c : portable) {
+    if (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  if (!uri.empty() && uri[0] == '/') return "file://" + uri;
+  // Step: a Windows path with a drive letter ("C%3A/...") becomes a file URI.
+  if (uri.size() > 4 && uri.compare(1, 3, "%3A") == 0)
+    return "file:///" + uri.substr(0, 1) + ":" + uri.substr(4);
+  return uri;
+}
+
+// The SARIF level of a severity.
+const char* SarifLevel(Severity severity) {
+  return severity == Severity::kError ? "error" : "warning";
 }
 
 }  // namespace
 
-void PrintText(const PanelModel& model, bool strict, std::ostream& out) {
-  std::string wizards;
-  for (const FolderFile& file : model.config.wizardFiles) {
-    wizards += (wizards.empty() ? "" : ", ") + file.shown;
-  }
-  out << "wizard.ini: " << wizards << "\n"
-      << "data root: " << DataRootText(model.config) << "\n\n";
-  std::vector<std::vector<std::string>> rows = {
-      {"CYCLE", "NAME()", "VALUES", "STATUS NAME", "DESCRIPTION FILE", "MASK FILE"}};
-  std::vector<std::vector<std::string>> notes = {{}};
-  for (const CycleModel& cycle : model.cycles) {
-    rows.push_back({cycle.name(), StatusCell(cycle.empty), StatusCell(cycle.values),
-                    DescribeStatus(cycle.status).name, DescriptionCell(cycle),
-                    FileAndLine(cycle.mask.path, cycle.mask.scan.markerLine)});
-    notes.push_back(Notes(cycle));
-  }
-  PrintColumns(rows, notes, out);
-  const int failures = model.Failures();
-  out << "\n"
-      << model.cycles.size() << " cycles: " << model.cycles.size() - failures << " convert, "
-      << failures
-      << " fail (NAME(): converted as reference generation does; VALUES: with Anzp "
-         "values, as a panel calls it)\n";
-  if (model.cycles.empty()) out << "no description file that wizard.ini lists holds a cycle\n";
-  const int warnings = model.FindingCount();
-  if (warnings == 0) return;
-  out << "\nwarnings:\n";
-  for (const Finding& finding : model.findings) out << "  " << FindingText(finding) << "\n";
-  for (const CycleModel& cycle : model.cycles) {
-    for (const Finding& finding : cycle.findings) {
-      out << "  [" << cycle.name() << "] " << FindingText(finding) << "\n";
-    }
-  }
-  if (strict) out << "--strict: " << warnings << " warnings fail the run\n";
+int CheckReport::Errors() const {
+  return static_cast<int>(std::count_if(findings.begin(), findings.end(), [](const Finding* f) {
+    return f->severity() == Severity::kError;
+  }));
 }
 
-void PrintJson(const PanelModel& model, std::ostream& out) {
-  std::string wizards = "[";
-  for (std::size_t i = 0; i < model.config.wizardFiles.size(); ++i) {
-    wizards += (i == 0 ? "" : ", ") + JsonString(model.config.wizardFiles[i].shown);
+int CheckReport::Warnings() const { return static_cast<int>(findings.size()) - Errors(); }
+
+std::vector<const Finding*> SelectFindings(const PanelModel& model,
+                                           const std::vector<std::string>& select,
+                                           const std::vector<std::string>& ignore) {
+  std::vector<const Finding*> shown;
+  for (const Finding* finding : model.AllFindings()) {
+    const bool selected =
+        select.empty() || std::find(select.begin(), select.end(), finding->rule) != select.end();
+    const bool ignored = std::find(ignore.begin(), ignore.end(), finding->rule) != ignore.end();
+    if (selected && !ignored) shown.push_back(finding);
   }
-  wizards += "]";
-  out << "{" << Member("wizard_ini", wizards) << ",\n "
-      << Member("data_root", JsonString(DataRootText(model.config))) << ",\n "
+  return shown;
+}
+
+void PrintText(const CheckReport& report, std::ostream& out) {
+  const PanelModel& model = report.model;
+  if (!report.quiet) {
+    std::string wizards;
+    for (const FolderFile& file : model.config.wizardFiles) {
+      wizards += (wizards.empty() ? "" : ", ") + DisplayPath(PanelFile(file.shown));
+    }
+    out << "wizard.ini: " << wizards << "\n"
+        << "data root: " << DataRootText(model.config) << "\n\n";
+    std::vector<std::vector<std::string>> rows = {
+        {"CYCLE", "NAME()", "VALUES", "STATUS NAME", "DESCRIPTION", "MASK"}};
+    for (const CycleModel& cycle : model.cycles) {
+      rows.push_back({cycle.name(), StatusCell(cycle.empty), StatusCell(cycle.values),
+                      DescribeStatus(cycle.status).name, DescriptionCell(cycle),
+                      FileAndLine(cycle.mask.path, cycle.mask.scan.markerLine)});
+    }
+    PrintColumns(rows, out);
+    const int failures = model.Failures();
+    out << "\n"
+        << model.cycles.size() << " cycles: " << model.cycles.size() - failures << " convert, "
+        << failures
+        << " fail (NAME(): converted as reference generation does; VALUES: with Anzp "
+           "values, as a panel calls it)\n";
+    if (model.cycles.empty()) out << "no description file that wizard.ini lists holds a cycle\n";
+    if (!report.findings.empty()) out << "\n";
+  }
+  for (const Finding* finding : report.findings) out << DiagnosticText(*finding, report.color);
+  if (report.quiet) return;
+  out << (report.findings.empty() ? "" : "\n") << report.Errors() << " errors, "
+      << report.Warnings() << " warnings";
+  if (report.strict && report.Warnings() > 0) out << " (--strict: warnings fail the run)";
+  out << "\n";
+}
+
+void PrintJson(const CheckReport& report, std::ostream& out) {
+  const PanelModel& model = report.model;
+  const DataRootSource& root = model.config.dataRoot;
+  std::string wizards;
+  for (const FolderFile& file : model.config.wizardFiles) {
+    wizards += (wizards.empty() ? "" : ", ") + JsonString(DisplayPath(PanelFile(file.shown)));
+  }
+  const std::string source =
+      root.decidedBy < 0
+          ? "null"
+          : "{" +
+                Member("file", PathOrNull(PanelFile(model.config.dhFiles[root.decidedBy].shown))) +
+                ", " + Member("line", NumberOrNull(root.line)) + "}";
+  out << "{" << Member("schema", "1") << ",\n " << Member("wizard_ini", "[" + wizards + "]")
+      << ",\n "
+      << Member("data_root", root.status == TORVIX_STATUS_OK
+                                 ? JsonString(DisplayPath(EffectiveDataRoot(root.root)))
+                                 : "null")
+      << ", " << Member("data_root_source", source) << ", "
+      << Member("data_root_text", JsonString(DataRootText(model.config))) << ",\n "
       << JsonString("cycles") << ": [";
   for (std::size_t i = 0; i < model.cycles.size(); ++i) {
     const CycleModel& cycle = model.cycles[i];
+    const bool described = cycle.section.sourceIndex >= 0;
     out << (i == 0 ? "\n  {" : ",\n  {") << Member("name", JsonString(cycle.name())) << ", "
         << Member("status", std::to_string(cycle.status)) << ", "
         << Member("status_name", JsonString(DescribeStatus(cycle.status).name)) << ", "
         << Member("description_file",
-                  JsonString(cycle.section.sourceIndex >= 0 ? cycle.section.sourceFile : "-"))
-        << ", " << Member("section_line", std::to_string(cycle.section.sectionLine)) << ", "
-        << Member("mask_file", JsonString(cycle.mask.path)) << ", "
-        << Member("mask_line", std::to_string(cycle.mask.scan.markerLine)) << ", "
-        << Member("fix", JsonString(cycle.fix)) << ", "
-        << Member("warnings", JsonFindings(cycle.findings)) << ", "
+                  described ? PathOrNull(PanelFile(cycle.section.sourceFile)) : "null")
+        << ", " << Member("section_line", NumberOrNull(cycle.section.sectionLine)) << ", "
+        << Member("mask_file", PathOrNull(cycle.mask.path)) << ", "
+        << Member("mask_line", NumberOrNull(cycle.mask.scan.markerLine)) << ", "
+        << Member("fix", TextOrNull(cycle.FirstFix().text)) << ", "
         << Member("empty_call", JsonConversion(cycle.empty)) << ", "
         << Member("value_call", JsonConversion(cycle.values)) << "}";
   }
-  out << "],\n " << Member("warnings", JsonFindings(model.findings)) << ",\n "
-      << Member("failures", std::to_string(model.Failures())) << ", "
-      << Member("warning_count", std::to_string(model.FindingCount())) << "}\n";
+  out << "],\n " << JsonString("findings") << ": [";
+  for (std::size_t i = 0; i < report.findings.size(); ++i) {
+    out << (i == 0 ? "\n  " : ",\n  ") << JsonFinding(*report.findings[i]);
+  }
+  out << "],\n " << Member("failures", std::to_string(model.Failures())) << ", "
+      << Member("errors", std::to_string(report.Errors())) << ", "
+      << Member("warnings", std::to_string(report.Warnings())) << "}\n";
+}
+
+void PrintSarif(const CheckReport& report, std::ostream& out) {
+  const std::vector<Rule>& rules = Rules();
+  std::string ruleList;
+  for (const Rule& rule : rules) {
+    ruleList +=
+        std::string(ruleList.empty() ? "\n" : ",\n") + "        {" +
+        Member("id", JsonString(rule.id)) + ", " + Member("name", JsonString(rule.name)) + ", " +
+        Member("shortDescription", "{" + Member("text", JsonString(rule.summary)) + "}") + ", " +
+        Member("defaultConfiguration",
+               "{" + Member("level", JsonString(SarifLevel(rule.severity))) + "}") +
+        "}";
+  }
+  std::string results;
+  for (const Finding* finding : report.findings) {
+    std::size_t index = 0;
+    while (index < rules.size() && finding->rule != rules[index].id) ++index;
+    std::string message = finding->cycle.empty() ? "" : "[" + finding->cycle + "] ";
+    message += finding->text;
+    for (const std::string& note : finding->notes) message += "\nlibrary: " + note;
+    std::string result = "{" + Member("ruleId", JsonString(finding->rule)) + ", " +
+                         Member("ruleIndex", std::to_string(index)) + ", " +
+                         Member("level", JsonString(SarifLevel(finding->severity()))) + ", " +
+                         Member("message", "{" + Member("text", JsonString(message)) + "}");
+    if (!finding->file.empty()) {
+      std::string region;
+      if (finding->line != 0) {
+        region =
+            ", " + Member("region",
+                          "{" + Member("startLine", std::to_string(finding->line)) +
+                              (finding->column != 0
+                                   ? ", " + Member("startColumn", std::to_string(finding->column))
+                                   : "") +
+                              "}");
+      }
+      result +=
+          ", " +
+          Member("locations",
+                 "[{" +
+                     Member("physicalLocation",
+                            "{" +
+                                Member("artifactLocation",
+                                       "{" +
+                                           Member("uri",
+                                                  JsonString(PathUri(DisplayPath(finding->file)))) +
+                                           "}") +
+                                region + "}") +
+                     "}]");
+    }
+    results += std::string(results.empty() ? "\n" : ",\n") + "    " + result + "}";
+  }
+  out << "{\n  " << Member("$schema", JsonString("https://json.schemastore.org/sarif-2.1.0.json"))
+      << ",\n  " << Member("version", JsonString("2.1.0")) << ",\n  " << JsonString("runs")
+      << ": [{\n    " << JsonString("tool") << ": {" << JsonString("driver") << ": {"
+      << Member("name", JsonString("torvix")) << ", "
+      << Member("version", JsonString(TORVIX_VERSION)) << ", " << JsonString("rules") << ": ["
+      << ruleList << "]}},\n    " << JsonString("results") << ": [" << results << "]\n  }]\n}\n";
 }
 
 }  // namespace torvix::tool

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "file_text.h"
 #include "library_calls.h"
+#include "panel/drops.h"
 #include "status_text.h"
 #include "tool_platform.h"
 
@@ -158,9 +159,23 @@ void ReportEntry(const std::string& what, const Conversion& conversion) {
             << conversion.lineCount << "\n";
 }
 
+// Tells on standard error what the block of line leaves out (a comment
+// only with --verbose); true when it loses NC code.
+bool ReportDropped(const ConvertOptions& options, const std::string& where, const std::string& line,
+                   const Conversion& conversion) {
+  const DroppedText dropped = FindDropped(line, conversion.block);
+  const std::string words = DroppedWords(dropped, options.verbose);
+  if (!options.quiet && !words.empty()) {
+    std::cerr << "torvix: " << (dropped.LosesCode() ? "warning: " : "") << where << ": " << words
+              << "\n";
+  }
+  return dropped.LosesCode();
+}
+
 // Converts the given lines (or standard input) and prints each block.
 int ConvertLines(const ConvertOptions& options, TraceSession& trace) {
   int exitStatus = kExitOk;
+  int losing = 0;
   for (const std::string& line : InputLines(options.lines)) {
     const Conversion conversion = ConvertAndTrace(options, line, line, trace);
     if (conversion.status != TORVIX_STATUS_OK) {
@@ -169,9 +184,14 @@ int ConvertLines(const ConvertOptions& options, TraceSession& trace) {
       continue;
     }
     if (options.verbose) ReportEntry(line, conversion);
+    if (ReportDropped(options, line, line, conversion)) ++losing;
     std::cout << conversion.block << std::flush;
   }
   CleanupAllDllMemory();
+  if (options.strict && losing > 0) {
+    if (!options.quiet) std::cerr << "torvix: --strict: " << losing << " lines lose NC code\n";
+    exitStatus = kExitFailed;
+  }
   return exitStatus;
 }
 
@@ -200,6 +220,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
   int left = 0;
   int insideBlocks = 0;
   int failedCalls = 0;
+  int losing = 0;  // converted lines that lose NC code
   int zeroLines = 0;
   std::map<StatusCode, int> failures;
   std::string failureLines;
@@ -238,6 +259,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
         ConvertAndTrace(options, line.text, where + ": " + line.text, trace);
     if (conversion.status == TORVIX_STATUS_OK) {
       if (options.verbose) ReportEntry(where, conversion);
+      if (ReportDropped(options, where + ": " + line.text, line.text, conversion)) ++losing;
       out += BlockWithLineEnd(conversion.block, line.end);
       ++converted;
       continue;
@@ -263,7 +285,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     std::cerr << "torvix: " << CannotWrite(options.output, reason) << "\n";
     return kExitUsage;
   }
-  const bool failed = (options.strict && failedCalls > 0) || zeroLines > 0;
+  const bool failed = (options.strict && (failedCalls > 0 || losing > 0)) || zeroLines > 0;
   if (options.quiet) return failed ? kExitFailed : kExitOk;
   std::cerr << "torvix: " << shown << ": " << converted << " converted, " << left
             << " left unchanged (" << insideBlocks << " inside cycle-support blocks)\n";
@@ -278,6 +300,9 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
   }
   if (options.strict && failedCalls > 0) {
     std::cerr << "  --strict: " << failedCalls << " cycle calls failed\n";
+  }
+  if (options.strict && losing > 0) {
+    std::cerr << "  --strict: " << losing << " lines lose NC code\n";
   }
   return failed ? kExitFailed : kExitOk;
 }
@@ -333,12 +358,13 @@ Command AddConvertCommand(CLI::App& tool) {
       command->add_flag("-v,--verbose", options->verbose,
                         "Also print iEntry and lineCount of every block (to standard error)");
   CLI::Option* quietOption = AddQuietFlag(command, &options->quiet);
-  CLI::Option* strictOption =
-      command->add_flag("--strict", options->strict,
-                        "With --file: a line that calls a cycle and fails makes the exit status 1");
+  command->add_flag(
+      "--strict", options->strict,
+      "A line whose block loses NC code (what follows the call, values beyond the "
+      "template's) makes the exit status 1; with --file also a line that calls a cycle and "
+      "fails");
   wideOption->excludes(refOption);
   outputOption->needs(fileOption);
-  strictOption->needs(fileOption);
   verboseOption->excludes(quietOption);
   command->get_option("LINE")->excludes(fileOption);
   return {command, [options, refOption](TraceSession& trace) {

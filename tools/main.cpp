@@ -4,6 +4,8 @@
 // any panel program.  main only dispatches: each command's file declares
 // its options and runs it.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -55,6 +57,68 @@ std::string FirstCommandWord(int argc, char** argv) {
   return "";
 }
 
+// The option names ("--file", "-o") of app's options.
+std::vector<std::string> OptionNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+  }
+  return names;
+}
+
+// The first of argv[1] to argv[end - 1] that looks like an option but is
+// none of known, without a "=value"; "" when there is none.
+std::string UnknownOption(int end, char** argv, const std::vector<std::string>& known) {
+  for (int i = 1; i < end; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--") break;
+    if (argument.size() < 2 || argument[0] != '-' || (argument[1] >= '0' && argument[1] <= '9')) {
+      continue;
+    }
+    const std::string name = argument.substr(0, argument.find('='));
+    if (std::find(known.begin(), known.end(), name) == known.end()) return name;
+  }
+  return "";
+}
+
+// Tells that option is unknown, with the nearest of known and the help to
+// read; returns the usage exit status.
+int ReportUnknownOption(const std::string& option, const std::vector<std::string>& known,
+                        const std::string& help) {
+  const std::string nearest = NearestName(option, known);
+  std::cerr << "torvix: unknown option " << option
+            << (nearest.empty() ? "" : " (did you mean " + nearest + "?)") << "; see " << help
+            << "\n";
+  return kExitUsage;
+}
+
+// Tells what does not parse, in the form of the tool's other errors: an
+// unknown option with the nearest known one, else CLI11's own words; with
+// the help to read.  Returns the usage exit status.
+int ReportParseError(const CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
+  const std::string word = FirstCommandWord(argc, argv);
+  const CLI::App* command = nullptr;
+  for (const CLI::App* candidate : app.get_subcommands({})) {
+    if (candidate->get_name() == word) command = candidate;
+  }
+  std::vector<std::string> known = OptionNames(app);
+  if (command != nullptr) {
+    for (const std::string& name : OptionNames(*command)) known.push_back(name);
+  }
+  const std::string help = command == nullptr ? "torvix help" : "torvix help " + word;
+  const std::string unknown = UnknownOption(argc, argv, known);
+  if (!unknown.empty()) return ReportUnknownOption(unknown, known, help);
+  // Step: CLI11's message, its first word in lower case unless it is a
+  // name written in capitals.
+  std::string what = error.what();
+  if (what.size() > 1 && std::islower(static_cast<unsigned char>(what[1])) != 0) {
+    what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
+  }
+  std::cerr << "torvix: " << what << "; see " << help << "\n";
+  return kExitUsage;
+}
+
 // The text of --version: the tool's and the library's version, and where the
 // library was loaded from.
 std::string VersionText() {
@@ -99,13 +163,23 @@ int torvix::tool::ToolMain(int argc, char** argv) {
   const std::string word = FirstCommandWord(argc, argv);
   bool known = word.empty();
   for (const std::string& name : names) known = known || word == name;
-  if (!known) return ReportUnknownCommand(word, names);
+  if (!known) {
+    // An unknown option before the word may have taken the place of
+    // --panel (whose value the word then is).
+    int wordAt = 1;
+    while (wordAt < argc && argv[wordAt] != word) ++wordAt;
+    const std::string unknown = UnknownOption(wordAt, argv, OptionNames(app));
+    if (!unknown.empty()) return ReportUnknownOption(unknown, OptionNames(app), "torvix help");
+    return ReportUnknownCommand(word, names);
+  }
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error);
-    return status == 0 ? kExitOk : kExitUsage;
+    // Step: --help and --version print through CLI11; anything else that
+    // does not parse is a usage error told in the tool's own form.
+    if (error.get_exit_code() == 0) return app.exit(error);
+    return ReportParseError(app, error, argc, argv);
   }
 
   // Step 3: the parsed command runs; all but help from the panel's working

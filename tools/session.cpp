@@ -13,10 +13,17 @@
 namespace fs = std::filesystem;
 
 namespace torvix::tool {
+namespace {
+
+// The folder the tool was started in, before WorkingFolder changed it.
+fs::path CallerFolder;
+
+}  // namespace
 
 WorkingFolder::WorkingFolder(const std::string& panel) {
-  if (panel.empty()) return;
   std::error_code error;
+  CallerFolder = fs::current_path(error);
+  if (panel.empty()) return;
   const fs::path folder = PathOf(panel);
   if (!fs::is_directory(folder, error)) {
     ok_ = false;
@@ -147,6 +154,16 @@ KeptTraceFile::~KeptTraceFile() {
     std::cerr << "torvix: cannot move the trace file back from " << AnsiPath(aside_) << " to "
               << AnsiPath(path_) << ": " << error.message() << "\n";
   }
+}
+
+std::string DisplayPath(const std::string& libraryPath) {
+  if (libraryPath.empty()) return libraryPath;
+  std::error_code error;
+  const fs::path absolute =
+      (fs::current_path(error) / PortablePath(libraryPath)).lexically_normal();
+  fs::path shown = CallerFolder.empty() ? absolute : absolute.lexically_relative(CallerFolder);
+  if (shown.empty()) shown = absolute;
+  return shown.make_preferred().string();
 }
 
 std::string AbsolutePath(const std::string& path) {

@@ -83,6 +83,12 @@ class KeptTraceFile {
   std::filesystem::path aside_;  // where it waits during the run
 };
 
+// A path as the library names it from its working folder (e.g.
+// "..\user\cycmill.ini"), as the caller reaches it from the folder the tool
+// was started in: relative to it where it lies below or beside it, with
+// the system's own separator ("/" on Linux).
+std::string DisplayPath(const std::string& libraryPath);
+
 // path made absolute against the current working directory, so that it
 // stays valid after WorkingFolder changes it ("" stays "").
 std::string AbsolutePath(const std::string& path);

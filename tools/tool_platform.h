@@ -28,6 +28,9 @@ void UseBinaryOutput(std::FILE* stream);
 // read as they stand.
 void UseBinaryInput(std::FILE* stream);
 
+// True when stream is a terminal (colour and progress are for people only).
+bool IsTerminal(std::FILE* stream);
+
 // The file the library's exports were loaded from ("" when unknown).
 std::string LibraryLocation();
 

@@ -1,6 +1,7 @@
 // The Linux side of the tool: the OLE Automation string functions that
 // libtorvix.so exports, and the loaded library's file.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include "tool_platform.h"
 
@@ -17,6 +18,8 @@ std::string AnsiPath(const std::filesystem::path& path) { return path.string(); 
 void UseBinaryOutput(std::FILE* stream) { (void)stream; }
 
 void UseBinaryInput(std::FILE* stream) { (void)stream; }
+
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 std::string LibraryLocation() {
   Dl_info info{};

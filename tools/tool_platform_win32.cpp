@@ -42,6 +42,8 @@ void UseBinaryOutput(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); 
 
 void UseBinaryInput(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
+bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
 std::string LibraryLocation() {
   HMODULE module = GetModuleHandleA("torvix.dll");
   char path[MAX_PATH] = {};

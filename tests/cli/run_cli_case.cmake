@@ -10,14 +10,17 @@
 #   EXIT             expected exit status
 #   STDOUT           file that standard output must equal (optional)
 #   STDOUT_REGEX, STDERR_REGEX   regular expressions that must match
+#   STDOUT_EXCLUDE   regular expressions that standard output must not match
 #   FILE, FILE_EXPECTED          a file of the run and the file it must equal
 #                                byte for byte
 #   ABSENT           paths that must not exist after the run
 #   STDOUT_JSON      items PATH=VALUE: standard output is one JSON document
 #                    whose member at PATH (names and indices joined by "/")
-#                    is VALUE
-# Standard output and error are compared with CR LF taken as LF, so that the
-# Windows build's console line ends pass.
+#                    is VALUE (null: a JSON null)
+# The tool runs in WORK, so that the paths it shows begin with panel/.
+# Standard output and error are compared with CR LF taken as LF, and the
+# Windows build's "\" in those paths taken as "/", so that the Windows
+# build's console line ends and separators pass.
 cmake_minimum_required(VERSION 3.25)
 include(${CASE})
 
@@ -53,7 +56,8 @@ expand(ABSENT)
 expand(FILE)
 
 if(BEFORE)
-  execute_process(COMMAND ${EMULATOR} ${TOOL} ${BEFORE} RESULT_VARIABLE status
+  execute_process(COMMAND ${EMULATOR} ${TOOL} ${BEFORE} WORKING_DIRECTORY "${WORK}"
+                  RESULT_VARIABLE status
                   OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "preparing run failed (${status}):\n${out}\n${err}")
@@ -64,10 +68,25 @@ set(input_option)
 if(STDIN)
   set(input_option INPUT_FILE "${STDIN}")
 endif()
-execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGS} ${input_option}
+execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGS} ${input_option} WORKING_DIRECTORY "${WORK}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
+if(EMULATOR AND STDOUT)
+  set(streams out err)
+elseif(EMULATOR)
+  set(streams err)
+endif()
+if(EMULATOR)
+  foreach(stream IN LISTS streams)
+    set(previous "")
+    while(NOT previous STREQUAL "${${stream}}")
+      set(previous "${${stream}}")
+      string(REGEX REPLACE "(panel[/\\][^ :\n\\]*)\\\\" "\\1/" ${stream} "${${stream}}")
+      string(REGEX REPLACE "panel\\\\" "panel/" ${stream} "${${stream}}")
+    endwhile()
+  endforeach()
+endif()
 set(report "arguments: ${ARGS}\n--- stdout ---\n${out}\n--- stderr ---\n${err}")
 
 set(failures)
@@ -85,6 +104,11 @@ foreach(regex IN LISTS STDOUT_REGEX)
     string(APPEND failures "stdout does not match: ${regex}\n")
   endif()
 endforeach()
+foreach(regex IN LISTS STDOUT_EXCLUDE)
+  if(out MATCHES "${regex}")
+    string(APPEND failures "stdout matches what it must not: ${regex}\n")
+  endif()
+endforeach()
 foreach(regex IN LISTS STDERR_REGEX)
   if(NOT err MATCHES "${regex}")
     string(APPEND failures "stderr does not match: ${regex}\n")
@@ -97,6 +121,14 @@ foreach(item IN LISTS STDOUT_JSON)
   string(SUBSTRING "${item}" ${value_start} -1 wanted)
   string(REPLACE "/" ";" path "${path}")
   string(JSON actual ERROR_VARIABLE json_error GET "${out}" ${path})
+  # Step: a JSON null is told by its type, since GET gives "" for it.
+  if(wanted STREQUAL "null" AND NOT json_error)
+    string(JSON actual TYPE "${out}" ${path})
+    string(TOLOWER "${actual}" actual)
+  endif()
+  if(EMULATOR AND actual MATCHES "^panel\\\\")
+    string(REPLACE "\\" "/" actual "${actual}")
+  endif()
   if(json_error)
     string(APPEND failures "JSON ${item}: ${json_error}\n")
   elseif(NOT actual STREQUAL wanted)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "library_calls.h"
+#include "panel/drops.h"
 #include "status_text.h"
 
 namespace torvix::tool {
@@ -31,6 +32,11 @@ ExplainStep LineStep(const Explanation& explanation) {
                        " (upper case, blanks and a \";\" comment removed from the values) and "
                        "looks the cycle up as [" +
                        reading.cycleName + "]");
+  if (explanation.status == TORVIX_STATUS_OK) {
+    const std::string dropped =
+        DroppedWords(FindDropped(explanation.line, explanation.block), true);
+    if (!dropped.empty()) step.lines.push_back(dropped + ": the block holds the cycle call only");
+  }
   return step;
 }
 
@@ -90,7 +96,8 @@ bool CallsWithValues(const std::string& call) {
 // the OUTPUT block and its template line.
 std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, bool withValues) {
   const MaskModel& mask = cycle.mask;
-  const MaskScan& scan = withValues ? mask.valueScan : mask.scan;
+  const MaskScan valueScan = withValues ? mask.ValueScan() : MaskScan();
+  const MaskScan& scan = withValues ? valueScan : mask.scan;
   ExplainStep file{"mask file", {}};
   file.lines.push_back(mask.path == "-" ? "the description names no mask-definition file (Dir "
                                           "or Dname missing)"
@@ -145,7 +152,7 @@ ExplainStep ValueStep(const Explanation& explanation, const CycleModel& cycle) {
   const std::size_t open = call.find('(');
   const std::vector<std::string> values =
       open == std::string::npos ? std::vector<std::string>() : SplitValues(call.substr(open + 1));
-  const std::vector<bool>& pieces = cycle.mask.valueScan.stringPieces;
+  const std::vector<bool> pieces = cycle.mask.ValueScan().stringPieces;
   if (values.empty()) {
     step.lines.push_back("the call has no values: each of the " + std::to_string(pieces.size()) +
                          " parameters is written empty (\"\" for a string parameter)");
@@ -226,9 +233,10 @@ Explanation ExplainLine(const PanelModel& model, const std::string& line, TraceS
   }
   // Step 3: the fix of a failure, as check gives it.
   if (conversion.status != TORVIX_STATUS_OK) {
-    explanation.fix = cycle != nullptr ? FixFor(model, *cycle, conversion.status, withValues,
-                                                explanation.diagnosis)
-                                       : DescribeStatus(conversion.status).fix;
+    explanation.fix =
+        cycle != nullptr
+            ? FixFor(model, *cycle, conversion.status, withValues, explanation.diagnosis).text
+            : DescribeStatus(conversion.status).fix;
   }
   explanation.steps.push_back(ResultStep(explanation));
   return explanation;

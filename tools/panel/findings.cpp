@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "file_text.h"
+#include "text/file_io.h"
 #include "tool_platform.h"
 
 namespace fs = std::filesystem;
@@ -40,13 +42,33 @@ std::string HexBytes(const std::string& bytes) {
   return result;
 }
 
-// A value that holds ";": what an end-of-line comment does to it.
-Finding CommentFinding(const std::string& file, int line, const std::string& key,
-                       const std::string& value) {
-  return {file, line,
+// A value that holds ";" (rule T208 or T302): what an end-of-line comment
+// does to it.  text is the file's text, which gives the column of the ";".
+Finding CommentFinding(const char* rule, const std::string& file, const std::string& text, int line,
+                       const std::string& key, const std::string& value) {
+  const int column = ColumnOf(text, line, ";");
+  return {rule,
+          file,
+          line,
+          column,
+          "",
           key + " = \"" + value +
               "\": INI files have no end-of-line comments, so the text from \";\" on is part "
-              "of the value; put the comment on a line of its own that begins with \";\""};
+              "of the value; put the comment on a line of its own that begins with \";\"",
+          {}};
+}
+
+// The names of the entries of folder that equal name in any case but not
+// exactly.
+std::vector<std::string> OtherCaseNames(const fs::path& folder, const std::string& name) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string entry = it->path().filename().string();
+    if (entry != name && EqualNoCase(entry, name)) names.push_back(entry);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // True when name is one of the five configuration folders (in any case, as
@@ -100,6 +122,22 @@ bool IsIniName(const std::string& name) {
 
 }  // namespace
 
+Severity Finding::severity() const {
+  const Rule* found = FindRule(rule);
+  return found == nullptr ? Severity::kError : found->severity;
+}
+
+std::string PanelFile(const std::string& shown) { return "..\\" + shown; }
+
+int ColumnOf(const std::string& text, int line, const std::string& needle) {
+  const std::vector<NumberedLine> lines = SplitLines(text, text.size());
+  if (line <= 0 || static_cast<std::size_t>(line) > lines.size()) return 0;
+  const std::string& written = lines[static_cast<std::size_t>(line) - 1].text;
+  std::size_t at = needle.empty() ? std::string::npos : written.find(needle);
+  if (at == std::string::npos) at = written.find_first_not_of(" \t");
+  return at == std::string::npos ? 1 : static_cast<int>(at) + 1;
+}
+
 std::size_t Utf8SequenceAt(const std::string& text, std::size_t i) {
   const unsigned char lead = static_cast<unsigned char>(text[i]);
   std::size_t length = 0;
@@ -115,13 +153,61 @@ std::size_t Utf8SequenceAt(const std::string& text, std::size_t i) {
 
 std::vector<Finding> ListFindings(const PanelConfig& config) {
   std::vector<Finding> findings;
-  // Step 1: listed files that no folder holds.
+  // Step 1: listed files that no folder holds, copies that are empty, and
+  // files whose name differs from the listed one in letter case only.
   for (const ListedFile& file : config.files) {
-    if (!file.folders.empty()) continue;
-    findings.push_back({file.listedIn, file.listedLine,
-                        "lists " + file.name +
-                            ", but no folder (user, oem, add_on, veltra, kov2) holds it, or only "
-                            "empty: its cycles are missing from every conversion"});
+    const std::string listedIn = PanelFile(file.listedIn);
+    const std::string* wizardText = nullptr;
+    for (const FolderFile& wizard : config.wizardFiles) {
+      if (wizard.shown == file.listedIn) wizardText = &wizard.text;
+    }
+    const int column =
+        wizardText == nullptr ? 0 : ColumnOf(*wizardText, file.listedLine, file.name);
+    std::string otherCase;
+    for (int position = 0; position < kFolderCount; ++position) {
+      for (const std::string& name :
+           OtherCaseNames(PortablePath(SearchPath(position, "")), file.name)) {
+        otherCase += (otherCase.empty() ? "" : ", ") + ShownPath(position, name);
+      }
+    }
+    if (!otherCase.empty()) {
+      findings.push_back({"T203",
+                          listedIn,
+                          file.listedLine,
+                          column,
+                          "",
+                          "lists " + file.name + ", but " + otherCase +
+                              " differs from it in letter case only: Windows finds it, Linux "
+                              "does not; write the name exactly as the file is named",
+                          {}});
+    }
+    if (file.folders.empty()) {
+      findings.push_back({"T201",
+                          listedIn,
+                          file.listedLine,
+                          column,
+                          "",
+                          "lists " + file.name +
+                              ", but no folder (user, oem, add_on, veltra, kov2) holds it, or only "
+                              "empty: every cycle is looked up in it in vain, and the cycles "
+                              "meant to be in it are missing from every conversion",
+                          {}});
+      continue;
+    }
+    for (int position = 0; position < kFolderCount; ++position) {
+      const bool held =
+          std::find(file.folders.begin(), file.folders.end(), position) != file.folders.end();
+      if (held || FileExists(SearchPath(position, file.name).c_str()) < 0) continue;
+      findings.push_back({"T202",
+                          PanelFile(ShownPath(position, file.name)),
+                          0,
+                          0,
+                          "",
+                          "is empty, while " + ShownPath(file.folders.front(), file.name) +
+                              " has text: the library reads no cycle from this copy, so the "
+                              "cycles only it held are missing from every conversion",
+                          {}});
+    }
   }
   // Step 2: lines of [KOV_CycleWizard] whose key looks like a list key but
   // whose file the library did not list.
@@ -135,12 +221,17 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
       if (name.empty() || Upper(key).find("INI") == std::string::npos || IsListed(config, name)) {
         continue;
       }
-      findings.push_back({wizard.shown, body.number,
+      findings.push_back({"T204",
+                          PanelFile(wizard.shown),
+                          body.number,
+                          ColumnOf(wizard.text, body.number, key),
+                          "",
                           "the key " + key +
                               " does not count: the library takes only keys that hold INI_ in "
                               "upper case with nothing but digits after their first underscore "
                               "(INI_1, INI_2, ...), so " +
-                              name + " is not listed"});
+                              name + " is not listed",
+                          {}});
     }
   }
   // Step 3: description files in a folder that no wizard.ini lists.
@@ -155,10 +246,15 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
           !HoldsDescriptions(text)) {
         continue;
       }
-      findings.push_back({ShownPath(position, name), 0,
+      findings.push_back({"T205",
+                          PanelFile(ShownPath(position, name)),
+                          0,
+                          0,
+                          "",
                           "holds cycle descriptions, but no wizard.ini lists it: the library "
                           "never reads it; add INI_<n>=" +
-                              name + " to [KOV_CycleWizard] of a wizard.ini"});
+                              name + " to [KOV_CycleWizard] of a wizard.ini",
+                          {}});
     }
   }
   // Step 4: a wizard.ini beside the five folders, in the panel folder or
@@ -174,9 +270,14 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
     for (const std::string& name :
          FileNames(place.empty() ? fs::path("..") : fs::path("..") / place)) {
       if (!EqualNoCase(name, "wizard.ini")) continue;
-      findings.push_back({place.empty() ? name : place + "\\" + name, 0,
+      findings.push_back({"T206",
+                          PanelFile(place.empty() ? name : place + "\\" + name),
+                          0,
+                          0,
+                          "",
                           "lies outside the five configuration folders: the library reads "
-                          "wizard.ini only from user, oem, add_on, veltra and kov2"});
+                          "wizard.ini only from user, oem, add_on, veltra and kov2",
+                          {}});
     }
   }
   return findings;
@@ -194,23 +295,26 @@ std::vector<Finding> PanelCommentFindings(const PanelConfig& config) {
           !IsListed(config, ListedName(value))) {
         continue;
       }
-      findings.push_back(
-          CommentFinding(wizard.shown, body.number, Trim(line.substr(0, equals)), value));
+      findings.push_back(CommentFinding("T208", PanelFile(wizard.shown), wizard.text, body.number,
+                                        Trim(line.substr(0, equals)), value));
     }
   }
   const DataRootSource& source = config.dataRoot;
   if (source.status == TORVIX_STATUS_OK && source.root.find(';') != std::string::npos) {
-    findings.push_back(CommentFinding(config.dhFiles[source.decidedBy].shown, source.line,
-                                      "kovhome", source.root));
+    const FolderFile& dh = config.dhFiles[source.decidedBy];
+    findings.push_back(
+        CommentFinding("T208", PanelFile(dh.shown), dh.text, source.line, "kovhome", source.root));
   }
   return findings;
 }
 
-std::vector<Finding> Utf8Findings(const std::string& shown, const std::string& text) {
+std::vector<Finding> Utf8Findings(const std::string& file, const std::string& text) {
   std::size_t i =
       text.compare(0, kByteOrderMarkLength, kByteOrderMark) == 0 ? kByteOrderMarkLength : 0;
   int line = 1;
   int firstLine = 0;
+  int firstColumn = 0;
+  std::size_t lineStart = i;
   std::string firstBytes;
   int lines = 0;
   int lastCounted = 0;
@@ -219,12 +323,14 @@ std::vector<Finding> Utf8Findings(const std::string& shown, const std::string& t
     if (text[i] == '\r' || text[i] == '\n') {
       if (i + 1 < text.size() && text[i + 1] == (text[i] == '\r' ? '\n' : '\r')) ++i;
       ++line;
+      lineStart = i + 1;
       continue;
     }
     const std::size_t length = Utf8SequenceAt(text, i);
     if (length == 0) continue;
     if (firstLine == 0) {
       firstLine = line;
+      firstColumn = static_cast<int>(i - lineStart) + 1;
       firstBytes = text.substr(i, length);
     }
     if (lastCounted != line) ++lines;
@@ -237,29 +343,38 @@ std::vector<Finding> Utf8Findings(const std::string& shown, const std::string& t
                       " characters in the ANSI code page that the library reads";
   if (lines > 1) text_ += " (and " + std::to_string(lines - 1) + " more lines)";
   text_ += ": save the file in the ANSI code page (Windows-1252), not as UTF-8";
-  return {{shown, firstLine, text_}};
+  return {{"T207", file, firstLine, firstColumn, "", text_, {}}};
 }
 
 std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection& cycle,
-                                   const std::string& maskShown, const MaskScan& scan) {
+                                   const std::string& maskFile, const MaskScan& scan) {
   std::vector<Finding> findings;
   // Step 1: a section name that loses its leading N (or block number).
   if (!cycle.name.empty() && cycle.lookupName != Upper(cycle.name)) {
     std::string where;
     int line = 0;
+    int column = 0;
     for (const ListedFile& file : config.files) {
       for (std::size_t copy = 0; copy < file.texts.size() && line == 0; ++copy) {
         line = SectionLine(file.texts[copy], cycle.name);
-        if (line != 0) where = ShownPath(file.folders[copy], file.name);
+        if (line != 0) {
+          where = PanelFile(ShownPath(file.folders[copy], file.name));
+          column = ColumnOf(file.texts[copy], line, "[");
+        }
       }
       if (line != 0) break;
     }
-    findings.push_back({where, line,
+    findings.push_back({"T301",
+                        where,
+                        line,
+                        column,
+                        cycle.name,
                         "section [" + cycle.name + "]: the library reads the name of a call " +
                             cycle.name + "(...) as " + cycle.lookupName +
                             " (a leading N, / or : and the digits after it are dropped) and "
                             "looks for [" +
-                            cycle.lookupName + "]"});
+                            cycle.lookupName + "]",
+                        {}});
   }
   const std::string* text = SourceText(config, cycle);
   if (text == nullptr) return findings;
@@ -267,39 +382,90 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
   for (const char* key : kNameKeys) {
     const std::string value = DescriptionValue(config, cycle, key);
     if (value.find(';') == std::string::npos) continue;
-    findings.push_back(
-        CommentFinding(cycle.sourceFile, KeyLine(*text, cycle.lookupName, key), key, value));
+    Finding finding = CommentFinding("T302", PanelFile(cycle.sourceFile), *text,
+                                     KeyLine(*text, cycle.lookupName, key), key, value);
+    finding.line = DescriptionKeyLine(cycle, key);
+    finding.cycle = cycle.name;
+    finding.text += std::string(key == std::string("Mname") || key == std::string("Output")
+                                    ? ": the block's header line carries it"
+                                    : ": the mask-definition file's path carries it");
+    findings.push_back(finding);
   }
   // Step 3: the marker the library takes belongs to another mask.
   const std::string mname = DescriptionValue(config, cycle, "Mname");
   if (scan.markerOfOtherMask) {
-    findings.push_back({maskShown, scan.markerLine,
+    findings.push_back({"T401",
+                        maskFile,
+                        scan.markerLine,
+                        1,
+                        cycle.name,
                         "the first marker line that holds //M(" + mname + " is that of mask " +
                             scan.markerName + ": the library takes its DEF lines for Mname " +
                             mname + " of [" + cycle.name + "]; put the //M(" + mname +
-                            " mask before it or choose a name that is no prefix of another"});
+                            " mask before it or choose a name that is no prefix of another",
+                        {}});
   }
   // Step 4: the template's parameter count against Anzp.
   const std::string anzp = DescriptionValue(config, cycle, "Anzp");
   const int expected = std::atoi(anzp.c_str());
   const int pieces = static_cast<int>(scan.stringPieces.size());
   if (scan.templateLine != 0 && !anzp.empty() && pieces != expected) {
+    const std::string lost =
+        pieces < expected ? "; a call with " + std::to_string(expected) + " values loses values " +
+                                std::to_string(pieces + 1) + " to " + std::to_string(expected)
+                          : "";
     findings.push_back(
-        {maskShown, scan.templateLine,
+        {"T402",
+         maskFile,
+         scan.templateLine,
+         1,
+         cycle.name,
          "the template line " + scan.templateText + " has " + std::to_string(pieces) +
              " parameters, but Anzp = " + std::to_string(expected) + " in " + cycle.sourceFile +
              " for [" + cycle.name + "]: the block's call line gets " + std::to_string(pieces) +
-             " values, but its placeholder line is made for " + std::to_string(expected)});
+             " values, but its placeholder line is made for " + std::to_string(expected) + lost,
+         {}});
   }
   return findings;
 }
 
-std::string FindingText(const Finding& finding) {
-  std::string text;
-  if (!finding.file.empty()) text = finding.file;
-  if (finding.line != 0) text += (text.empty() ? "line " : " line ") + std::to_string(finding.line);
-  if (!text.empty()) text += ": ";
-  return text + finding.text;
+std::vector<Finding> DuplicateSectionFindings(const PanelConfig& config) {
+  // Where a section name stood first: listed file, copy and line.
+  struct Place {
+    std::size_t file;
+    std::size_t copy;
+    int line;
+  };
+  std::vector<Finding> findings;
+  std::map<std::string, Place> first;
+  for (std::size_t index = 0; index < config.files.size(); ++index) {
+    const ListedFile& file = config.files[index];
+    for (std::size_t copy = 0; copy < file.texts.size(); ++copy) {
+      const std::string shown = ShownPath(file.folders[copy], file.name);
+      for (const SectionHeader& header : SectionHeaders(file.texts[copy])) {
+        if (header.name.empty()) continue;
+        const auto [found, inserted] = first.insert({header.name, {index, copy, header.line}});
+        // Step: a copy of the same file in another folder is the search
+        // order at work; only another file, or the same copy, is meant.
+        const Place& taken = found->second;
+        if (inserted || (taken.file == index && taken.copy != copy)) continue;
+        const ListedFile& takenFile = config.files[taken.file];
+        const std::string takenShown = ShownPath(takenFile.folders[taken.copy], takenFile.name);
+        findings.push_back(
+            {"T303",
+             PanelFile(shown),
+             header.line,
+             ColumnOf(file.texts[copy], header.line, "["),
+             header.name,
+             "section [" + header.name + "] stands " +
+                 (taken.file == index ? "twice in " + shown : "in " + takenShown + " as well") +
+                 ": the library takes the one in " + takenShown + " line " +
+                 std::to_string(taken.line) + " and never reads this one",
+             {}});
+      }
+    }
+  }
+  return findings;
 }
 
 }  // namespace torvix::tool

@@ -1,5 +1,7 @@
-// The warnings of torvix check: what the library accepts without an error
-// but what changes a result unnoticed.  Each names the file and line.
+// The findings of torvix check about the configuration itself: what the
+// library reads differently from what a panel configurer may expect.  Each
+// names its rule (panel/rules.h), the file, line and column it stands in,
+// and the cycle it concerns.
 #ifndef TORVIX_TOOLS_PANEL_FINDINGS_H
 #define TORVIX_TOOLS_PANEL_FINDINGS_H
 
@@ -9,19 +11,38 @@
 
 #include "panel/mask_scan.h"
 #include "panel/panel_config.h"
+#include "panel/rules.h"
 
 namespace torvix::tool {
 
 struct Finding {
-  std::string file;  // e.g. "user\cycmill.ini"; "" when no one file is meant
-  int line = 0;      // 0 when no one line is meant
+  std::string rule;   // the rule's id, e.g. "T402"
+  std::string file;   // the file as the library names it from its working folder,
+                      // e.g. "..\user\cycmill.ini"; "" when no one file is meant
+  int line = 0;       // 0 when no one line is meant
+  int column = 0;     // 0 when no one column is meant
+  std::string cycle;  // the cycle it concerns, "" for the panel as a whole
   std::string text;
+  std::vector<std::string> notes;  // further lines: the library's own trace lines
+
+  // The severity of the finding's rule.
+  Severity severity() const;
 };
 
-// Warnings about the lists: a listed description file found in no folder,
-// a wizard.ini key that looks like a list key but does not count, a
-// description file in a folder that no wizard.ini lists, a wizard.ini
-// outside the five folders.
+// The path of a file of the panel folder ("user\x.ini") as the library
+// names it from its working folder ("..\user\x.ini").
+std::string PanelFile(const std::string& shown);
+
+// The 1-based column of the first needle in line number line of text (of
+// its first non-blank character when needle is "" or not there); 0 when
+// text has no such line.
+int ColumnOf(const std::string& text, int line, const std::string& needle);
+
+// Findings about the lists: a listed description file found in no folder
+// or only as an empty copy, a listed name that matches a file only in
+// letter case, a wizard.ini key that looks like a list key but does not
+// count, a description file in a folder that no wizard.ini lists, a
+// wizard.ini outside the five folders.
 std::vector<Finding> ListFindings(const PanelConfig& config);
 
 // A value that carries an end-of-line comment, for the values of the
@@ -29,21 +50,24 @@ std::vector<Finding> ListFindings(const PanelConfig& config);
 std::vector<Finding> PanelCommentFindings(const PanelConfig& config);
 
 // Bytes of text that form UTF-8 sequences (a leading byte-order mark
-// aside); one finding for the file, at the first such line.
-std::vector<Finding> Utf8Findings(const std::string& shown, const std::string& text);
+// aside); one finding for the file (file as in Finding), at the first such
+// line.
+std::vector<Finding> Utf8Findings(const std::string& file, const std::string& text);
 
-// The warnings about one cycle's description and mask: a section name
-// the library changes, a value with an end-of-line comment, a mask marker
-// that is taken for another mask's, a template line whose parameter count
-// differs from Anzp.
+// A cycle section that stands twice: in two listed files, or twice in one
+// file (copies of one listed file in several folders are the search order
+// at work and not meant).
+std::vector<Finding> DuplicateSectionFindings(const PanelConfig& config);
+
+// The findings about one cycle's description and mask: a section name
+// the library changes, a name value with an end-of-line comment, a mask
+// marker that is taken for another mask's, a template line whose parameter
+// count differs from Anzp.
 std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection& cycle,
-                                   const std::string& maskShown, const MaskScan& scan);
+                                   const std::string& maskFile, const MaskScan& scan);
 
 // The length of the UTF-8 sequence of two or more bytes at text[i], or 0.
 std::size_t Utf8SequenceAt(const std::string& text, std::size_t i);
-
-// "FILE line N: TEXT", or the parts of it that the finding has.
-std::string FindingText(const Finding& finding);
 
 }  // namespace torvix::tool
 

@@ -1,5 +1,6 @@
 // What to fix for a failed conversion of a cycle: one small rule per
 // status, each naming the file and line to change.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,8 +25,9 @@ struct FixContext {
   const std::vector<std::string>& diagnosis;  // the library's trace lines about it
 };
 
-// A fix rule: the fix, or "" when the status's general fix applies.
-using FixRule = std::string (*)(const FixContext&);
+// A fix rule: the fix, or one without text when the status's general fix
+// applies.
+using FixRule = Fix (*)(const FixContext&);
 
 // True when text holds a lower-case letter.
 bool HasLowerCase(const std::string& text) {
@@ -38,6 +40,19 @@ bool HasLowerCase(const std::string& text) {
 // "FILE line N" of the cycle's section.
 std::string SectionPlace(const CycleModel& cycle) {
   return cycle.section.sourceFile + " line " + std::to_string(cycle.section.sectionLine);
+}
+
+// The fix text at the line of key in the cycle's description (at the
+// section line when the key has none).
+Fix AtKey(const CycleModel& cycle, const std::string& key, const std::string& text) {
+  const int line = cycle.Key(key).line;
+  return {text, PanelFile(cycle.section.sourceFile), line == 0 ? cycle.section.sectionLine : line,
+          1};
+}
+
+// The fix text at a line of the cycle's mask-definition file.
+Fix AtMaskLine(const CycleModel& cycle, int line, const std::string& text) {
+  return {text, cycle.mask.path, line, line == 0 ? 0 : 1};
 }
 
 // The OUTPUT header the description asks for, e.g. "OUTPUT(TAP,2)".
@@ -57,110 +72,166 @@ std::string DiagnosedDefCount(const std::vector<std::string>& diagnosis) {
   return "";
 }
 
+// The first line of the mask file at or after from that writes a tab right
+// after DEF, which makes it no DEF line; 0 when there is none.
+int DefTabLine(const CycleModel& cycle, int from) {
+  for (const NumberedLine& line : SplitLines(cycle.mask.text(), cycle.mask.text().size())) {
+    if (line.number >= from && Upper(line.text).find("DEF\t") != std::string::npos) {
+      return line.number;
+    }
+  }
+  return 0;
+}
+
+// The fix of a tab after DEF in line.
+Fix DefTabFix(const CycleModel& cycle, int line) {
+  return AtMaskLine(cycle, line,
+                    "line " + std::to_string(line) + " of " + cycle.mask.path +
+                        " writes a tab after DEF: the library takes a line as a DEF line only "
+                        "with a blank after DEF, so the DEF lines end before it; write DEF "
+                        "followed by a blank");
+}
+
+// The fix for a mixed-case name value (Mname or Output) that makes both
+// conversions succeed: the value in upper case, and its line in the mask
+// file written exactly so.
+Fix UpperCaseFix(const CycleModel& cycle, const std::string& key, const std::string& fileText,
+                 int fileLine) {
+  const std::string& value = cycle.Value(key);
+  return AtKey(cycle, key,
+               key + " = " + value + " of [" + cycle.name() + "] in " + cycle.KeyPlace(key) +
+                   " is not upper case: a call with values upper-cases the mask file's lines "
+                   "and never finds it, a call without values compares them as written; write " +
+                   key + " = " + Upper(value) + " and " +
+                   (fileLine != 0 ? "line " + std::to_string(fileLine) + " of " + cycle.mask.path
+                                  : "its line in " + cycle.mask.path) +
+                   " as " + fileText + " exactly, so that both conversions find it");
+}
+
+// The fix for a line of the mask file that writes what (the marker or the
+// header) in another case than the description: written as text.
+Fix OtherCaseFix(const CycleModel& cycle, int line, const std::string& what,
+                 const std::string& text) {
+  return AtMaskLine(cycle, line,
+                    "line " + std::to_string(line) + " of " + cycle.mask.path + " writes the " +
+                        what +
+                        " in another case: a call without values (and reference generation) "
+                        "compares it as written; write " +
+                        text + " exactly");
+}
+
 // 2001 and -1: the cycle is looked up under another name, or no listed
 // file has its section (a cycle found in no listed file ends with the
 // status of the last file's lookup: -1 when that file is in no folder).
-std::string FixNotFound(const FixContext& context) {
+Fix FixNotFound(const FixContext& context) {
   const CycleSection& section = context.cycle.section;
   if (section.lookupName != Upper(section.name)) {
-    return "the library looks this cycle up as [" + section.lookupName +
-           "]; rename the section so that it does not begin with N, / or :";
+    return {"the library looks this cycle up as [" + section.lookupName +
+                "]; rename the section so that it does not begin with N, / or :",
+            "", 0, 0};
   }
   if (section.sourceIndex < 0) {
-    return "no description file that wizard.ini lists has a section [" + section.lookupName + "]";
+    return {"no description file that wizard.ini lists has a section [" + section.lookupName + "]",
+            "", 0, 0};
   }
-  return "";
+  return {};
 }
 
 // 2002: a required key is missing, or a value is too long.
-std::string FixDescriptionFaulty(const FixContext& context) {
+Fix FixDescriptionFaulty(const FixContext& context) {
   const CycleModel& cycle = context.cycle;
   for (const char* key : kRequiredKeys) {
     if (cycle.Value(key).empty()) {
-      return std::string("add the key ") + key + " to [" + cycle.name() + "] in " +
-             SectionPlace(cycle);
+      return AtKey(cycle, key,
+                   std::string("add the key ") + key + " to [" + cycle.name() + "] in " +
+                       SectionPlace(cycle));
     }
   }
-  return "shorten the values of [" + cycle.name() + "] in " + SectionPlace(cycle) +
-         " to at most 127 characters";
+  return AtKey(cycle, "",
+               "shorten the values of [" + cycle.name() + "] in " + SectionPlace(cycle) +
+                   " to at most 127 characters");
 }
 
-// 800: the mask file has no text, Mname is not upper case for a call with
-// values, the marker is written in another case, or there is no marker.
-std::string FixMaskNotFound(const FixContext& context) {
+// 800: the mask file has no text, Mname is not upper case, the marker is
+// written in another case, a tab follows DEF, or there is no marker.
+Fix FixMaskNotFound(const FixContext& context) {
   const CycleModel& cycle = context.cycle;
   const MaskModel& mask = cycle.mask;
   const std::string& mname = cycle.Value("Mname");
   if (!mask.readable) {
-    return "the mask-definition file " + mask.path + " " + mask.reason + " (data root " +
-           EffectiveDataRoot(context.model.config.dataRoot.root) + "): check Dir and Dname of [" +
-           cycle.name() + "] in " + SectionPlace(cycle);
+    const std::string missingRoot = MissingDataRootText(context.model.config);
+    if (!missingRoot.empty()) return AtKey(cycle, "Dir", missingRoot);
+    return AtKey(cycle, "Dir",
+                 "the mask-definition file " + mask.path + " " + mask.reason + " (data root " +
+                     EffectiveDataRoot(context.model.config.dataRoot.root) +
+                     "): check Dir and Dname of [" + cycle.name() + "] in " + SectionPlace(cycle));
   }
-  if (context.withValues && HasLowerCase(mname)) {
-    return "Mname = " + mname + " of [" + cycle.name() + "] in " + cycle.KeyPlace("Mname") +
-           " is not upper case: a call with values upper-cases the mask file's lines and "
-           "never finds it; write Mname and its //M( line in upper case";
+  if (HasLowerCase(mname)) {
+    const int line = std::max(mask.scan.markerLine, mask.ValueScan().otherCaseMarkerLine);
+    return UpperCaseFix(cycle, "Mname", "//M(" + Upper(mname), line);
   }
   if (!context.withValues && mask.scan.otherCaseMarkerLine != 0) {
-    return "line " + std::to_string(mask.scan.otherCaseMarkerLine) + " of " + mask.path +
-           " writes the marker in another case: a call without values (and reference "
-           "generation) compares it as written; write //M(" +
-           mname + " exactly";
+    return OtherCaseFix(cycle, mask.scan.otherCaseMarkerLine, "marker", "//M(" + mname);
   }
-  return "no line //M(" + mname + " followed by DEF lines in " + mask.path;
+  const int tab = DefTabLine(cycle, 1);
+  if (tab != 0) return DefTabFix(cycle, tab);
+  return AtKey(cycle, "Mname", "no line //M(" + mname + " followed by DEF lines in " + mask.path);
 }
 
 // 789: the DEF count differs from Anzp.
-std::string FixDefCountMismatch(const FixContext& context) {
+Fix FixDefCountMismatch(const FixContext& context) {
   const CycleModel& cycle = context.cycle;
   const MaskScan& scan = cycle.mask.scan;
+  // Step: a tab after DEF ends the DEF lines early; that line is the fix.
+  if (scan.endLine != 0 && DefTabLine(cycle, scan.endLine) == scan.endLine) {
+    return DefTabFix(cycle, scan.endLine);
+  }
   const std::string count = DiagnosedDefCount(context.diagnosis);
   const std::string& version = cycle.Value("Version");
-  return "Anzp = " + cycle.Value("Anzp") + " in " + cycle.KeyPlace("Anzp") + ", but mask " +
-         cycle.Value("Mname") + " in " + cycle.mask.path +
-         (scan.markerLine != 0 ? " line " + std::to_string(scan.markerLine) : "") + " declares " +
-         (count.empty() ? std::string("another number of") : count) +
-         " DEF variables for Version " + (version.empty() ? "0" : version) +
-         ": correct Anzp or the DEF lines (or close a version parenthesis)";
+  return AtKey(cycle, "Anzp",
+               "Anzp = " + cycle.Value("Anzp") + " in " + cycle.KeyPlace("Anzp") + ", but mask " +
+                   cycle.Value("Mname") + " in " + cycle.mask.path +
+                   (scan.markerLine != 0 ? " line " + std::to_string(scan.markerLine) : "") +
+                   " declares " + (count.empty() ? std::string("another number of") : count) +
+                   " DEF variables for Version " + (version.empty() ? "0" : version) +
+                   ": correct Anzp or the DEF lines (or close a version parenthesis)");
 }
 
 // 123: no OUTPUT header after the DEF lines.
-std::string FixOutputBlockNotFound(const FixContext& context) {
+Fix FixOutputBlockNotFound(const FixContext& context) {
   const CycleModel& cycle = context.cycle;
+  const MaskModel& mask = cycle.mask;
   const std::string& output = cycle.Value("Output");
   const std::string header = HeaderFor(cycle);
-  if (context.withValues && HasLowerCase(output)) {
-    return "Output = " + output + " of [" + cycle.name() + "] in " + cycle.KeyPlace("Output") +
-           " is not upper case: a call with values upper-cases the mask file's lines and "
-           "never finds " +
-           header + "; write Output and the header in upper case";
+  if (HasLowerCase(output)) {
+    const int line = std::max(mask.scan.headerLine, mask.ValueScan().otherCaseHeaderLine);
+    return UpperCaseFix(cycle, "Output", Upper(header), line);
   }
-  if (!context.withValues && cycle.mask.scan.otherCaseHeaderLine != 0) {
-    return "line " + std::to_string(cycle.mask.scan.otherCaseHeaderLine) + " of " +
-           cycle.mask.path +
-           " writes the header in another case: a call without values (and reference "
-           "generation) compares it as written; write " +
-           header + " exactly";
+  if (!context.withValues && mask.scan.otherCaseHeaderLine != 0) {
+    return OtherCaseFix(cycle, mask.scan.otherCaseHeaderLine, "header", header);
   }
-  return "no header " + header + " after the DEF lines of mask " + cycle.Value("Mname") + " in " +
-         cycle.mask.path;
+  return AtKey(cycle, "Output",
+               "no header " + header + " after the DEF lines of mask " + cycle.Value("Mname") +
+                   " in " + mask.path);
 }
 
 // 456: the OUTPUT block has no template line.
-std::string FixCallLineNotFound(const FixContext& context) {
+Fix FixCallLineNotFound(const FixContext& context) {
   const CycleModel& cycle = context.cycle;
   const int header = cycle.mask.scan.headerLine;
-  return "the block " + HeaderFor(cycle) + " in " + cycle.mask.path +
-         (header != 0 ? " line " + std::to_string(header) : "") + " needs a line " +
-         cycle.section.lookupName + "(...) before its END_OUTPUT";
+  return AtMaskLine(cycle, header,
+                    "the block " + HeaderFor(cycle) + " in " + cycle.mask.path +
+                        (header != 0 ? " line " + std::to_string(header) : "") + " needs a line " +
+                        cycle.section.lookupName + "(...) before its END_OUTPUT");
 }
 
 // 2003: the call with values is too long.
-std::string FixTextTooLong(const FixContext& context) {
-  if (!context.withValues) return "";
-  return "a call with Anzp = " + context.cycle.Value("Anzp") +
-         " values is longer than the 511 bytes the library takes, or its block longer than "
-         "2047 bytes";
+Fix FixTextTooLong(const FixContext& context) {
+  if (!context.withValues) return {};
+  return AtKey(context.cycle, "Anzp",
+               "a call with Anzp = " + context.cycle.Value("Anzp") +
+                   " values is longer than the 511 bytes the library takes, or its block longer "
+                   "than 2047 bytes");
 }
 
 struct FixEntry {
@@ -181,22 +252,23 @@ const FixEntry kFixRules[] = {
 
 }  // namespace
 
-std::string FixFor(const PanelModel& model, const CycleModel& cycle, StatusCode status,
-                   bool withValues, const std::vector<std::string>& diagnosis) {
+Fix FixFor(const PanelModel& model, const CycleModel& cycle, StatusCode status, bool withValues,
+           const std::vector<std::string>& diagnosis) {
   // Step 1: a data root that fails every conversion is the one fix.
   const DataRootSource& root = model.config.dataRoot;
   if (root.status != TORVIX_STATUS_OK && status == root.status) {
-    return "every conversion fails until dh.ini gives a data root: see the data root line above";
+    return {"every conversion fails until dh.ini gives a data root: see the data root line above",
+            "", 0, 0};
   }
   // Step 2: the status's own rule, else its general fix.
   const FixContext context{model, cycle, withValues, diagnosis};
   for (const FixEntry& entry : kFixRules) {
     if (entry.status != status) continue;
-    const std::string fix = entry.rule(context);
-    if (!fix.empty()) return fix;
+    Fix fix = entry.rule(context);
+    if (!fix.text.empty()) return fix;
     break;
   }
-  return DescribeStatus(status).fix;
+  return {DescribeStatus(status).fix, "", 0, 0};
 }
 
 }  // namespace torvix::tool

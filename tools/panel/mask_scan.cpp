@@ -15,6 +15,8 @@ namespace {
 
 // Longest line the library's walk reads.
 constexpr std::size_t kMaskLineLimit = 511;
+// The start of every mask marker, in any case.
+constexpr const char* kMarkerSlashes = "//";
 // Characters that end a mask name after "//M(".
 constexpr const char* kMarkerNameEnd = "/)\",; \t";
 
@@ -139,39 +141,63 @@ std::vector<bool> TemplatePieces(const std::string& templateText) {
 
 }  // namespace
 
+MaskText IndexMaskText(const std::string& text) {
+  MaskText indexed;
+  indexed.text = text;
+  indexed.lines = SplitLines(text, kMaskLineLimit);
+  for (std::size_t i = 0; i < indexed.lines.size(); ++i) {
+    if (indexed.lines[i].text.find(kMarkerSlashes) == std::string::npos) continue;
+    indexed.slashLines.push_back(i);
+    indexed.trimmed.push_back(Trim(indexed.lines[i].text));
+    indexed.upper.push_back(Upper(indexed.trimmed.back()));
+  }
+  return indexed;
+}
+
 MaskScan ScanMaskText(const std::string& text, const MaskRequest& request) {
+  return ScanMaskLines(IndexMaskText(text), request);
+}
+
+MaskScan ScanMaskLines(const MaskText& text, const MaskRequest& request) {
+  const std::vector<NumberedLine>& lines = text.lines;
   MaskScan scan;
-  const std::vector<NumberedLine> lines = SplitLines(text, kMaskLineLimit);
   // The marker is formed by the library's own code, cut as it cuts it.
   char markerText[kMaskMarkerCapacity] = {};
   char markerScratch[kMaskMarkerScratchCapacity] = {};
   const std::string marker = BuildMaskMarker(request.mname.c_str(), markerText, markerScratch);
-  // Step 1: the first marker line followed by DEF lines.
-  std::size_t i = 0;
-  for (; i < lines.size(); ++i) {
-    const std::string line = Walked(lines[i].text, request);
+  // Step 1: the first marker line followed by DEF lines.  Every marker,
+  // in any case, holds "//", so only the lines that do are looked at (the
+  // others cannot hold it, whether the walk takes them or not).
+  const std::string upperMarker = Upper(marker);
+  std::size_t from = 0;  // the walk goes on here after a marker without DEF lines
+  std::size_t i = lines.size();
+  for (std::size_t k = 0; k < text.slashLines.size(); ++k) {
+    if (text.slashLines[k] < from) continue;
+    const std::string& line = request.withValues ? text.upper[k] : text.trimmed[k];
     if (Skipped(line)) continue;
     const std::size_t at = line.find(marker);
     if (at == std::string::npos) {
-      if (scan.otherCaseMarkerLine == 0 && Upper(line).find(Upper(marker)) != std::string::npos) {
-        scan.otherCaseMarkerLine = lines[i].number;
+      if (scan.otherCaseMarkerLine == 0 && text.upper[k].find(upperMarker) != std::string::npos) {
+        scan.otherCaseMarkerLine = lines[text.slashLines[k]].number;
       }
       continue;
     }
+    i = text.slashLines[k];
     std::size_t end = i;
     if (!SkipDefLines(lines, i, &end)) {
-      i = end;
+      from = end + 1;
+      i = lines.size();
       continue;
     }
     scan.markerLine = lines[i].number;
     scan.markerText = Trim(lines[i].text);
-    for (std::size_t k = i + 1; k < end && k < lines.size(); ++k) {
-      std::string written = Trim(lines[k].text);
+    for (std::size_t d = i + 1; d < end && d < lines.size(); ++d) {
+      std::string written = Trim(lines[d].text);
       if (Skipped(written)) continue;
-      scan.defLines.push_back({lines[k].number, written});
+      scan.defLines.push_back({lines[d].number, written});
       written = Trim(written.substr(0, written.find(';')));
       for (const std::string& declaration : SplitDeclarations(written)) {
-        scan.parameters.push_back(ReadDeclaration(declaration, lines[k].number, request.version));
+        scan.parameters.push_back(ReadDeclaration(declaration, lines[d].number, request.version));
       }
     }
     scan.endLine = end < lines.size() ? lines[end].number : 0;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "panel/panel_config.h"
+
 namespace torvix::tool {
 
 // What the cycle's description says about its mask.
@@ -57,6 +59,21 @@ struct MaskScan {
 // Follows the library's walk over text (as for a call without values
 // unless the request says otherwise).
 MaskScan ScanMaskText(const std::string& text, const MaskRequest& request);
+
+// A mask file's lines as the walk reads them and, for the marker search,
+// the lines that hold "//" (every marker does), trimmed and upper-cased
+// once: a panel model indexes each mask file once for all its masks.
+struct MaskText {
+  std::string text;  // the whole text
+  std::vector<NumberedLine> lines;
+  std::vector<std::size_t> slashLines;  // indices into lines
+  std::vector<std::string> trimmed;     // those lines trimmed, parallel to slashLines
+  std::vector<std::string> upper;       // and upper-cased
+};
+MaskText IndexMaskText(const std::string& text);
+
+// ScanMaskText over an indexed text.
+MaskScan ScanMaskLines(const MaskText& text, const MaskRequest& request);
 
 // The declarations of one DEF line or continuation line (its comment cut
 // off), split where the library's declaration scan separates them.

@@ -5,6 +5,8 @@
 #include "panel/panel_config.h"
 
 #include <cstddef>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "config/ini_file_list.h"
@@ -114,20 +116,17 @@ void ReadListedFiles(PanelConfig* config) {
   }
 }
 
-// Adds the cycle sections of one description-file copy, each name once, as
-// reference generation collects them.
-void ScanSections(const std::string& text, PanelConfig* config) {
+// Adds the cycle sections of one description-file copy, each name once (in
+// any case: seen holds the upper-case calls so far), as reference
+// generation collects them.
+void ScanSections(const std::string& text, std::set<std::string>* seen, PanelConfig* config) {
   for (const NumberedLine& raw : SplitLines(text, kBodyLineLimit)) {
     const std::string line = Trim(raw.text);
     const std::size_t close = line.find(']');
     if (line.empty() || line[0] != '[' || close == std::string::npos) continue;
     const std::string call = Trim(line.substr(1, close - 1) + "()");
     if (call.empty() || call[0] == ';') continue;
-    bool present = false;
-    for (const CycleSection& cycle : config->cycles) {
-      present = present || EqualNoCase(cycle.line, call);
-    }
-    if (present) continue;
+    if (!seen->insert(Upper(call)).second) continue;
     CycleSection cycle;
     cycle.name = Trim(call.substr(0, call.size() - 2));
     cycle.line = call;
@@ -140,16 +139,38 @@ void ScanSections(const std::string& text, PanelConfig* config) {
 // first listed file, and in it the first copy in search order, whose text
 // has a section for the extracted cycle name.
 void FindSources(PanelConfig* config) {
+  // Step 1: every copy's section headers, and the first of each name.
+  struct CopyIndex {
+    std::vector<SectionHeader> headers;
+    std::map<std::string, std::size_t> first;  // name -> index into headers
+  };
+  std::vector<std::vector<CopyIndex>> indexes(config->files.size());
+  for (std::size_t index = 0; index < config->files.size(); ++index) {
+    for (const std::string& text : config->files[index].texts) {
+      CopyIndex copy;
+      copy.headers = SectionHeaders(text);
+      for (std::size_t i = 0; i < copy.headers.size(); ++i)
+        copy.first.insert({copy.headers[i].name, i});
+      indexes[index].push_back(copy);
+    }
+  }
+  // Step 2: each cycle's source, and its section up to the next header.
   for (CycleSection& cycle : config->cycles) {
     for (std::size_t index = 0; index < config->files.size() && cycle.sourceIndex < 0; ++index) {
       const ListedFile& file = config->files[index];
       for (std::size_t copy = 0; copy < file.texts.size(); ++copy) {
-        const int line = SectionLine(file.texts[copy], cycle.lookupName);
-        if (line == 0) continue;
+        const CopyIndex& found = indexes[index][copy];
+        const auto header = found.first.find(Upper(cycle.lookupName));
+        if (header == found.first.end()) continue;
+        const SectionHeader& start = found.headers[header->second];
+        const std::size_t end = header->second + 1 < found.headers.size()
+                                    ? found.headers[header->second + 1].offset
+                                    : file.texts[copy].size();
         cycle.sourceFile = ShownPath(file.folders[copy], file.name);
         cycle.sourceIndex = static_cast<int>(index);
         cycle.sourceCopy = static_cast<int>(copy);
-        cycle.sectionLine = line;
+        cycle.sectionLine = start.line;
+        cycle.sectionText = file.texts[copy].substr(start.offset, end - start.offset);
         break;
       }
     }
@@ -203,9 +224,11 @@ std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit)
   std::vector<NumberedLine> lines;
   std::string line(limit + 1, '\0');
   const char* cursor = text.c_str();
-  while (ReadLine(&line[0], line.size(), &cursor) != nullptr) {
+  for (const char* start = cursor; ReadLine(&line[0], line.size(), &cursor) != nullptr;
+       start = cursor) {
     NumberedLine numbered;
     numbered.number = static_cast<int>(lines.size()) + 1;
+    numbered.offset = static_cast<std::size_t>(start - text.c_str());
     numbered.text = line.c_str();
     lines.push_back(numbered);
   }
@@ -254,6 +277,16 @@ int KeyLine(const std::string& text, const std::string& section, const std::stri
   if (header == lines.size()) return 0;
   const std::size_t found = FindKey(lines, header, key);
   return found == lines.size() ? 0 : lines[found].number;
+}
+
+std::vector<SectionHeader> SectionHeaders(const std::string& text) {
+  std::vector<SectionHeader> headers;
+  for (const NumberedLine& raw : SplitLines(text, kIniLineLimit)) {
+    const std::string line = Trim(raw.text);
+    if (!line.empty() && line[0] == '[')
+      headers.push_back({HeaderName(line), raw.number, raw.offset});
+  }
+  return headers;
 }
 
 std::vector<NumberedLine> SectionBody(const std::string& text, const std::string& section) {
@@ -306,9 +339,29 @@ LineReading AnalyseLine(const std::string& line) {
 }
 
 const std::string* SourceText(const PanelConfig& config, const CycleSection& cycle) {
-  if (cycle.sourceIndex < 0) return nullptr;
-  return &config.files[static_cast<std::size_t>(cycle.sourceIndex)]
-              .texts[static_cast<std::size_t>(cycle.sourceCopy)];
+  (void)config;
+  return cycle.sourceIndex < 0 ? nullptr : &cycle.sectionText;
+}
+
+std::vector<int> DescriptionKeyLines(const CycleSection& cycle, const char* const* keys,
+                                     int count) {
+  std::vector<int> found(static_cast<std::size_t>(count), 0);
+  if (cycle.sourceIndex < 0) return found;
+  const std::vector<NumberedLine> lines = SplitLines(cycle.sectionText, kIniLineLimit);
+  const std::size_t header = FindHeader(lines, Upper(cycle.lookupName));
+  if (header == lines.size()) return found;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t key = FindKey(lines, header, keys[i]);
+    if (key != lines.size())
+      found[static_cast<std::size_t>(i)] = cycle.sectionLine + lines[key].number - 1;
+  }
+  return found;
+}
+
+int DescriptionKeyLine(const CycleSection& cycle, const std::string& key) {
+  if (cycle.sourceIndex < 0) return 0;
+  const int line = KeyLine(cycle.sectionText, cycle.lookupName, key);
+  return line == 0 ? 0 : cycle.sectionLine + line - 1;
 }
 
 std::string DescriptionValue(const PanelConfig& config, const CycleSection& cycle,
@@ -347,8 +400,9 @@ PanelConfig ReadPanelConfig() {
     }
   }
   // Step 3: the cycles, and where each one's description comes from.
+  std::set<std::string> seen;
   for (const ListedFile& file : config.files) {
-    for (const std::string& text : file.texts) ScanSections(text, &config);
+    for (const std::string& text : file.texts) ScanSections(text, &seen, &config);
   }
   FindSources(&config);
   return config;

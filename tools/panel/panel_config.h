@@ -29,7 +29,8 @@ bool ReadLibraryText(const std::string& path, std::string* text);
 // One line of a file with its number (1 for the first line).
 struct NumberedLine {
   int number = 0;
-  std::string text;  // as the library's line reader gives it, not trimmed
+  std::string text;        // as the library's line reader gives it, not trimmed
+  std::size_t offset = 0;  // where the line begins in the text
 };
 
 // The lines of text (ended by CR, LF, CR LF or LF CR), each cut to limit
@@ -58,6 +59,17 @@ int SectionLine(const std::string& text, const std::string& section);
 // section (its first key line), or 0 when there is none.
 int KeyLine(const std::string& text, const std::string& section, const std::string& key);
 
+// One section header line: the name as the library's INI reader takes it
+// (upper case, trimmed), the line's number and where it begins in the text.
+struct SectionHeader {
+  std::string name;
+  int line = 0;
+  std::size_t offset = 0;
+};
+
+// Every section header of text, in order.
+std::vector<SectionHeader> SectionHeaders(const std::string& text);
+
 // The content lines of the first section named section: neither empty nor
 // comments, up to the next line that begins with "[".
 std::vector<NumberedLine> SectionBody(const std::string& text, const std::string& section);
@@ -84,13 +96,14 @@ struct ListedFile {
 
 // One cycle section, in the order reference generation meets them.
 struct CycleSection {
-  std::string name;        // the section name, trimmed
-  std::string line;        // the line the library converts: name followed by "()"
-  std::string lookupName;  // the cycle name the library extracts from line
-  std::string sourceFile;  // where the description is taken from, e.g. "oem\cycdrill.ini"
-  int sourceIndex = -1;    // index into PanelConfig::files, -1 when no file describes it
-  int sourceCopy = -1;     // index into that file's texts
-  int sectionLine = 0;     // the line of the section header in sourceFile
+  std::string name;         // the section name, trimmed
+  std::string line;         // the line the library converts: name followed by "()"
+  std::string lookupName;   // the cycle name the library extracts from line
+  std::string sourceFile;   // where the description is taken from, e.g. "oem\cycdrill.ini"
+  int sourceIndex = -1;     // index into PanelConfig::files, -1 when no file describes it
+  int sourceCopy = -1;      // index into that file's texts
+  int sectionLine = 0;      // the line of the section header in sourceFile
+  std::string sectionText;  // the section in that copy: its header line up to the next one
 };
 
 // How the library comes to its data root.
@@ -124,8 +137,16 @@ struct LineReading {
 };
 LineReading AnalyseLine(const std::string& line);
 
-// The text of the description-file copy that describes cycle, or null.
+// The text of cycle's section in the description-file copy that describes
+// it (its header line first), or null.
 const std::string* SourceText(const PanelConfig& config, const CycleSection& cycle);
+
+// The line in the source file of the key line that decides key in cycle's
+// section, or 0 when there is none.
+int DescriptionKeyLine(const CycleSection& cycle, const std::string& key);
+
+// DescriptionKeyLine for count keys at once, reading the section once.
+std::vector<int> DescriptionKeyLines(const CycleSection& cycle, const char* const* keys, int count);
 
 // The value of key in cycle's description, or "" when it has none.
 std::string DescriptionValue(const PanelConfig& config, const CycleSection& cycle,

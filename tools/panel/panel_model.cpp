@@ -4,11 +4,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "file_text.h"
 #include "library_calls.h"
+#include "panel/reference_check.h"
+#include "status_text.h"
 
 namespace torvix::tool {
 
@@ -37,20 +44,29 @@ std::vector<DescriptionKey> ReadKeys(const PanelConfig& config, const CycleSecti
   std::vector<DescriptionKey> keys;
   const std::string* text = SourceText(config, cycle);
   if (text == nullptr) return keys;
-  for (const char* name : kDescriptionKeys) {
+  const std::vector<int> lines = DescriptionKeyLines(cycle, kDescriptionKeys, kDescriptionKeyCount);
+  for (const char* const& name : kDescriptionKeys) {
     DescriptionKey key;
     key.name = name;
     key.found = ReadIniText(*text, cycle.lookupName, name, &key.value) == TORVIX_STATUS_OK;
     if (!key.found) key.value.clear();
-    key.line = KeyLine(*text, cycle.lookupName, name);
+    key.line = lines[&name - kDescriptionKeys];
     keys.push_back(key);
   }
   return keys;
 }
 
-// The cycle's mask-definition file, read as the library reads it, and the
-// library's walk over it (as for a call without values).
-MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle) {
+// A mask-definition file as read once for all the cycles that name it.
+struct MaskFile {
+  bool readable = false;
+  std::string reason;
+  std::shared_ptr<const MaskText> text;
+};
+using MaskFiles = std::map<std::string, MaskFile>;
+
+// The cycle's mask-definition file, read as the library reads it (once per
+// path, kept in files), and the library's walk over it both ways.
+MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle, MaskFiles* files) {
   MaskModel mask;
   const std::string& dir = cycle.Value("Dir");
   const std::string& dname = cycle.Value("Dname");
@@ -58,24 +74,30 @@ MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle) {
                   ? "-"
                   : EffectiveDataRoot(config.dataRoot.root) + "\\" + dir + "\\" + dname;
   // Step: the text as the library reads it; why it has none, in words.
-  mask.readable = mask.path != "-" && ReadLibraryText(mask.path, &mask.text);
-  std::string ignored;
-  if (mask.path == "-") {
-    mask.reason = "is not named";
-  } else if (!mask.readable && ReadFileText(mask.path, &ignored, &mask.reason)) {
-    mask.reason = "is empty";
-  } else if (!mask.readable) {
-    mask.reason = "cannot be read (" + mask.reason + ")";
+  const auto [found, first] = files->insert({mask.path, MaskFile()});
+  MaskFile& file = found->second;
+  if (first) {
+    std::string text;
+    file.readable = mask.path != "-" && ReadLibraryText(mask.path, &text);
+    std::string ignored;
+    if (mask.path == "-") {
+      file.reason = "is not named";
+    } else if (!file.readable && ReadFileText(mask.path, &ignored, &file.reason)) {
+      file.reason = "is empty";
+    } else if (!file.readable) {
+      file.reason = "cannot be read (" + file.reason + ")";
+    }
+    if (file.readable) file.text = std::make_shared<const MaskText>(IndexMaskText(text));
   }
+  mask.readable = file.readable;
+  mask.reason = file.reason;
   if (!mask.readable) return mask;
-  MaskRequest request;
-  request.mname = cycle.Value("Mname");
-  request.output = cycle.Value("Output");
-  request.version = std::atoi(cycle.Value("Version").c_str());
-  request.cycleName = cycle.section.lookupName;
-  mask.scan = ScanMaskText(mask.text, request);
-  request.withValues = true;
-  mask.valueScan = ScanMaskText(mask.text, request);
+  mask.file = file.text;
+  mask.request.mname = cycle.Value("Mname");
+  mask.request.output = cycle.Value("Output");
+  mask.request.version = std::atoi(cycle.Value("Version").c_str());
+  mask.request.cycleName = cycle.section.lookupName;
+  mask.scan = ScanMaskLines(*file.text, mask.request);
   return mask;
 }
 
@@ -88,17 +110,33 @@ std::vector<Finding> PanelFindings(const PanelModel& model) {
   auto addUtf8 = [&findings](const std::string& shown, const std::string& text) {
     for (const Finding& finding : Utf8Findings(shown, text)) findings.push_back(finding);
   };
-  for (const FolderFile& file : config.wizardFiles) addUtf8(file.shown, file.text);
-  for (const FolderFile& file : config.dhFiles) addUtf8(file.shown, file.text);
+  for (const FolderFile& file : config.wizardFiles) addUtf8(PanelFile(file.shown), file.text);
+  for (const FolderFile& file : config.dhFiles) addUtf8(PanelFile(file.shown), file.text);
   for (const ListedFile& file : config.files) {
     for (std::size_t copy = 0; copy < file.texts.size(); ++copy) {
-      addUtf8(ShownPath(file.folders[copy], file.name), file.texts[copy]);
+      addUtf8(PanelFile(ShownPath(file.folders[copy], file.name)), file.texts[copy]);
     }
+  }
+  for (const Finding& finding : DuplicateSectionFindings(config)) findings.push_back(finding);
+  // Step: a data root that fails every conversion, or that names no
+  // existing folder, is said once.
+  const DataRootSource& root = config.dataRoot;
+  const std::string missing = MissingDataRootText(config);
+  if (root.status != TORVIX_STATUS_OK || !missing.empty()) {
+    const std::string file =
+        root.decidedBy < 0 ? "" : PanelFile(config.dhFiles[root.decidedBy].shown);
+    findings.insert(findings.begin(), {"T108",
+                                       file,
+                                       root.decidedBy < 0 ? 0 : root.line,
+                                       root.decidedBy < 0 ? 0 : 1,
+                                       "",
+                                       missing.empty() ? DataRootText(config) : missing,
+                                       {}});
   }
   std::set<std::string> masks;
   for (const CycleModel& cycle : model.cycles) {
     if (cycle.mask.readable && masks.insert(cycle.mask.path).second) {
-      addUtf8(cycle.mask.path, cycle.mask.text);
+      addUtf8(cycle.mask.path, cycle.mask.text());
     }
   }
   return findings;
@@ -138,6 +176,50 @@ std::string ValueLine(const std::string& name, int count, const std::vector<bool
   return "";
 }
 
+// The records of reference generation, by the upper-case name of their
+// call line: the library writes the reference file into the system's
+// temporary folder (never into the panel), and it is read back and
+// removed.  Empty when the library wrote none.
+std::map<std::string, ReferenceRecord> GeneratedRecords(TraceSession& trace) {
+  std::map<std::string, ReferenceRecord> records;
+  std::error_code error;
+  std::random_device random;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) return records;
+  std::filesystem::path file;
+  do {
+    file = folder / ("torvix-check-" + std::to_string(random()) + ".dat");
+  } while (std::filesystem::exists(file, error));
+  const StatusCode status = GenRefDatForWizard(file.string().c_str());
+  trace.Collect("reference generation");
+  std::string text;
+  if (status == TORVIX_STATUS_OK && ReadFileText(file.string(), &text)) {
+    for (ReferenceRecord& record : ReadReferenceRecords(text)) {
+      if (record.lines.empty()) continue;
+      const std::string& call = record.entry == 0 || record.lines.size() < 2
+                                    ? record.lines.front()
+                                    : record.lines[record.lines.size() - 2];
+      records.emplace(Upper(Trim(call.substr(0, call.find('(')))), std::move(record));
+    }
+  }
+  std::filesystem::remove(file, error);
+  CleanupAllDllMemory();
+  return records;
+}
+
+// The finding of a failed conversion: its rule, the fix's position and
+// text, the library's trace lines as notes.
+Finding FailureFinding(const CycleModel& cycle, const ConversionCheck& conversion) {
+  const StatusText& status = DescribeStatus(conversion.status);
+  return {ConversionRule(conversion.status),
+          conversion.fix.file,
+          conversion.fix.line,
+          conversion.fix.column,
+          cycle.name(),
+          std::to_string(conversion.status) + " " + status.name + ": " + conversion.fix.text,
+          conversion.diagnosis};
+}
+
 // One conversion: the line, its status, its block and, for a failure, the
 // library's trace lines about it.
 ConversionCheck RunConversion(const std::string& line, TraceSession& trace) {
@@ -148,11 +230,24 @@ ConversionCheck RunConversion(const std::string& line, TraceSession& trace) {
   trace.Collect(line);
   check.status = conversion.status;
   check.block = conversion.block;
+  check.iEntry = check.status == TORVIX_STATUS_OK ? conversion.iEntry : 0;
   if (check.status != TORVIX_STATUS_OK) check.diagnosis = LibraryDiagnosis(line, trace);
   return check;
 }
 
 }  // namespace
+
+const std::string& MaskModel::text() const {
+  static const std::string none;
+  return file == nullptr ? none : file->text;
+}
+
+MaskScan MaskModel::ValueScan() const {
+  if (file == nullptr) return MaskScan();
+  MaskRequest values = request;
+  values.withValues = true;
+  return ScanMaskLines(*file, values);
+}
 
 const DescriptionKey& CycleModel::Key(const std::string& name) const {
   for (const DescriptionKey& key : keys) {
@@ -172,10 +267,17 @@ int PanelModel::Failures() const {
   }));
 }
 
-int PanelModel::FindingCount() const {
-  std::size_t count = findings.size();
-  for (const CycleModel& cycle : cycles) count += cycle.findings.size();
-  return static_cast<int>(count);
+std::vector<const Finding*> PanelModel::AllFindings() const {
+  std::vector<const Finding*> all;
+  for (const Finding& finding : findings) all.push_back(&finding);
+  for (const CycleModel& cycle : cycles) {
+    for (const Finding& finding : cycle.findings) all.push_back(&finding);
+  }
+  return all;
+}
+
+const Fix& CycleModel::FirstFix() const {
+  return empty.status != TORVIX_STATUS_OK ? empty.fix : values.fix;
 }
 
 const CycleModel* PanelModel::FindCycle(const std::string& name) const {
@@ -188,22 +290,36 @@ const CycleModel* PanelModel::FindCycle(const std::string& name) const {
 PanelModel ReadPanelModel() {
   PanelModel model;
   model.config = ReadPanelConfig();
+  MaskFiles masks;
+  model.cycles.reserve(model.config.cycles.size());
   for (const CycleSection& section : model.config.cycles) {
     CycleModel cycle;
     cycle.section = section;
     cycle.keys = ReadKeys(model.config, section);
-    cycle.mask = ReadMask(model.config, cycle);
+    cycle.mask = ReadMask(model.config, cycle, &masks);
     cycle.findings = CycleFindings(model.config, section, cycle.mask.path, cycle.mask.scan);
-    model.cycles.push_back(cycle);
+    model.cycles.push_back(std::move(cycle));
   }
   model.findings = PanelFindings(model);
   return model;
 }
 
-void ConvertCycles(PanelModel* model, TraceSession& trace) {
+void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progress) {
   CleanupAllDllMemory();
+  const std::map<std::string, ReferenceRecord> generated = GeneratedRecords(trace);
   for (CycleModel& cycle : model->cycles) {
-    cycle.empty = RunConversion(cycle.section.line, trace);
+    // Step 1: NAME() as reference generation converted it; a cycle that
+    // failed there is converted once more for its status.
+    const auto record = generated.find(Upper(cycle.name()));
+    if (record != generated.end() && record->second.entry != 0) {
+      cycle.empty.run = true;
+      cycle.empty.line = cycle.section.line;
+      cycle.empty.iEntry = record->second.entry;
+      for (const std::string& line : record->second.lines) cycle.empty.block += line + "\n";
+    } else {
+      cycle.empty = RunConversion(cycle.section.line, trace);
+    }
+    // Step 2: the call with Anzp values, as a panel makes it.
     const int anzp = std::atoi(cycle.Value("Anzp").c_str());
     if (anzp > 0) {
       const std::vector<bool> strings = cycle.empty.status == TORVIX_STATUS_OK
@@ -214,13 +330,18 @@ void ConvertCycles(PanelModel* model, TraceSession& trace) {
     }
     cycle.status =
         cycle.empty.status != TORVIX_STATUS_OK ? cycle.empty.status : cycle.values.status;
+    std::vector<Finding> failures;
     for (auto [conversion, withValues] : {std::pair{&cycle.empty, false}, {&cycle.values, true}}) {
-      if (conversion->run && conversion->status != TORVIX_STATUS_OK) {
-        conversion->fix =
-            FixFor(*model, cycle, conversion->status, withValues, conversion->diagnosis);
-      }
+      if (!conversion->run || conversion->status == TORVIX_STATUS_OK) continue;
+      conversion->fix =
+          FixFor(*model, cycle, conversion->status, withValues, conversion->diagnosis);
+      failures.push_back(FailureFinding(cycle, *conversion));
     }
-    cycle.fix = cycle.empty.status != TORVIX_STATUS_OK ? cycle.empty.fix : cycle.values.fix;
+    // Step: both conversions failing alike are one finding.
+    if (failures.size() == 2 && failures[0].text == failures[1].text) failures.pop_back();
+    cycle.findings.insert(cycle.findings.begin(), failures.begin(), failures.end());
+    if (progress)
+      progress(static_cast<std::size_t>(&cycle - &model->cycles.front()) + 1, model->cycles.size());
   }
   CleanupAllDllMemory();
   model->converted = true;
@@ -247,13 +368,15 @@ std::vector<std::string> LibraryDiagnosis(const std::string& line, TraceSession&
 
 std::string DataRootText(const PanelConfig& config) {
   const DataRootSource& source = config.dataRoot;
+  const std::string missing = MissingDataRootText(config).empty() ? "" : ", which does not exist";
   if (source.decidedBy < 0) {
     return "no dh.ini in user, oem, add_on, veltra or kov2 (or only empty ones): the library "
-           "looks for the mask-definition files below ..\\dh";
+           "looks for the mask-definition files below ..\\dh" +
+           missing;
   }
   const std::string where = config.dhFiles[source.decidedBy].shown + " line ";
   if (source.status == TORVIX_STATUS_OK) {
-    return source.root + " (kovhome in " + where + std::to_string(source.line) + ")";
+    return source.root + " (kovhome in " + where + std::to_string(source.line) + ")" + missing;
   }
   if (source.status == TORVIX_STATUS_NOT_FOUND) {
     return "none: " + config.dhFiles[source.decidedBy].shown +
@@ -263,6 +386,23 @@ std::string DataRootText(const PanelConfig& config) {
   return "none: [DHSTART] of " + where + std::to_string(source.line) +
          " has no usable kovhome line, so every conversion fails with " +
          std::to_string(source.status) + "; add kovhome=FOLDER";
+}
+
+std::string MissingDataRootText(const PanelConfig& config) {
+  const DataRootSource& source = config.dataRoot;
+  if (source.status != TORVIX_STATUS_OK) return "";
+  const std::string root = EffectiveDataRoot(source.root);
+  std::error_code error;
+  if (std::filesystem::is_directory(PortablePath(root), error)) return "";
+  if (source.decidedBy < 0) {
+    return "no dh.ini gives a data root, and the folder ..\\dh that the library then uses does "
+           "not exist, so no mask-definition file is found; add a dh.ini with [DHSTART] and "
+           "kovhome=FOLDER";
+  }
+  return "the data root " + root + " (kovhome in " + config.dhFiles[source.decidedBy].shown +
+         " line " + std::to_string(source.line) +
+         ") does not exist, so no mask-definition file is found; correct kovhome or create the "
+         "folder";
 }
 
 }  // namespace torvix::tool

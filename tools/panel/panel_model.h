@@ -8,6 +8,8 @@
 #ifndef TORVIX_TOOLS_PANEL_PANEL_MODEL_H
 #define TORVIX_TOOLS_PANEL_PANEL_MODEL_H
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,9 +39,22 @@ struct MaskModel {
   std::string path;       // as the library forms it, e.g. "..\data\drill\drilling.com"; "-" unnamed
   bool readable = false;  // the library gets a text from it
   std::string reason;     // why not: "is not named", "is empty", "cannot be read (...)"
-  std::string text;       // its text as the library reads it
-  MaskScan scan;          // the walk as for a call without values
-  MaskScan valueScan;     // the walk as for a call with values (lines upper-cased)
+  std::shared_ptr<const MaskText> file;  // its lines as the library reads them (shared)
+  MaskRequest request;                   // what the description asks of it
+  MaskScan scan;                         // the walk as for a call without values
+
+  // The file's text, "" when it has none.
+  const std::string& text() const;
+  // The walk as for a call with values (lines upper-cased), made when asked.
+  MaskScan ValueScan() const;
+};
+
+// What to fix for a failed conversion, and where.
+struct Fix {
+  std::string text;
+  std::string file;  // as the library names it from its working folder; "" when none
+  int line = 0;
+  int column = 0;
 };
 
 // One conversion of a cycle through the library's exports.
@@ -48,7 +63,8 @@ struct ConversionCheck {
   std::string line;
   StatusCode status = TORVIX_STATUS_OK;
   std::string block;
-  std::string fix;                     // empty for a conversion that succeeded
+  int iEntry = 0;                      // the library's iEntry (0 for a failure)
+  Fix fix;                             // empty for a conversion that succeeded
   std::vector<std::string> diagnosis;  // the library's trace lines about a failure
 };
 
@@ -60,10 +76,12 @@ struct CycleModel {
   ConversionCheck empty;                 // NAME()
   ConversionCheck values;                // NAME(1,2,...) with Anzp values
   StatusCode status = TORVIX_STATUS_OK;  // the first failed conversion's status, else 0
-  std::string fix;                       // what to fix first, empty when the cycle converts
-  std::vector<Finding> findings;         // what changes its result unnoticed
+  std::vector<Finding> findings;         // its failures first, then what else check finds
 
   const std::string& name() const { return section.name; }
+  // What to fix first: the first failed conversion's fix (empty text when
+  // the cycle converts).
+  const Fix& FirstFix() const;
   // The key's entry; a key without a description reads as not found.
   const DescriptionKey& Key(const std::string& name) const;
   // The key's value, "" when it has none.
@@ -79,7 +97,8 @@ struct PanelModel {
   bool converted = false;         // ConvertCycles ran
 
   int Failures() const;
-  int FindingCount() const;
+  // Every finding: the panel's, then each cycle's, in the order of the cycles.
+  std::vector<const Finding*> AllFindings() const;
   // The cycle whose lookup name is name (as the library extracts it), or null.
   const CycleModel* FindCycle(const std::string& name) const;
 };
@@ -88,18 +107,27 @@ struct PanelModel {
 // masks and the findings that need no conversion.  It writes nothing.
 PanelModel ReadPanelModel();
 
+// Told after each cycle is converted: how many are done, of how many.
+using Progress = std::function<void(std::size_t done, std::size_t total)>;
+
 // Converts every cycle both ways through the library and sets its status,
-// its fixes and, for a failure, the library's own trace lines about it.
-void ConvertCycles(PanelModel* model, TraceSession& trace);
+// its fixes and, for a failure, the library's own trace lines about it and
+// a finding at the place to fix.
+void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progress = nullptr);
 
 // What the data root line says: the folder and the dh.ini line it comes
 // from, or why there is none.
 std::string DataRootText(const PanelConfig& config);
 
+// Why no mask-definition file can be found when the data root folder the
+// library uses does not exist (kovhome names a missing folder, or without
+// dh.ini ..\dh is missing); "" when the folder exists.
+std::string MissingDataRootText(const PanelConfig& config);
+
 // The status's fix for the cycle: what to change so that the conversion
 // (withValues: the call with values) succeeds.
-std::string FixFor(const PanelModel& model, const CycleModel& cycle, StatusCode status,
-                   bool withValues, const std::vector<std::string>& diagnosis);
+Fix FixFor(const PanelModel& model, const CycleModel& cycle, StatusCode status, bool withValues,
+           const std::vector<std::string>& diagnosis);
 
 // The lines of the library's trace that explain a failure of line, found by
 // converting it once more with the trace switched on (through trace when it

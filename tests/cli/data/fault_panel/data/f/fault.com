@@ -1,0 +1,24 @@
+//M(GOOD/"Good")
+DEF A, B
+//END
+OUTPUT(GOOD)
+  DUP61(A,B)
+  DUP64(A,B)
+  SEMI65(A,B)
+  CASE66(A,B)
+END_OUTPUT
+
+//M(TABBED/"Tab after DEF")
+DEF A
+DEF	B
+//END
+OUTPUT(TABBED)
+  TAB62(A,B)
+END_OUTPUT
+
+//M(Mixed/"Mixed case")
+DEF A
+//END
+OUTPUT(MIXED)
+  MIX63(A)
+END_OUTPUT
