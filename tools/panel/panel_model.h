@@ -9,6 +9,7 @@
 #define TORVIX_TOOLS_PANEL_PANEL_MODEL_H
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,8 +94,8 @@ struct CycleModel {
 struct PanelModel {
   PanelConfig config;
   std::vector<CycleModel> cycles;
-  std::vector<Finding> findings;  // those about no single cycle
-  bool converted = false;         // ConvertCycles ran
+  std::vector<Finding> findings;              // those about no single cycle
+  std::map<std::string, std::size_t> byName;  // upper-case lookup name -> first cycle
 
   int Failures() const;
   // Every finding: the panel's, then each cycle's, in the order of the cycles.
