@@ -295,7 +295,8 @@ PanelModel ReadPanelModel() {
     cycle.section = section;
     cycle.keys = ReadKeys(model.config, section);
     cycle.mask = ReadMask(model.config, cycle, &masks);
-    cycle.findings = CycleFindings(model.config, section, cycle.mask.path, cycle.mask.scan);
+    cycle.findings =
+        CycleFindings(model.config, section, cycle.keys, cycle.mask.path, cycle.mask.scan);
     model.byName.insert({Upper(cycle.section.lookupName), model.cycles.size()});
     model.cycles.push_back(std::move(cycle));
   }

@@ -27,14 +27,6 @@ namespace torvix::tool {
 constexpr int kDescriptionKeyCount = 8;
 extern const char* const kDescriptionKeys[kDescriptionKeyCount];
 
-// One key of a cycle's description.
-struct DescriptionKey {
-  std::string name;    // e.g. "Mname"
-  bool found = false;  // the library's INI reader gives a value
-  std::string value;   // that value, "" when none
-  int line = 0;        // the key line that decides, 0 when there is none
-};
-
 // The cycle's mask-definition file and where the library's walk lands in it.
 struct MaskModel {
   std::string path;       // as the library forms it, e.g. "..\data\drill\drilling.com"; "-" unnamed
