@@ -110,8 +110,9 @@ endfunction()
 # torvix_add_model_code(NAME CODE [INSTRUMENT flags...] [WARNINGS_NOT_ERRORS])
 # The reference model that the comparison tests and fuzz_acceleration hold
 # the product against: the library code in which every file that has a
-# namesake below tests/model/ (same path as below src/) is replaced by it,
-# the plain reading of the rule that the library's file implements faster.
+# namesake below tests/model/ (same path as below src/; a header there is
+# found before the library's) is replaced by it, the plain reading of the
+# rule that the library's file implements faster.
 # Its code is compiled into the namespace torvix_model and its exports
 # carry the prefix Model, so that one program holds both, each with its own
 # tables.  NAME links CODE (the product code the program uses) and the
@@ -148,6 +149,7 @@ function(torvix_add_model_code name code)
     endforeach()
   endif()
   target_compile_definitions(${name}_code PRIVATE ${renames})
+  target_include_directories(${name}_code BEFORE PRIVATE ${model_dir})
 
   add_library(${name} STATIC ${model_dir}/model.cpp)
   target_link_libraries(${name} PUBLIC ${code} ${name}_code PRIVATE torvix_warnings)

@@ -2,37 +2,73 @@
 // sizes, and a released one is kept for the next request of its class, so
 // that they do not each go back to the system heap.  Every request still
 // passes the allocation seam of the memory operations, which alone use
-// this pool.
+// this pool.  The operations are inline: they run for every allocation and
+// release.
 #ifndef TORVIX_TEXT_BLOCK_POOL_H
 #define TORVIX_TEXT_BLOCK_POOL_H
 
 #include <cstddef>
+#include <cstring>
 
 namespace torvix {
 
 // Every block carries a header in front of the caller's bytes: the size
-// class it was made for (1 to the number of classes), or 0 for a block of
-// the requested size.  16 bytes keep the caller's bytes aligned as
-// malloc's.
+// class it was made for (1 to kPoolClassCount), or 0 for a block of the
+// requested size.  16 bytes keep the caller's bytes aligned as malloc's.
 struct BlockHeader {
   size_t sizeClass;
   unsigned char unused[16 - sizeof(size_t)];
 };
 static_assert(sizeof(BlockHeader) == 16, "the header keeps the alignment");
 
+// The classes, and how many blocks of each are kept at most.
+inline constexpr size_t kPoolClassBytes[] = {64, 128, 256, 512, 1024, 2048};
+inline constexpr int kPoolClassCount = sizeof kPoolClassBytes / sizeof kPoolClassBytes[0];
+inline constexpr int kKeptPerClass = 32;
+
+// The kept blocks of each class, linked through their first bytes
+// (block_pool.cpp; it releases them when the library is unloaded, after
+// which nothing is kept).
+struct KeptBlocks {
+  BlockHeader* first[kPoolClassCount];
+  int count[kPoolClassCount];
+  bool ended;
+};
+extern KeptBlocks KeptBlockPool;
+
 // Returns the size class of a request of that many bytes, or 0 when the
 // pool does not serve it (a block of the requested size is made).
-size_t PoolClassOf(size_t bytes);
+inline size_t PoolClassOf(size_t bytes) {
+  for (int c = 0; c < kPoolClassCount; ++c)
+    if (bytes <= kPoolClassBytes[c]) return static_cast<size_t>(c) + 1;
+  return 0;
+}
 
 // Returns the bytes that a block of the size class holds.
-size_t PoolClassBytes(size_t sizeClass);
+inline size_t PoolClassBytes(size_t sizeClass) { return kPoolClassBytes[sizeClass - 1]; }
 
 // Returns a kept block of the size class, or null when none is kept.
-BlockHeader* TakePooledBlock(size_t sizeClass);
+inline BlockHeader* TakePooledBlock(size_t sizeClass) {
+  BlockHeader*& first = KeptBlockPool.first[sizeClass - 1];
+  BlockHeader* header = first;
+  if (header == nullptr) return nullptr;
+  std::memcpy(&first, static_cast<void*>(header + 1), sizeof first);
+  --KeptBlockPool.count[sizeClass - 1];
+  return header;
+}
 
 // Returns true when the released block was kept for reuse; false when it
 // goes back to the system heap.
-bool PoolBlock(BlockHeader* header);
+inline bool PoolBlock(BlockHeader* header) {
+  size_t sizeClass = header->sizeClass;
+  if (sizeClass == 0 || KeptBlockPool.ended || KeptBlockPool.count[sizeClass - 1] >= kKeptPerClass)
+    return false;
+  BlockHeader*& first = KeptBlockPool.first[sizeClass - 1];
+  std::memcpy(static_cast<void*>(header + 1), &first, sizeof first);
+  first = header;
+  ++KeptBlockPool.count[sizeClass - 1];
+  return true;
+}
 
 }  // namespace torvix
 

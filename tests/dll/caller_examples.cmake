@@ -63,7 +63,8 @@ if(NOT WIN32)
 
   # Callers of other languages, against libtorvix.so and the example panel:
   # the Python binding's tests and the C# example (mono).  Each is left out,
-  # with a note, when its interpreter or compiler is not installed.
+  # with a note, when its interpreter or compiler is not installed, except
+  # under CI, where every tool must be there.
   find_package(Python3 COMPONENTS Interpreter)
   if(Python3_Interpreter_FOUND)
     add_test(NAME test_python_binding
@@ -77,6 +78,8 @@ if(NOT WIN32)
                         "${example_line}" ${example_panel}/run)
     set_tests_properties(test_python_example PROPERTIES TIMEOUT 300 ENVIRONMENT
       "TORVIX_LIBRARY=$<TARGET_FILE:torvix>;PYTHONPATH=${PROJECT_SOURCE_DIR}/bindings/python;PYTHONDONTWRITEBYTECODE=1")
+  elseif("$ENV{CI}")
+    message(FATAL_ERROR "python3 not found: CI needs it (scripts/install-deps.sh)")
   else()
     message(STATUS "python3 not found: the Python binding's tests are left out")
   endif()
@@ -100,6 +103,8 @@ if(NOT WIN32)
                      -- ${TORVIX_MONO} ${example_program} "${example_line}")
     set_tests_properties(test_dotnet_example PROPERTIES TIMEOUT 300
       ENVIRONMENT "LD_LIBRARY_PATH=$<TARGET_FILE_DIR:torvix>")
+  elseif("$ENV{CI}")
+    message(FATAL_ERROR "mcs or mono not found: CI needs them (scripts/install-deps.sh)")
   else()
     message(STATUS "mcs or mono not found: the C# example is left out")
   endif()
