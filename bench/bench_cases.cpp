@@ -27,9 +27,11 @@ namespace {
 // Returns a shape of n cycles laid out as a large panel: one big
 // cycles.ini, a copy of its first sections in oem, every tenth cycle in
 // oem/extra.ini.
-PanelShape Layout(int cycles, int descriptionFiles = 1, int absentListed = 0) {
+PanelShape Layout(int cycles, int descriptionFiles = 1, int absentListed = 0,
+                  MaskLayout layout = MaskLayout::kBlockAfterMask) {
   PanelShape shape;
   shape.cycles = cycles;
+  shape.layout = layout;
   shape.descriptionFiles = descriptionFiles;
   shape.absentListed = absentListed;
   if (descriptionFiles > 1) shape.extraShare = 0;  // every cycle in the many files
@@ -45,11 +47,13 @@ struct Prepared {
   std::string floorCopy;    // written by the generation's floor
   std::string referenceBytes;
   std::vector<std::string> warmFirst, warmLast;  // dh.ini and the mask file
+  std::vector<std::string> warmCall;             // warmLast and the trace file's look-up
   std::vector<std::string> cold;                 // every path a cold conversion tries
   std::vector<std::string> genRef;               // every path a generation reads or tries
   std::string wizard;                            // user/wizard.ini
   std::string firstLine, lastLine;
   std::vector<TorvixWideChar> lastWide;
+  StatusCode conversionStatus = TORVIX_STATUS_OK;  // what a warm conversion returns
 };
 std::map<std::string, Prepared> prepared;
 
@@ -109,13 +113,14 @@ std::string Content(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Returns true after one conversion from the configuration or from refFile.
-bool Convert(const char* refFile, const std::string& line) {
+// Returns true when one conversion from the configuration or from refFile
+// returns expected.
+bool Convert(const char* refFile, const std::string& line, StatusCode expected = TORVIX_STATUS_OK) {
   char* result = nullptr;
   int32_t entry = 0, count = 0;
   StatusCode status = SetCycleForWizard(refFile, line.c_str(), &result, &entry, &count);
   MemCycleForWizardFree(&result);
-  return status == TORVIX_STATUS_OK;
+  return status == expected;
 }
 
 // Returns true after one wide conversion.
@@ -146,15 +151,18 @@ bool WriteCopy(const std::string& path, const std::string& bytes) {
 
 const std::vector<Shape>& Shapes() {
   static const std::vector<Shape> shapes = {
-      {"n100", Layout(100), false},
-      {"n1000", Layout(1000), false},
-      {"n10000", Layout(10000), false},
+      {"n100", Layout(100), Measured::kAll},
+      {"n1000", Layout(1000), Measured::kAll},
+      {"n10000", Layout(10000), Measured::kAll},
       // 1,000 description files with one cycle each.
-      {"files1000", Layout(1000, 1000), false},
+      {"files1000", Layout(1000, 1000), Measured::kAll},
       // 10,000 cycles in 1,000 description files, against n10000's 3.
-      {"files10000", Layout(10000, 1000), false},
+      {"files10000", Layout(10000, 1000), Measured::kAll},
       // wizard.ini naming 40,000 files, the cycles in the last one.
-      {"wizard40000", Layout(100, 1, 40000), true},
+      {"wizard40000", Layout(100, 1, 40000), Measured::kConversions},
+      // n10000 with the mask files laid out otherwise.
+      {"masksfirst10000", Layout(10000, 1, 0, MaskLayout::kMasksFirst), Measured::kLayout},
+      {"blocksfirst10000", Layout(10000, 1, 0, MaskLayout::kBlocksFirst), Measured::kLayout},
   };
   return shapes;
 }
@@ -169,6 +177,8 @@ const char* OperationName(Operation operation) {
       return "warm_first_floor";
     case Operation::kWarmLastFloor:
       return "warm_last_floor";
+    case Operation::kWarmCallFloor:
+      return "warm_call_floor";
     case Operation::kCold:
       return "cold";
     case Operation::kColdFloor:
@@ -190,13 +200,21 @@ const char* OperationName(Operation operation) {
 }
 
 std::vector<Operation> OperationsOf(const Shape& shape) {
-  if (shape.conversionsOnly)
-    return {Operation::kWarmLast, Operation::kWarmLastFloor, Operation::kCold,
-            Operation::kColdFloor, Operation::kWizardFloor};
+  switch (shape.measured) {
+    case Measured::kConversions:
+      return {Operation::kWarmLast, Operation::kWarmLastFloor, Operation::kCold,
+              Operation::kColdFloor, Operation::kWizardFloor};
+    case Measured::kLayout:
+      return {Operation::kWarmFirst,     Operation::kWarmFirstFloor, Operation::kWarmLast,
+              Operation::kWarmLastFloor, Operation::kWarmCallFloor,  Operation::kGenRef,
+              Operation::kGenRefFloor};
+    case Measured::kAll:
+      break;
+  }
   return {Operation::kWarmFirst,      Operation::kWarmFirstFloor, Operation::kWarmLast,
-          Operation::kWarmLastFloor,  Operation::kCold,           Operation::kColdFloor,
-          Operation::kReferenceFirst, Operation::kReferenceLast,  Operation::kReferenceFloor,
-          Operation::kGenRef,         Operation::kGenRefFloor};
+          Operation::kWarmLastFloor,  Operation::kWarmCallFloor,  Operation::kCold,
+          Operation::kColdFloor,      Operation::kReferenceFirst, Operation::kReferenceLast,
+          Operation::kReferenceFloor, Operation::kGenRef,         Operation::kGenRefFloor};
 }
 
 void PreparePanel(const Shape& shape) {
@@ -211,6 +229,11 @@ void PreparePanel(const Shape& shape) {
   std::string dh = (fs::path(root) / "user/dh.ini").string();
   p.warmFirst = {dh, p.panel.firstMaskFile};
   p.warmLast = {dh, p.panel.lastMaskFile};
+  // The trace file below the data root (..\data): looked up by every call,
+  // absent from the panel.
+  p.warmCall = {dh, (fs::path(root) / "data/clip.clp/ums_err.com").string(), p.panel.lastMaskFile};
+  if (shape.panel.layout == MaskLayout::kBlocksFirst)
+    p.conversionStatus = TORVIX_STATUS_OUTPUT_BLOCK_NOT_FOUND;
   p.cold = ConfigurationTried(p.panel);
   p.cold.push_back(p.panel.lastMaskFile);
   p.genRef = ConfigurationTried(p.panel);
@@ -221,7 +244,7 @@ void PreparePanel(const Shape& shape) {
   p.lastWide.assign(p.lastLine.begin(), p.lastLine.end());
   p.lastWide.push_back(0);
   fs::current_path(p.panel.runDir);
-  if (!shape.conversionsOnly) {
+  if (shape.measured != Measured::kConversions) {
     GenRefDatForWizard(p.refFile.c_str());
     p.referenceBytes = Content(p.refFile);
   }
@@ -234,11 +257,14 @@ bool RunOnce(const Shape& shape, Operation operation) {
     case Operation::kWarmFirst:
     case Operation::kWarmLast:
       fs::current_path(p.panel.runDir);
-      return Convert(nullptr, operation == Operation::kWarmFirst ? p.firstLine : p.lastLine);
+      return Convert(nullptr, operation == Operation::kWarmFirst ? p.firstLine : p.lastLine,
+                     p.conversionStatus);
     case Operation::kWarmFirstFloor:
       return ReadAll(p.warmFirst) > 0;
     case Operation::kWarmLastFloor:
       return ReadAll(p.warmLast) > 0;
+    case Operation::kWarmCallFloor:
+      return ReadAll(p.warmCall) > 0;
     case Operation::kCold:
       fs::current_path(p.panel.runDir);
       return ConvertWide(p.lastWide);
@@ -282,6 +308,7 @@ void PrintReport(const std::map<std::string, double>& times, std::FILE* out) {
   // 1. Every operation against its floor.
   const char* pairs[][2] = {{"warm_first", "warm_first_floor"},
                             {"warm_last", "warm_last_floor"},
+                            {"warm_last", "warm_call_floor"},
                             {"cold", "cold_floor"},
                             {"reference_first", "reference_floor"},
                             {"reference_last", "reference_floor"},
@@ -307,7 +334,7 @@ void PrintReport(const std::map<std::string, double>& times, std::FILE* out) {
   };
   for (const char* shape : {"n1000", "n10000"}) ratio("genref", "genref_floor", shape, 10);
   for (const Shape& shape : Shapes()) {
-    if (shape.conversionsOnly) continue;
+    if (shape.measured != Measured::kAll) continue;
     ratio("cold", "cold_floor", shape.name, 2);
     ratio("warm_first", "warm_first_floor", shape.name, 1.3);
     ratio("warm_last", "warm_last_floor", shape.name, 1.3);
@@ -323,7 +350,26 @@ void PrintReport(const std::map<std::string, double>& times, std::FILE* out) {
   ratio("cold", "cold_floor", "wizard40000", 3);
   ratio("warm_last", "warm_last_floor", "wizard40000", 1.3);
 
-  // 3. The targets the suite kept from before.
+  // 3. The mask-file layouts: n10000 writes each OUTPUT block right after
+  //    its mask, the others every mask first or every block first.  Each
+  //    layout costs the same as n10000's within the noise of a shared
+  //    machine (1.2).
+  const char* const otherLayouts[] = {"masksfirst10000", "blocksfirst10000"};
+  ratio("genref", "genref_floor", "n10000", 6);
+  ratio("warm_last", "warm_call_floor", "n10000", 1.5);
+  for (const char* shape : otherLayouts) {
+    ratio("genref", "genref_floor", shape, 10);
+    ratio("warm_last", "warm_call_floor", shape, 1.5);
+  }
+  for (const char* shape : otherLayouts)
+    for (const char* operation : {"genref", "warm_first", "warm_last"}) {
+      double other = t(operation, shape), base = t(operation, "n10000");
+      if (other > 0 && base > 0)
+        std::fprintf(out, "  %s %s / n10000 = %.2f (target <= 1.2: %s)\n", operation, shape,
+                     other / base, verdict(other / base, 1.2));
+    }
+
+  // 4. The targets the suite kept from before.
   if (t("genref", "n1000") > 0 && t("genref", "n10000") > 0) {
     double scaling = t("genref", "n10000") / t("genref", "n1000");
     std::fprintf(out, "  genref scaling T(10000)/T(1000) = %.2f (target <= 12: %s)\n", scaling,

@@ -15,10 +15,17 @@
 namespace torvix::bench {
 
 // One synthetic panel of the suite.
+// What a shape measures.
+enum class Measured {
+  kAll,          // every operation
+  kConversions,  // the warm and cold conversions
+  kLayout,       // the warm conversions and the generation (mask-file layouts)
+};
+
 struct Shape {
   const char* name;
   PanelShape panel;
-  bool conversionsOnly;  // only the warm and cold conversions are measured
+  Measured measured;
 };
 
 // The shapes, smallest first.
@@ -30,6 +37,8 @@ enum class Operation {
   kWarmLast,
   kWarmFirstFloor,  // dh.ini and the cycle's mask file
   kWarmLastFloor,
+  kWarmCallFloor,   // what every call reads besides: dh.ini, the trace file's
+                    // look-up, and the last cycle's mask file
   kCold,            // VbCycleForWizard (tables emptied by it), last cycle
   kColdFloor,       // every configuration file the conversion tries, once
   kReferenceFirst,  // SetCycleForWizard with the reference file

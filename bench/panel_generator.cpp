@@ -1,5 +1,6 @@
 #include "panel_generator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,10 +41,9 @@ std::string DescriptionSection(int i, const PanelShape& shape) {
   return s.str();
 }
 
-// Returns the mask definition and OUTPUT block of cycle i.
+// Returns the mask definition of cycle i.
 std::string MaskDefinition(int i) {
   int n = ParameterCount(i);
-  int version = i % 4 == 0 ? 2 : 0;
   std::ostringstream s;
   s << "//M(M" << CycleName(i).substr(3) << "/\"Mask " << i << "\"/)\n";
   s << "DEF";
@@ -52,6 +52,14 @@ std::string MaskDefinition(int i) {
     if (p == 3 && i % 5 == 0) s << "=(S//\"abc\")";  // initialiser with a string
   }
   s << "\n//END\n";
+  return s.str();
+}
+
+// Returns the OUTPUT block of cycle i, followed by an empty line.
+std::string OutputBlock(int i) {
+  int n = ParameterCount(i);
+  int version = i % 4 == 0 ? 2 : 0;
+  std::ostringstream s;
   s << (version != 0 ? "OUTPUT(OUT,2)\n" : "OUTPUT(OUT)\n");
   s << "  " << CycleName(i) << "(";
   for (int p = 1; p <= n; ++p) {
@@ -148,8 +156,20 @@ GeneratedPanel GeneratePanel(const std::string& root, const PanelShape& shape) {
   for (int first = 0; first < shape.cycles; first += shape.masksPerMaskFile) {
     std::ostringstream masks;
     masks << "; mask definitions " << first << " to " << first + shape.masksPerMaskFile - 1 << "\n";
-    for (int i = first; i < first + shape.masksPerMaskFile && i < shape.cycles; ++i)
-      masks << MaskDefinition(i);
+    int last = std::min(first + shape.masksPerMaskFile, shape.cycles);
+    switch (shape.layout) {
+      case MaskLayout::kBlockAfterMask:
+        for (int i = first; i < last; ++i) masks << MaskDefinition(i) << OutputBlock(i);
+        break;
+      case MaskLayout::kMasksFirst:
+        for (int i = first; i < last; ++i) masks << MaskDefinition(i);
+        for (int i = first; i < last; ++i) masks << OutputBlock(i);
+        break;
+      case MaskLayout::kBlocksFirst:
+        for (int i = first; i < last; ++i) masks << OutputBlock(i);
+        for (int i = first; i < last; ++i) masks << MaskDefinition(i);
+        break;
+    }
     char name[48];
     std::snprintf(name, sizeof name, "data/masks/m%04d.msk", first / shape.masksPerMaskFile);
     WriteFile(panel, name, masks.str());

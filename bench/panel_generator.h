@@ -9,6 +9,15 @@
 
 namespace torvix::bench {
 
+// Where a mask-definition file writes the OUTPUT blocks of its masks.
+enum class MaskLayout {
+  kBlockAfterMask,  // each OUTPUT block right after its mask definition
+  kMasksFirst,      // every mask definition, then every OUTPUT block
+  kBlocksFirst,     // every OUTPUT block, then every mask definition: no
+                    // block follows its mask, so every conversion ends with
+                    // "OUTPUT block not found"
+};
+
 struct PanelShape {
   int cycles = 1000;           // N
   int masksPerMaskFile = 100;  // masks in one mask-definition file
@@ -21,6 +30,7 @@ struct PanelShape {
   // Further distinct names that user/wizard.ini lists ahead of the
   // description files, naming files that exist in no directory.
   int absentListed = 0;
+  MaskLayout layout = MaskLayout::kBlockAfterMask;
 };
 
 struct GeneratedPanel {

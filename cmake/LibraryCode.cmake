@@ -58,6 +58,8 @@ set(TORVIX_LIBRARY_SOURCES ${TORVIX_RULES_SOURCES}
   src/blockgen/mask_marker_index.cpp
   src/blockgen/marker_search.cpp
   src/blockgen/call_line.cpp
+  src/blockgen/call_name_index.cpp
+  src/blockgen/output_search.cpp
   src/blockgen/output_walk.cpp
   src/blockgen/cycle_call.cpp
   src/blockgen/block_assembly.cpp

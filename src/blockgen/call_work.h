@@ -7,6 +7,7 @@
 
 #include "blockgen/cycle_call.h"
 #include "blockgen/marker_search.h"
+#include "blockgen/output_search.h"
 #include "text/memory.h"
 
 namespace torvix {
@@ -27,6 +28,7 @@ enum class CallVariant { kEmpty, kValue };
 struct CallWork {
   BufferSlot header, alternative, callName, callCopy, templateText, line, path;
   MarkerSearch markerSearch;   // the walk's search for the mask marker
+  OutputSearch outputSearch;   // its searches once the DEF count is done
   BufferSlot ownText;          // the mask-file text while this call owns it
   const char* text = nullptr;  // the text walked: ownText or the cache's
   bool defDone = false;

@@ -11,6 +11,7 @@
 #include "blockgen/call_work.h"
 #include "blockgen/mask_cache.h"
 #include "blockgen/output_walk.h"
+#include "text/bounded_text.h"
 #include "text/file_io.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
@@ -26,16 +27,13 @@ namespace {
 // STATUS_MASK_NOT_FOUND, as a missing file does; the path buffer then holds
 // its first 255 characters for the trace.
 StatusCode BuildMaskPath(char* path, const char* dataRoot, const CycleDescription* description) {
-  int written;
+  CutText text(path, kMaskPathCapacity);
   if (dataRoot[0] != '\0')
-    written = std::snprintf(path, kMaskPathCapacity, "%s%s%s%s%s", dataRoot, "\\", description->Dir,
-                            "\\", description->Dname);
+    text.Append(dataRoot);
   else
-    written = std::snprintf(path, kMaskPathCapacity, "..%sdh%s%s%s%s", "\\", "\\", description->Dir,
-                            "\\", description->Dname);
-  if (written < 0 || static_cast<size_t>(written) > kMaskPathCapacity - 1)
-    return STATUS_MASK_NOT_FOUND;
-  return STATUS_OK;
+    text.Append("..\\dh");
+  text.Append("\\").Append(description->Dir).Append("\\").Append(description->Dname);
+  return text.cut() ? STATUS_MASK_NOT_FOUND : STATUS_OK;
 }
 
 // Returns 0 once work->text holds the mask-file text: the cached one when

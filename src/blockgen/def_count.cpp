@@ -2,8 +2,7 @@
 // file and counting the variables that its DEF lines declare.
 #include "blockgen/def_count.h"
 
-#include <cstdio>
-
+#include "text/bounded_text.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
@@ -96,7 +95,7 @@ bool DeclarationCounts(char* declaration, int version, bool* unclosed) {
 }  // namespace
 
 char* BuildMaskMarker(const char* mname, char* marker, char* scratch) {
-  std::snprintf(scratch, kMaskMarkerScratchCapacity, "%s%s", kMaskMarkerStart, mname);
+  CutText(scratch, kMaskMarkerScratchCapacity).Append(kMaskMarkerStart).Append(mname);
   const char* markerSource = scratch;
   ReadCompactLine(marker, kMaskMarkerCapacity, &markerSource);
   return marker;

@@ -2,6 +2,7 @@
 // generation, so that the cycles of one mask file read it once.
 #include "blockgen/mask_cache.h"
 
+#include "blockgen/call_name_index.h"
 #include "blockgen/mask_marker_index.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
@@ -38,6 +39,7 @@ void ReleaseMaskFileCache() {
   MaskFileCache.entries = static_cast<MaskCacheEntry*>(FreeMem(MaskFileCache.entries));
   MaskFileCache.count = 0;
   ReleaseMaskMarkerIndex();
+  ReleaseCallNameIndex();
 }
 
 }  // namespace torvix

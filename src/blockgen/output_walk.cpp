@@ -2,19 +2,17 @@
 // then the OUTPUT headers and the template lines of their blocks.
 #include "blockgen/output_walk.h"
 
-#include <cstdio>
-
 #include "blockgen/call_line.h"
 #include "blockgen/def_count.h"
 #include "blockgen/marker_search.h"
+#include "blockgen/output_search.h"
+#include "text/bounded_text.h"
 #include "text/line_reader.h"
 #include "text/text_ops.h"
 
 namespace torvix {
 
 namespace {
-
-const char kEndOutput[] = "END_OUTPUT";
 
 // Returns true when the line holds the header text, or for Version 0 the
 // alternative header text.
@@ -60,18 +58,21 @@ void BuildCallName(CallWork* work, const char* callLine) {
   if (hasOpen) AppendText(name, "(");
 }
 
-// Returns 0 after the block scan behind a header line, with *finished set
-// when the call line is complete (or the text has ended).
+// Returns 0 after the block scan from *cursor, a line inside a block, with
+// *finished set when the call line is complete (or the text has ended).
 StatusCode ScanBlock(CallVariant variant, CallWork* work, char* callLine, const char** cursor,
                      bool* finished) {
   *finished = false;
-  BuildCallName(work, callLine);
   const char* callName = work->callName.get();
   char* line = work->line.get();
   char* templateText = work->templateText.get();
 
-  // Cut: a block line keeps its first 511 characters.
-  while (ReadLine(line, kMaskLineCapacity, cursor) != nullptr) {
+  // Cut: a block line keeps its first 511 characters.  Lines without the
+  // call name and without END_OUTPUT do nothing, so the scan goes straight
+  // to the next one that holds either.
+  for (;;) {
+    *cursor = NextBlockLine(&work->outputSearch, *cursor);
+    if (ReadLine(line, kMaskLineCapacity, cursor) == nullptr) break;
     if (line[0] == '\0') continue;
     TrimBoth(UpperCase(line));
     if (line[0] == '\0' || line[0] == ';') continue;
@@ -100,21 +101,36 @@ StatusCode ScanBlock(CallVariant variant, CallWork* work, char* callLine, const 
   return STATUS_OK;
 }
 
+// Prepares the walk behind the DEF count: the call name, the same for every
+// block (the call line changes only behind its first '('), and the
+// searches for the lines that do something.
+StatusCode StartOutputs(CallVariant variant, CallWork* work, const char* callLine,
+                        const CycleDescription* description) {
+  BuildCallName(work, callLine);
+  return StartOutputSearch(&work->outputSearch, work->text, variant == CallVariant::kValue,
+                           work->header.get(),
+                           description->Version == 0 ? work->alternative.get() : nullptr,
+                           work->callName.get(), kMaskLineCapacity);
+}
+
 }  // namespace
 
 void BuildHeaderTexts(CallWork* work, const CycleDescription* description) {
   char* scratch = work->line.get();
   const char* cursor = scratch;
   if (description->Version != 0) {
-    std::snprintf(scratch, kMaskLineCapacity, "OUTPUT(%s,%d)", description->Output,
-                  description->Version);
+    CutText(scratch, kMaskLineCapacity)
+        .Append("OUTPUT(")
+        .Append(description->Output)
+        .Append(",")
+        .Append(description->Version)
+        .Append(")");
     ReadCompactLine(work->header.get(), kHeaderCapacity, &cursor);
     return;
   }
-  std::snprintf(scratch, kMaskLineCapacity, "OUTPUT(%s,%d)", description->Output, 0);
+  CutText(scratch, kMaskLineCapacity).Append("OUTPUT(").Append(description->Output).Append(",0)");
   ReadCompactLine(work->alternative.get(), kHeaderCapacity, &cursor);
-  FillMem(scratch, 0, kMaskLineCapacity);
-  std::snprintf(scratch, kMaskLineCapacity, "OUTPUT(%s)", description->Output);
+  CutText(scratch, kMaskLineCapacity).Append("OUTPUT(").Append(description->Output).Append(")");
   cursor = scratch;
   ReadCompactLine(work->header.get(), kHeaderCapacity, &cursor);
 }
@@ -132,11 +148,35 @@ StatusCode WalkMaskFile(CallVariant variant, CallWork* work, char* callLine,
 
   // 2. First the mask definition, then OUTPUT headers.  Cut: a line keeps
   //    its first 511 characters.  Until the DEF count is done, the walk
-  //    goes straight to the next line that may hold the mask marker.
+  //    goes straight to the next line that may hold the mask marker; after
+  //    it, to the first line that holds the call name, unless the lines
+  //    before it leave that open.
   const char* cursor = work->text;
   char* line = work->line.get();
+  bool lineByLine = false;
   for (;;) {
-    if (!work->defDone) cursor = NextMarkerLine(search, cursor);
+    if (!work->defDone) {
+      cursor = NextMarkerLine(search, cursor);
+    } else if (!lineByLine) {
+      Lookahead ahead = LookAhead(&work->outputSearch, cursor);
+      if (ahead.headerBefore) work->headerFound = true;
+      bool finished = false;
+      switch (ahead.what) {
+        case Ahead::kUnknown:
+          lineByLine = true;
+          break;
+        case Ahead::kNoTemplate:
+          return STATUS_OK;
+        case Ahead::kTemplateOutside:
+          cursor = ahead.line;  // read below as a line of the walk
+          break;
+        case Ahead::kTemplateInBlock:
+          cursor = ahead.line;
+          status = ScanBlock(variant, work, callLine, &cursor, &finished);
+          if (status != STATUS_OK || finished) return status;
+          continue;
+      }
+    }
     if (ReadLine(line, kMaskLineCapacity, &cursor) == nullptr) break;
     if (line[0] == '\0') continue;
     if (variant == CallVariant::kValue) UpperCase(line);
@@ -151,6 +191,8 @@ StatusCode WalkMaskFile(CallVariant variant, CallWork* work, char* callLine,
         if (work->defCount != description->Anzp) return STATUS_DEF_COUNT_MISMATCH;
       }
       if (defStatus != STATUS_OK) return defStatus;
+      if (work->defDone) status = StartOutputs(variant, work, callLine, description);
+      if (status != STATUS_OK) return status;
       continue;
     }
 

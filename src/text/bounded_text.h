@@ -63,6 +63,53 @@ class BoundedText {
   size_t length_ = 0;
 };
 
+// A text in a buffer of fixed capacity that keeps what fits of every
+// append and remembers whether anything was cut: the text that a bounded
+// formatted print of the same pieces gives, without its cost.
+class CutText {
+ public:
+  // Starts the text empty.
+  CutText(char* buffer, size_t capacity) : buffer_(buffer), capacity_(capacity) {
+    buffer_[0] = '\0';
+  }
+  // Appends text as far as it fits; an absent text as "(null)", as a
+  // formatted print shows it.
+  CutText& Append(const char* text) {
+    if (text == nullptr) text = "(null)";
+    for (; *text != '\0'; ++text) {
+      if (length_ == capacity_ - 1) {
+        cut_ = true;
+        break;
+      }
+      buffer_[length_++] = *text;
+    }
+    buffer_[length_] = '\0';
+    return *this;
+  }
+  // Appends value in decimal as far as it fits.
+  CutText& Append(int value) {
+    char digits[16];
+    char* p = digits + sizeof digits;
+    *--p = '\0';
+    unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--p = '-';
+    return Append(p);
+  }
+  // True when an append did not fit whole.
+  bool cut() const { return cut_; }
+
+ private:
+  char* buffer_;
+  size_t capacity_;
+  size_t length_ = 0;
+  bool cut_ = false;
+};
+
 }  // namespace torvix
 
 #endif

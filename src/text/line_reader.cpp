@@ -1,5 +1,7 @@
 #include "text/line_reader.h"
 
+#include <cstring>
+
 #include "text/text_ops.h"
 
 namespace torvix {
@@ -30,10 +32,21 @@ char* EndLine(char* destination, size_t stored, const char* p, const char** curs
   return destination;
 }
 
-// Returns destination holding the next line at *cursor: every byte kept
-// (compact false), or without whitespace and up to a ";" comment (compact
-// true).  Null when the text has ended.
-char* ReadNextLine(char* destination, size_t capacity, const char** cursor, bool compact) {
+}  // namespace
+
+char* ReadLine(char* destination, size_t capacity, const char** cursor) {
+  if (destination == nullptr || cursor == nullptr || *cursor == nullptr || capacity == 0)
+    return nullptr;
+  // Every byte is kept, so the line is the run up to its first CR, LF or
+  // terminator, found at once and copied as far as it fits.
+  const char* p = *cursor;
+  size_t length = std::strcspn(p, "\r\n");
+  size_t stored = length < capacity - 1 ? length : capacity - 1;
+  std::memmove(destination, p, stored);
+  return EndLine(destination, stored, p + length, cursor);
+}
+
+char* ReadCompactLine(char* destination, size_t capacity, const char** cursor) {
   if (destination == nullptr || cursor == nullptr || *cursor == nullptr || capacity == 0)
     return nullptr;
   const char* p = *cursor;
@@ -42,32 +55,21 @@ char* ReadNextLine(char* destination, size_t capacity, const char** cursor, bool
     char c = *p;
     bool full = stored >= capacity - 1;
     if (EndsLine(c)) return EndLine(destination, stored, p, cursor);
-    if (compact) {
-      if (!full && c == ';') {
-        // A comment ends the line; the cursor stays on the ";".
-        *cursor = p;
-        destination[stored] = '\0';
-        return destination;
-      }
-      if (IsWhitespace(static_cast<unsigned char>(c))) {
-        ++p;
-        continue;
-      }
+    if (!full && c == ';') {
+      // A comment ends the line; the cursor stays on the ";".
+      *cursor = p;
+      destination[stored] = '\0';
+      return destination;
+    }
+    if (IsWhitespace(static_cast<unsigned char>(c))) {
+      ++p;
+      continue;
     }
     // Truncation: once capacity - 1 bytes are stored, every further byte up
     // to the line end (a ";" included) is consumed and dropped.
     if (!full) destination[stored++] = c;
     ++p;
   }
-}
-}  // namespace
-
-char* ReadLine(char* destination, size_t capacity, const char** cursor) {
-  return ReadNextLine(destination, capacity, cursor, false);
-}
-
-char* ReadCompactLine(char* destination, size_t capacity, const char** cursor) {
-  return ReadNextLine(destination, capacity, cursor, true);
 }
 
 }  // namespace torvix

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "blockgen/call_name_index.h"
 #include "blockgen/mask_cache.h"
 #include "blockgen_support.h"
 #include "config/search_order.h"
@@ -185,6 +189,9 @@ TEST_F(CycleCallTest, HeaderChoiceByVersion) {
        STATUS_OUTPUT_BLOCK_NOT_FOUND},
       {"the header is a substring of the line", "  ; x\r\nA OUTPUT(OUT1,2) B", 2, STATUS_OK},
       {"another output name", "OUTPUT(OUT2,2)", 2, STATUS_OUTPUT_BLOCK_NOT_FOUND},
+      {"a negative Version in decimal", "OUTPUT(OUT1,-30)", -30, STATUS_OK},
+      {"the smallest Version", "OUTPUT(OUT1,-2147483648)", INT32_MIN, STATUS_OK},
+      {"the largest Version", "OUTPUT(OUT1,2147483647)", INT32_MAX, STATUS_OK},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -444,6 +451,42 @@ TEST_F(CycleCallTest, AFailedCacheEntryIsNeverUsed) {
     ReleaseMaskFileCache();
     EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), 0);
   }
+}
+
+// The index of the held text finds each call name where a search of the
+// upper-cased text from the same position finds it: in lower case, as the
+// end of a longer name, at the text's start, twice, and never past the
+// limit.
+TEST_F(CycleCallTest, TheCallNameIndexFindsWhatTheSearchFinds) {
+  const std::string text =
+      "ABCD(x\n  cyc12(P1)\nXCYC12(P2)\n;CYC12(P3) CYC123(\nOUTPUT(OUT)\nCyC12(\nAB(\n";
+  BufferSlot held;
+  ASSERT_EQ(held.AllocCopy(text.c_str()), STATUS_OK);
+  const char* copy = held.get();
+  ASSERT_EQ(CacheMaskFile(0, "held", held.Release()), STATUS_OK);
+  ASSERT_EQ(IndexHeldCallNames(copy), STATUS_OK);
+  std::string upper = text;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (const char* name : {"ABCD(", "CYC12(", "CYC123(", "YC12(", "cyc12(", "OUT)(", "ZZZZ("}) {
+    for (size_t from = 0; from <= text.size(); ++from) {
+      for (size_t limit : {text.size(), std::min(from + 12, text.size())}) {
+        SCOPED_TRACE(std::string(name) + " from " + std::to_string(from));
+        const char* hit = nullptr;
+        ASSERT_TRUE(
+            FindIndexedCallName(copy, copy + from, copy + limit, name, std::strlen(name), &hit));
+        size_t found = upper.find(name, from);
+        const char* expected = found != std::string::npos && found < limit ? copy + found : nullptr;
+        EXPECT_EQ(hit, expected);
+      }
+    }
+  }
+  // Names with fewer than four bytes before their "(" are left to the search.
+  const char* hit = nullptr;
+  EXPECT_FALSE(FindIndexedCallName(copy, copy, nullptr, "AB(", 3, &hit));
+  ReleaseMaskFileCache();
+  EXPECT_FALSE(FindIndexedCallName(copy, copy, nullptr, "ABCD(", 5, &hit));
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), 0);
 }
 
 // The trace entries of the call line, written to ..\dh\clip.clp\ums_err.com

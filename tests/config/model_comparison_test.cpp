@@ -186,7 +186,74 @@ const char kOddDescriptions[] =
     "[ODD6]\nMname=MNONE\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n"
     "[ODD7]\nMname=MODD7\nDir=masks\nDname=odd.msk\nOutput=OUT\n"
     "[ODD9]\nMname=MODD9\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=1\n"
-    "[CYC00001]\nMname=MSHADOW\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=9\n";
+    "[CYC00001]\nMname=MSHADOW\nDir=masks\nDname=odd.msk\nOutput=OUT\nAnzp=9\n"
+    "[WALKA]\nMname=MWA\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKB]\nMname=MWB\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=2\n"
+    "[WALKC]\nMname=MWC\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKD]\nMname=MWD\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKE]\nMname=MWE\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKF]\nMname=MWF\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKG]\nMname=MWG\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKH]\nMname=MWH\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKI]\nMname=MWI\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKJ]\nMname=MWJ\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKK]\nMname=MWK\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKL]\nMname=MWL\nDir=masks\nDname=walk.msk\nOutput=OUT\nVersion=2\nAnzp=1\n"
+    "[WALKM]\nMname=MWM\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKN]\nMname=MWN\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKO]\nMname=MWO\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKP]\nMname=MWP\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKQ]\nMname=MWQ\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKR]\nMname=MWR\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n"
+    "[WALKS]\nMname=MWS\nDir=masks\nDname=walk.msk\nOutput=OUT\nAnzp=1\n";
+
+// The walk from a mask to its OUTPUT block, for the cycles WALKA to WALKS:
+// blocks of other cycles before the right one (masks first), an END_OUTPUT
+// line that holds the call name, a header and an END_OUTPUT on one line
+// outside and inside a block, the header and the call name in comment
+// lines and behind the 511th byte, a template line outside any block,
+// lower-case blocks, the alternative header beside a block of another
+// version, a block before its mask, a block without the call name, two
+// template lines in a block, CR line ends, an END_OUTPUT behind the 511th
+// byte, no header but one in a comment line or behind the 511th byte, and
+// a block behind a NUL byte.
+std::string WalkMaskFile() {
+  std::ostringstream s;
+  s << "//M(MWA/)\nDEF A\n//END\n"
+    << "//M(MWB/)\nDEF A, B\n//END\n"
+    << "OUTPUT(OUT)\n  WALKB(P1,P2)\nOUTPUT(OUT)\nEND_OUTPUT\n"
+    << "OUTPUT(OUT)\n  WALKA(P1)\nEND_OUTPUT\n"
+    << "//M(MWC/)\nDEF A\n//END\nOUTPUT(OUT)\n  junk\nEND_OUTPUT WALKC(P1,P2)\nEND_OUTPUT\n"
+    << "//M(MWD/)\nDEF A\n//END\nOUTPUT(OUT) END_OUTPUT\n  WALKD(P1)\nEND_OUTPUT\n"
+    << "//M(MWE/)\nDEF A\n//END\nOUTPUT(OUT)\n OUTPUT(OUT) END_OUTPUT\n  WALKE(P1)\nEND_OUTPUT\n"
+    << "//M(MWF/)\nDEF A\n//END\n; OUTPUT(OUT)\n; WALKF(P9)\n  WALKF(P8,P8)\nOUTPUT(OUT)\n"
+    << "  ;WALKF(P7)\n  WALKF(P1)\nEND_OUTPUT\n"
+    << "//M(MWG/)\nDEF A\n//END\nOUTPUT(OUT)\n"
+    << std::string(506, ' ') << "WALKG(P9)\n"
+    << "END_OUTPUT\n"
+    << std::string(500, ' ') << "OUTPUT(OUT)\n  WALKG(P8,P8)\nEND_OUTPUT\n"
+    << "OUTPUT(OUT)\n"
+    << std::string(505, ' ') << "WALKG(P1)\nEND_OUTPUT\n"
+    << "//M(MWH/)\nDEF A\n//END\n  WALKH(P9,P9)\nOUTPUT(OUT)\n  WALKH(P1)\nEND_OUTPUT\n"
+    << "//M(MWI/)\nDEF A\n//END\nOUTPUT(OUT) WALKI(P9,P9)\n  WALKI(P1)\nEND_OUTPUT\n"
+    << "//M(MWJ/)\nDEF A\n//END\noutput(out)\n  walkj(p1)\nend_output\nOUTPUT(OUT)\n"
+    << "  WALKJ(P1,P2)\nEND_OUTPUT\n"
+    << "//M(MWK/)\nDEF A\n//END\nOUTPUT(OUT,2)\n  WALKK(P9,P9,P9)\nEND_OUTPUT\n"
+    << "OUTPUT(OUT,0)\n  WALKK(P1)\nEND_OUTPUT\n"
+    << "//M(MWL/)\nDEF A\n//END\nOUTPUT(OUT)\n  WALKL(P9,P9,P9)\nEND_OUTPUT\n"
+    << "OUTPUT(OUT,2)\n  WALKL(P1)\nEND_OUTPUT\n"
+    << "OUTPUT(OUT)\n  WALKM(P1)\nEND_OUTPUT\n//M(MWM/)\nDEF A\n//END\n"
+    << "//M(MWN/)\nDEF A\n//END\nOUTPUT(OUT)\n  OTHER(P1)\nEND_OUTPUT\n"
+    << "//M(MWO/)\nDEF A\n//END\nOUTPUT(OUT)\n  WALKO(P1,\n  WALKO(P2,P3)\nEND_OUTPUT\n"
+    << "//M(MWQ/)\nDEF A\n//END\nOUTPUT(OUT)\n"
+    << std::string(505, ' ') << "END_OUTPUT\n"
+    << "  WALKQ(P1)\nEND_OUTPUT\n"
+    << "//M(MWP/)\rDEF A\r//END\r\rOUTPUT(OUT)\r  WALKP(P1)\rEND_OUTPUT\r"
+    << "//M(MWR/)\nDEF A\n//END\n; OUTPUT(OUT)\n//M(MWS/)\nDEF A\n//END\n"
+    << std::string(505, ' ') << "OUTPUT(OUT)\n"
+    << std::string(1, '\0') << "OUTPUT(OUT)\n  WALKN(P1)\nEND_OUTPUT\n";
+  return s.str();
+}
 
 std::string OddMaskFile() {
   std::ostringstream s;
@@ -246,6 +313,20 @@ class ModelComparison : public LibraryTest {
                "Dname=odd.msk\nOutput=OUT\nAnzp=1\nString=" +
                    std::string(300, 'S') + "\n");
     dir_.Write("panel/data/masks/odd.msk", OddMaskFile());
+    dir_.Write("panel/data/masks/walk.msk", WalkMaskFile());
+    // Two of the generated mask files laid out otherwise: every mask
+    // first, every OUTPUT block first.
+    for (bench::MaskLayout layout :
+         {bench::MaskLayout::kMasksFirst, bench::MaskLayout::kBlocksFirst}) {
+      bench::PanelShape other = shape;
+      other.layout = layout;
+      bool masksFirst = layout == bench::MaskLayout::kMasksFirst;
+      std::string root =
+          (fs::path(dir_.path()) / (masksFirst ? "masksfirst" : "blocksfirst")).string();
+      bench::GeneratedPanel generated = bench::GeneratePanel(root, other);
+      size_t file = masksFirst ? 1 : 2;
+      WriteBytes(panel_.maskFiles[file], ReadFileBytes(generated.maskFiles[file]));
+    }
     // More listed files: a name listed again in another case, an empty
     // name, a name whose path ends in a listed file's name (its copy is
     // read by that file's lookups), a missing file, a later file that
@@ -270,6 +351,7 @@ class ModelComparison : public LibraryTest {
     for (const char* odd : {"ODD1", "odd2", "ODD3", "ODD4", "ODD5", "ODD6", "ODD7", "ODD8", "ODD9",
                             "NONE", "SUB1", "late1", "LATE2", "LATE3"})
       cycles_.push_back(odd);
+    for (char walk = 'A'; walk <= 'S'; ++walk) cycles_.push_back(std::string("WALK") + walk);
   }
 
   // Returns every output of one pass of the library over the panel: each

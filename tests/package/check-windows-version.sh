@@ -39,7 +39,7 @@ msvcrt.dll __mb_cur_max _amsg_exit _errno _close _commit _filelength _get_osfhan
 msvcrt.dll _iob _lock _open _open_osfhandle _read _setmode _unlink _unlock _write abort atoi
 msvcrt.dll calloc fputc free fwrite
 msvcrt.dll localeconv malloc memchr memcpy memmove memset realloc setlocale strchr strerror
-msvcrt.dll strlen strncmp strstr vfprintf wcslen
+msvcrt.dll strcspn strlen strncmp strstr vfprintf wcslen
 OLEAUT32.dll SysAllocStringLen SysFreeString
 LIST
 )
