@@ -347,6 +347,7 @@ std::vector<Finding> Utf8Findings(const std::string& file, const std::string& te
 }
 
 std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection& cycle,
+                                   const std::vector<DescriptionKey>& keys,
                                    const std::string& maskFile, const MaskScan& scan) {
   std::vector<Finding> findings;
   // Step 1: a section name that loses its leading N (or block number).
@@ -380,7 +381,7 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
   if (text == nullptr) return findings;
   // Step 2: name values with an end-of-line comment.
   for (const char* key : kNameKeys) {
-    const std::string value = DescriptionValue(config, cycle, key);
+    const std::string& value = KeyValue(keys, key);
     if (value.find(';') == std::string::npos) continue;
     Finding finding = CommentFinding("T302", PanelFile(cycle.sourceFile), *text,
                                      KeyLine(*text, cycle.lookupName, key), key, value);
@@ -392,7 +393,7 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
     findings.push_back(finding);
   }
   // Step 3: the marker the library takes belongs to another mask.
-  const std::string mname = DescriptionValue(config, cycle, "Mname");
+  const std::string& mname = KeyValue(keys, "Mname");
   if (scan.markerOfOtherMask) {
     findings.push_back({"T401",
                         maskFile,
@@ -406,7 +407,7 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
                         {}});
   }
   // Step 4: the template's parameter count against Anzp.
-  const std::string anzp = DescriptionValue(config, cycle, "Anzp");
+  const std::string& anzp = KeyValue(keys, "Anzp");
   const int expected = std::atoi(anzp.c_str());
   const int pieces = static_cast<int>(scan.stringPieces.size());
   if (scan.templateLine != 0 && !anzp.empty() && pieces != expected) {

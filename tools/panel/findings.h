@@ -64,6 +64,7 @@ std::vector<Finding> DuplicateSectionFindings(const PanelConfig& config);
 // marker that is taken for another mask's, a template line whose parameter
 // count differs from Anzp.
 std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection& cycle,
+                                   const std::vector<DescriptionKey>& keys,
                                    const std::string& maskFile, const MaskScan& scan);
 
 // The length of the UTF-8 sequence of two or more bytes at text[i], or 0.

@@ -343,6 +343,14 @@ const std::string* SourceText(const PanelConfig& config, const CycleSection& cyc
   return cycle.sourceIndex < 0 ? nullptr : &cycle.sectionText;
 }
 
+const std::string& KeyValue(const std::vector<DescriptionKey>& keys, const std::string& name) {
+  static const std::string none;
+  for (const DescriptionKey& key : keys) {
+    if (key.name == name) return key.value;
+  }
+  return none;
+}
+
 std::vector<int> DescriptionKeyLines(const CycleSection& cycle, const char* const* keys,
                                      int count) {
   std::vector<int> found(static_cast<std::size_t>(count), 0);
@@ -362,16 +370,6 @@ int DescriptionKeyLine(const CycleSection& cycle, const std::string& key) {
   if (cycle.sourceIndex < 0) return 0;
   const int line = KeyLine(cycle.sectionText, cycle.lookupName, key);
   return line == 0 ? 0 : cycle.sectionLine + line - 1;
-}
-
-std::string DescriptionValue(const PanelConfig& config, const CycleSection& cycle,
-                             const std::string& key) {
-  const std::string* text = SourceText(config, cycle);
-  std::string value;
-  if (text == nullptr || ReadIniText(*text, cycle.lookupName, key, &value) != TORVIX_STATUS_OK) {
-    return "";
-  }
-  return value;
 }
 
 PanelConfig ReadPanelConfig() {

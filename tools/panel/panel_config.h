@@ -141,16 +141,23 @@ LineReading AnalyseLine(const std::string& line);
 // it (its header line first), or null.
 const std::string* SourceText(const PanelConfig& config, const CycleSection& cycle);
 
+// One key of a cycle's description.
+struct DescriptionKey {
+  std::string name;    // e.g. "Mname"
+  bool found = false;  // the library's INI reader gives a value
+  std::string value;   // that value, "" when none
+  int line = 0;        // the key line that decides, 0 when there is none
+};
+
+// The value of the key named name among keys, "" when it has none.
+const std::string& KeyValue(const std::vector<DescriptionKey>& keys, const std::string& name);
+
 // The line in the source file of the key line that decides key in cycle's
 // section, or 0 when there is none.
 int DescriptionKeyLine(const CycleSection& cycle, const std::string& key);
 
 // DescriptionKeyLine for count keys at once, reading the section once.
 std::vector<int> DescriptionKeyLines(const CycleSection& cycle, const char* const* keys, int count);
-
-// The value of key in cycle's description, or "" when it has none.
-std::string DescriptionValue(const PanelConfig& config, const CycleSection& cycle,
-                             const std::string& key);
 
 // The data root as the library uses it: dataRoot, or "..\dh" when empty.
 std::string EffectiveDataRoot(const std::string& dataRoot);

@@ -281,10 +281,8 @@ const Fix& CycleModel::FirstFix() const {
 }
 
 const CycleModel* PanelModel::FindCycle(const std::string& name) const {
-  for (const CycleModel& cycle : cycles) {
-    if (EqualNoCase(cycle.section.lookupName, name)) return &cycle;
-  }
-  return nullptr;
+  const auto found = byName.find(Upper(name));
+  return found == byName.end() ? nullptr : &cycles[found->second];
 }
 
 PanelModel ReadPanelModel() {
@@ -297,7 +295,9 @@ PanelModel ReadPanelModel() {
     cycle.section = section;
     cycle.keys = ReadKeys(model.config, section);
     cycle.mask = ReadMask(model.config, cycle, &masks);
-    cycle.findings = CycleFindings(model.config, section, cycle.mask.path, cycle.mask.scan);
+    cycle.findings =
+        CycleFindings(model.config, section, cycle.keys, cycle.mask.path, cycle.mask.scan);
+    model.byName.insert({Upper(cycle.section.lookupName), model.cycles.size()});
     model.cycles.push_back(std::move(cycle));
   }
   model.findings = PanelFindings(model);
@@ -344,7 +344,6 @@ void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progr
       progress(static_cast<std::size_t>(&cycle - &model->cycles.front()) + 1, model->cycles.size());
   }
   CleanupAllDllMemory();
-  model->converted = true;
 }
 
 std::vector<std::string> LibraryDiagnosis(const std::string& line, TraceSession& trace) {

@@ -9,6 +9,7 @@
 #define TORVIX_TOOLS_PANEL_PANEL_MODEL_H
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,14 +26,6 @@ namespace torvix::tool {
 // them.
 constexpr int kDescriptionKeyCount = 8;
 extern const char* const kDescriptionKeys[kDescriptionKeyCount];
-
-// One key of a cycle's description.
-struct DescriptionKey {
-  std::string name;    // e.g. "Mname"
-  bool found = false;  // the library's INI reader gives a value
-  std::string value;   // that value, "" when none
-  int line = 0;        // the key line that decides, 0 when there is none
-};
 
 // The cycle's mask-definition file and where the library's walk lands in it.
 struct MaskModel {
@@ -93,8 +86,8 @@ struct CycleModel {
 struct PanelModel {
   PanelConfig config;
   std::vector<CycleModel> cycles;
-  std::vector<Finding> findings;  // those about no single cycle
-  bool converted = false;         // ConvertCycles ran
+  std::vector<Finding> findings;              // those about no single cycle
+  std::map<std::string, std::size_t> byName;  // upper-case lookup name -> first cycle
 
   int Failures() const;
   // Every finding: the panel's, then each cycle's, in the order of the cycles.
