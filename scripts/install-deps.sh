@@ -75,8 +75,10 @@ fi
 if [ "$sarif_missing" = true ]; then
   echo "install-deps: fetching the SARIF schema from $sarif_package"
   if ! command -v npm >/dev/null; then
-    echo "install-deps: npm is needed to fetch $sarif_package" >&2
-    exit 1
+    # A machine without Node.js gets Debian's npm for this one fetch.
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y npm
   fi
   work=$(mktemp -d)
   (cd "$work" && npm pack --silent "$sarif_package" >/dev/null &&
