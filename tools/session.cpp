@@ -83,12 +83,16 @@ TraceSession::TraceSession(bool enabled) {
   const platform::FileAccess create{false, true, true, false, false, true, false};
   const int descriptor = platform::OpenDescriptor(AnsiPath(path_).c_str(), create);
   createdFile_ = descriptor >= 0;
-  if (createdFile_) platform::CloseDescriptor(descriptor);
+  if (createdFile_) {
+    platform::CloseDescriptor(descriptor);
+    interruptStep_ = HoldRemoveOnInterrupt(path_);
+  }
 }
 
 TraceSession::~TraceSession() {
   // Only what the session created goes, and only while it is still what
   // the session created: a regular file, and folders that are empty.
+  WithdrawInterruptStep(interruptStep_);
   std::error_code error;
   if (createdFile_ && fs::is_regular_file(fs::symlink_status(path_, error)))
     fs::remove(path_, error);
@@ -144,10 +148,12 @@ KeptTraceFile::KeptTraceFile() {
   }
   path_ = path;
   aside_ = aside;
+  interruptStep_ = HoldMoveOnInterrupt(aside_, path_);
 }
 
 KeptTraceFile::~KeptTraceFile() {
   if (path_.empty()) return;
+  WithdrawInterruptStep(interruptStep_);
   std::error_code error;
   fs::rename(aside_, path_, error);
   if (error) {

@@ -63,6 +63,7 @@ class TraceSession {
   std::filesystem::path path_;
   std::vector<std::filesystem::path> createdFolders_;  // outermost first
   std::string collected_;
+  int interruptStep_ = -1;  // removes the created file on an interrupt
 };
 
 // Keeps the panel's own trace file out of the library's way for one run:
@@ -70,7 +71,8 @@ class TraceSession {
 // into it, so the file is moved aside under another name in its folder and
 // moved back at the end, its bytes and modification time as they were.  A
 // run of the tool thus writes nothing into the panel but what a command is
-// asked to write (genref's reference file).
+// asked to write (genref's reference file).  An interrupt (Ctrl-C) moves
+// the file back as well before the program ends.
 class KeptTraceFile {
  public:
   KeptTraceFile();
@@ -81,6 +83,7 @@ class KeptTraceFile {
  private:
   std::filesystem::path path_;   // the trace file; empty when none was there
   std::filesystem::path aside_;  // where it waits during the run
+  int interruptStep_ = -1;       // moves it back on an interrupt
 };
 
 // A path as the library names it from its working folder (e.g.

@@ -1,8 +1,14 @@
 // The Linux side of the tool: the OLE Automation string functions that
-// libtorvix.so exports, the loaded library's file, and xdg-open.
+// libtorvix.so exports, the loaded library's file, xdg-open, and the steps
+// taken on SIGINT, SIGTERM and SIGHUP.
 #include <dlfcn.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include "tool_platform.h"
 
@@ -40,6 +46,92 @@ bool OpenInBrowser(const std::string& url) {
   char* arguments[] = {program.data(), argument.data(), nullptr};
   pid_t child = 0;
   return posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments, environ) == 0;
+}
+
+namespace {
+
+// Room for one path of a held step, its terminator included (Linux's own
+// limit for a path).
+constexpr std::size_t kStepPathCapacity = 4096;
+
+// One step held for an interrupt.  The paths sit in fixed buffers, since
+// the signal handler may use nothing that allocates.
+struct InterruptStep {
+  volatile sig_atomic_t held;
+  bool move;  // true: rename from -> to; false: remove to
+  char from[kStepPathCapacity];
+  char to[kStepPathCapacity];
+};
+
+constexpr int kInterruptSlots = 4;
+InterruptStep InterruptSteps[kInterruptSlots];
+const int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+bool HandlersInstalled = false;
+
+// Takes the held steps, newest first, and ends the program by the signal.
+// rename, lstat and unlink are safe in a signal handler.
+void TakeStepsAndEnd(int signal) {
+  for (int slot = kInterruptSlots - 1; slot >= 0; --slot) {
+    InterruptStep& step = InterruptSteps[slot];
+    if (!step.held) continue;
+    step.held = 0;
+    if (step.move) {
+      rename(step.from, step.to);
+    } else {
+      struct stat standing;
+      if (lstat(step.to, &standing) == 0 && S_ISREG(standing.st_mode)) unlink(step.to);
+    }
+  }
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// Installs the handler for every interrupt signal the program does not
+// ignore (a run under nohup keeps ignoring SIGHUP).
+void InstallHandlers() {
+  if (HandlersInstalled) return;
+  HandlersInstalled = true;
+  for (int number : kInterruptSignals) {
+    struct sigaction previous {};
+    if (sigaction(number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = TakeStepsAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (int other : kInterruptSignals) sigaddset(&action.sa_mask, other);
+    sigaction(number, &action, nullptr);
+  }
+}
+
+// Copies text into buffer; false when it does not fit whole.
+bool CopyPath(const std::string& text, char (&buffer)[kStepPathCapacity]) {
+  if (text.empty() || text.size() >= sizeof buffer) return false;
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return true;
+}
+
+int HoldStep(bool move, const std::filesystem::path& from, const std::filesystem::path& to) {
+  for (int slot = 0; slot < kInterruptSlots; ++slot) {
+    InterruptStep& step = InterruptSteps[slot];
+    if (step.held) continue;
+    if ((move && !CopyPath(from.string(), step.from)) || !CopyPath(to.string(), step.to)) return -1;
+    step.move = move;
+    InstallHandlers();
+    step.held = 1;
+    return slot;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int HoldMoveOnInterrupt(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return HoldStep(true, from, to);
+}
+
+int HoldRemoveOnInterrupt(const std::filesystem::path& file) { return HoldStep(false, {}, file); }
+
+void WithdrawInterruptStep(int handle) {
+  if (handle >= 0 && handle < kInterruptSlots) InterruptSteps[handle].held = 0;
 }
 
 }  // namespace torvix::tool
