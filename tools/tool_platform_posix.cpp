@@ -86,14 +86,19 @@ void TakeStepsAndEnd(int signal) {
   raise(signal);
 }
 
-// Installs the handler for every interrupt signal the program does not
-// ignore (a run under nohup keeps ignoring SIGHUP).
+// Installs the handler for every interrupt signal whose action is still the
+// default one.  A signal the program ignores stays ignored (a run under
+// nohup), and one that a command handles itself (serve stops cleanly, its
+// held steps then withdrawn or taken on the ordinary path) keeps its
+// handler.
 void InstallHandlers() {
   if (HandlersInstalled) return;
   HandlersInstalled = true;
   for (int number : kInterruptSignals) {
     struct sigaction previous {};
-    if (sigaction(number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    if (sigaction(number, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
+        previous.sa_handler != SIG_DFL)
+      continue;
     struct sigaction action {};
     action.sa_handler = TakeStepsAndEnd;
     sigemptyset(&action.sa_mask);
