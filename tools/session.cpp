@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_text.h"
+#include "interrupt_steps.h"
 #include "panel/panel_config.h"
 #include "platform/platform.h"
 #include "tool_platform.h"

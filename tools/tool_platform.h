@@ -54,20 +54,6 @@ int ToolMain(int argc, char** argv);
 // Windows it would let two servers share a port, so it stays off there.
 extern const bool kReuseListeningAddress;
 
-// Steps that put the panel back as it was when an interrupt (Ctrl-C, a
-// termination request, a closed terminal) ends the program before the code
-// that would take them has run.  On an interrupt the steps still held are
-// taken newest first, then the program ends as the interrupt would have
-// ended it.  A step is withdrawn, by the handle it was held under, once the
-// ordinary path has taken it itself.  Handles are 0 and up; -1 says the
-// step could not be held (every slot taken, or a path too long for one).
-//   HoldMoveOnInterrupt: move the file from `from` back to `to`, replacing
-//   what stands at `to`.
-//   HoldRemoveOnInterrupt: remove file while it is a regular file.
-int HoldMoveOnInterrupt(const std::filesystem::path& from, const std::filesystem::path& to);
-int HoldRemoveOnInterrupt(const std::filesystem::path& file);
-void WithdrawInterruptStep(int handle);
-
 // Asks the desktop to open url in the default browser; false when that
 // cannot be started.
 bool OpenInBrowser(const std::string& url);

@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
-
+#include "interrupt_steps.h"
 #include "tool_platform.h"
 
 namespace torvix::tool {
@@ -50,40 +48,25 @@ bool OpenInBrowser(const std::string& url) {
 
 namespace {
 
-// Room for one path of a held step, its terminator included (Linux's own
-// limit for a path).
-constexpr std::size_t kStepPathCapacity = 4096;
-
-// One step held for an interrupt.  The paths sit in fixed buffers, since
-// the signal handler may use nothing that allocates.
-struct InterruptStep {
-  volatile sig_atomic_t held;
-  bool move;  // true: rename from -> to; false: remove to
-  char from[kStepPathCapacity];
-  char to[kStepPathCapacity];
-};
-
-constexpr int kInterruptSlots = 4;
-InterruptStep InterruptSteps[kInterruptSlots];
 const int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
-bool HandlersInstalled = false;
 
-// Takes the held steps, newest first, and ends the program by the signal.
-// rename, lstat and unlink are safe in a signal handler.
+// Takes the held steps and ends the program by the signal.
 void TakeStepsAndEnd(int signal) {
-  for (int slot = kInterruptSlots - 1; slot >= 0; --slot) {
-    InterruptStep& step = InterruptSteps[slot];
-    if (!step.held) continue;
-    step.held = 0;
-    if (step.move) {
-      rename(step.from, step.to);
-    } else {
-      struct stat standing;
-      if (lstat(step.to, &standing) == 0 && S_ISREG(standing.st_mode)) unlink(step.to);
-    }
-  }
+  TakeHeldInterruptSteps();
   ::signal(signal, SIG_DFL);
   raise(signal);
+}
+
+}  // namespace
+
+// rename, lstat and unlink are safe in a signal handler.
+void TakeInterruptStep(const InterruptStep& step) {
+  if (step.move) {
+    rename(step.from, step.to);
+    return;
+  }
+  struct stat standing;
+  if (lstat(step.to, &standing) == 0 && S_ISREG(standing.st_mode)) unlink(step.to);
 }
 
 // Installs the handler for every interrupt signal whose action is still the
@@ -91,9 +74,7 @@ void TakeStepsAndEnd(int signal) {
 // nohup), and one that a command handles itself (serve stops cleanly, its
 // held steps then withdrawn or taken on the ordinary path) keeps its
 // handler.
-void InstallHandlers() {
-  if (HandlersInstalled) return;
-  HandlersInstalled = true;
+void InstallInterruptHandler() {
   for (int number : kInterruptSignals) {
     struct sigaction previous {};
     if (sigaction(number, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
@@ -105,38 +86,6 @@ void InstallHandlers() {
     for (int other : kInterruptSignals) sigaddset(&action.sa_mask, other);
     sigaction(number, &action, nullptr);
   }
-}
-
-// Copies text into buffer; false when it does not fit whole.
-bool CopyPath(const std::string& text, char (&buffer)[kStepPathCapacity]) {
-  if (text.empty() || text.size() >= sizeof buffer) return false;
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return true;
-}
-
-int HoldStep(bool move, const std::filesystem::path& from, const std::filesystem::path& to) {
-  for (int slot = 0; slot < kInterruptSlots; ++slot) {
-    InterruptStep& step = InterruptSteps[slot];
-    if (step.held) continue;
-    if ((move && !CopyPath(from.string(), step.from)) || !CopyPath(to.string(), step.to)) return -1;
-    step.move = move;
-    InstallHandlers();
-    step.held = 1;
-    return slot;
-  }
-  return -1;
-}
-
-}  // namespace
-
-int HoldMoveOnInterrupt(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return HoldStep(true, from, to);
-}
-
-int HoldRemoveOnInterrupt(const std::filesystem::path& file) { return HoldStep(false, {}, file); }
-
-void WithdrawInterruptStep(int handle) {
-  if (handle >= 0 && handle < kInterruptSlots) InterruptSteps[handle].held = 0;
 }
 
 }  // namespace torvix::tool

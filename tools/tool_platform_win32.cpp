@@ -1,6 +1,7 @@
 // The Windows side of the tool: OLEAUT32, the loaded DLL's file, the
 // shell's default browser, and the steps taken on Ctrl-C, Ctrl-Break and a
 // closed console.
+#include "interrupt_steps.h"
 #include "tool_platform.h"
 
 // WIN32_NO_STATUS keeps the system's STATUS_* values out, which the tool
@@ -67,72 +68,27 @@ bool OpenInBrowser(const std::string& url) {
 
 namespace {
 
-// Room for one path of a held step, its terminator included.
-constexpr std::size_t kStepPathCapacity = 4096;
-
-// One step held for an interrupt, in fixed buffers: the console's handler
-// runs on a thread of its own while the program goes on.
-struct InterruptStep {
-  volatile LONG held;
-  bool move;  // true: move from -> to; false: remove to
-  wchar_t from[kStepPathCapacity];
-  wchar_t to[kStepPathCapacity];
-};
-
-constexpr int kInterruptSlots = 4;
-InterruptStep InterruptSteps[kInterruptSlots];
-volatile LONG HandlerInstalled = 0;
-
-// Takes the held steps, newest first; FALSE lets the system's own handler
-// end the program as the interrupt would have.
+// The console's handler, on a thread of its own while the program goes on:
+// takes the held steps; FALSE lets the system's own handler end the
+// program as the interrupt would have.
 BOOL WINAPI TakeSteps(DWORD event) {
   (void)event;
-  for (int slot = kInterruptSlots - 1; slot >= 0; --slot) {
-    InterruptStep& step = InterruptSteps[slot];
-    if (InterlockedExchange(&step.held, 0) == 0) continue;
-    if (step.move) {
-      MoveFileExW(step.from, step.to, MOVEFILE_REPLACE_EXISTING);
-    } else {
-      const DWORD attributes = GetFileAttributesW(step.to);
-      const DWORD notAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & notAFile) == 0)
-        DeleteFileW(step.to);
-    }
-  }
+  TakeHeldInterruptSteps();
   return FALSE;
-}
-
-// Copies text into buffer; false when it does not fit whole.
-bool CopyPath(const std::wstring& text, wchar_t (&buffer)[kStepPathCapacity]) {
-  if (text.empty() || text.size() >= sizeof buffer / sizeof buffer[0]) return false;
-  wmemcpy(buffer, text.c_str(), text.size() + 1);
-  return true;
-}
-
-int HoldStep(bool move, const std::filesystem::path& from, const std::filesystem::path& to) {
-  for (int slot = 0; slot < kInterruptSlots; ++slot) {
-    InterruptStep& step = InterruptSteps[slot];
-    if (step.held) continue;
-    if ((move && !CopyPath(from.wstring(), step.from)) || !CopyPath(to.wstring(), step.to))
-      return -1;
-    step.move = move;
-    if (InterlockedExchange(&HandlerInstalled, 1) == 0) SetConsoleCtrlHandler(TakeSteps, TRUE);
-    InterlockedExchange(&step.held, 1);
-    return slot;
-  }
-  return -1;
 }
 
 }  // namespace
 
-int HoldMoveOnInterrupt(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return HoldStep(true, from, to);
+void TakeInterruptStep(const InterruptStep& step) {
+  if (step.move) {
+    MoveFileExW(step.from, step.to, MOVEFILE_REPLACE_EXISTING);
+    return;
+  }
+  const DWORD attributes = GetFileAttributesW(step.to);
+  const DWORD notAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & notAFile) == 0) DeleteFileW(step.to);
 }
 
-int HoldRemoveOnInterrupt(const std::filesystem::path& file) { return HoldStep(false, {}, file); }
-
-void WithdrawInterruptStep(int handle) {
-  if (handle >= 0 && handle < kInterruptSlots) InterlockedExchange(&InterruptSteps[handle].held, 0);
-}
+void InstallInterruptHandler() { SetConsoleCtrlHandler(TakeSteps, TRUE); }
 
 }  // namespace torvix::tool
