@@ -19,5 +19,9 @@ build=${TORVIX_BUILD_DIR:-$root/build/host}
 # error, so that standard output holds the block only.
 "$root/scripts/install-deps.sh" host >&2
 
-(cd "$root" && cmake --preset host -B "$build" >/dev/null && cmake --build "$build" -j8 --target torvix_tool >/dev/null)
+# The demo builds only the tool: configured without CI, the build leaves out
+# (with a note) the tests whose tools only the test command installs, where
+# under CI their absence fails the configuration.
+(cd "$root" && env -u CI cmake --preset host -B "$build" >/dev/null &&
+  cmake --build "$build" -j8 --target torvix_tool >/dev/null)
 exec "$build/torvix" convert --panel "$panel" "$line"
