@@ -13,7 +13,7 @@
 #include "panel/findings.h"
 #include "panel/panel_model.h"
 #include "panel_generator.h"
-#include "session.h"
+#include "support/session.h"
 #include "torvix.h"
 
 namespace fs = std::filesystem;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "commands.h"
-#include "file_text.h"
-#include "session.h"
-#include "tool_platform.h"
+#include "commands/command_line.h"
+#include "commands/commands.h"
+#include "support/file_text.h"
+#include "support/session.h"
+#include "support/tool_platform.h"
 #include "torvix.h"
 
 using namespace torvix::tool;

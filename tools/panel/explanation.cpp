@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "library_calls.h"
+#include "support/library_calls.h"
 #include "panel/drops.h"
-#include "status_text.h"
+#include "support/status_text.h"
 
 namespace torvix::tool {
 namespace {

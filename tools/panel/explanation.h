@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "panel/panel_model.h"
-#include "session.h"
+#include "support/session.h"
 #include "torvix.h"
 
 namespace torvix::tool {

@@ -8,9 +8,9 @@
 #include <map>
 #include <system_error>
 
-#include "file_text.h"
+#include "support/file_text.h"
 #include "text/file_io.h"
-#include "tool_platform.h"
+#include "support/tool_platform.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "panel/panel_model.h"
-#include "status_text.h"
+#include "support/status_text.h"
 
 namespace torvix::tool {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "file_text.h"
+#include "support/file_text.h"
 #include "torvix.h"
 
 namespace torvix::tool {

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <utility>
 
-#include "file_text.h"
-#include "library_calls.h"
+#include "support/file_text.h"
+#include "support/library_calls.h"
 #include "panel/reference_check.h"
-#include "status_text.h"
+#include "support/status_text.h"
 
 namespace torvix::tool {
 

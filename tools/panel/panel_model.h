@@ -17,7 +17,7 @@
 #include "panel/findings.h"
 #include "panel/mask_scan.h"
 #include "panel/panel_config.h"
-#include "session.h"
+#include "support/session.h"
 #include "torvix.h"
 
 namespace torvix::tool {

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "tool_platform.h"
+#include "support/tool_platform.h"
 
 namespace torvix::tool {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "library_calls.h"
+#include "support/library_calls.h"
 #include "panel/explanation.h"
 #include "panel/panel_model.h"
-#include "status_text.h"
-#include "tool_platform.h"
+#include "support/status_text.h"
+#include "support/tool_platform.h"
 #include "web_text.h"
 
 namespace torvix::tool {

@@ -3,8 +3,8 @@
 
 #include <system_error>
 
-#include "file_text.h"
-#include "tool_platform.h"
+#include "support/file_text.h"
+#include "support/tool_platform.h"
 
 namespace fs = std::filesystem;
 

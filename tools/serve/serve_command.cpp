@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "http_server.h"
-#include "tool_platform.h"
+#include "support/tool_platform.h"
 #include "workbench.h"
 
 namespace torvix::tool {

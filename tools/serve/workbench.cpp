@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "page_assets.h"
-#include "tool_platform.h"
+#include "support/tool_platform.h"
 #include "torvix.h"
 #include "web_text.h"
 

@@ -1,8 +1,8 @@
 // The Windows side of the tool: OLEAUT32, the loaded DLL's file, the
 // shell's default browser, and the steps taken on Ctrl-C, Ctrl-Break and a
 // closed console.
-#include "interrupt_steps.h"
-#include "tool_platform.h"
+#include "support/interrupt_steps.h"
+#include "support/tool_platform.h"
 
 // WIN32_NO_STATUS keeps the system's STATUS_* values out, which the tool
 // does not use; windows.h comes before the other Windows headers.

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "interrupt_steps.h"
-#include "tool_platform.h"
+#include "support/interrupt_steps.h"
+#include "support/tool_platform.h"
 
 namespace torvix::tool {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "commands.h"
+#include "commands/command_line.h"
+#include "commands/commands.h"
 
 namespace torvix::tool {
 

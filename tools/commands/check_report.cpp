@@ -1,13 +1,13 @@
 // The forms of check's report.
-#include "check_report.h"
+#include "commands/check_report.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-#include "json_text.h"
-#include "session.h"
-#include "status_text.h"
+#include "support/json_text.h"
+#include "support/session.h"
+#include "support/status_text.h"
 
 namespace torvix::tool {
 namespace {

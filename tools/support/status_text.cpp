@@ -1,7 +1,7 @@
 // The status table of the command-line tool.  Every code of torvix.h has an
 // entry, the internal ones (1 and 1111) included, so that a code seen in a
 // trace can be looked up as well.
-#include "status_text.h"
+#include "support/status_text.h"
 
 namespace torvix::tool {
 namespace {

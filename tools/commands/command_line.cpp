@@ -1,12 +1,12 @@
 // Mistyped words on the command line, and the options every command shares.
-#include "command_line.h"
+#include "commands/command_line.h"
 
 #include <algorithm>
 #include <iostream>
 
-#include "commands.h"
-#include "file_text.h"
-#include "session.h"
+#include "commands/commands.h"
+#include "support/file_text.h"
+#include "support/session.h"
 
 namespace torvix::tool {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "commands.h"
-#include "file_text.h"
-#include "status_text.h"
-#include "tool_platform.h"
+#include "commands/command_line.h"
+#include "commands/commands.h"
+#include "support/file_text.h"
+#include "support/status_text.h"
+#include "support/tool_platform.h"
 
 namespace fs = std::filesystem;
 

@@ -1,15 +1,15 @@
 // Working folder and trace file of one run.
-#include "session.h"
+#include "support/session.h"
 
 #include <iostream>
 #include <system_error>
 #include <vector>
 
-#include "file_text.h"
-#include "interrupt_steps.h"
+#include "support/file_text.h"
+#include "support/interrupt_steps.h"
 #include "panel/panel_config.h"
 #include "platform/platform.h"
-#include "tool_platform.h"
+#include "support/tool_platform.h"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "commands.h"
-#include "json_text.h"
+#include "commands/command_line.h"
+#include "commands/commands.h"
+#include "support/json_text.h"
 #include "panel/panel_model.h"
 
 namespace torvix::tool {

@@ -1,5 +1,5 @@
 // Whole-file reading and writing with a reason for every failure.
-#include "file_text.h"
+#include "support/file_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +13,7 @@
 
 #include "text/file_io.h"
 #include "text/memory.h"
-#include "tool_platform.h"
+#include "support/tool_platform.h"
 
 namespace fs = std::filesystem;
 

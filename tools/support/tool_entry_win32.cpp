@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_platform.h"
+#include "support/tool_platform.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "commands.h"
-#include "file_text.h"
-#include "library_calls.h"
+#include "commands/command_line.h"
+#include "commands/commands.h"
+#include "support/file_text.h"
+#include "support/library_calls.h"
 #include "panel/drops.h"
-#include "status_text.h"
-#include "tool_platform.h"
+#include "support/status_text.h"
+#include "support/tool_platform.h"
 
 namespace torvix::tool {
 namespace {

@@ -3,12 +3,12 @@
 // OLE Automation strings.  8-bit text and UTF-16 are converted by the
 // library's own code-page functions, so that the tool takes the code page
 // the library takes on either system.
-#include "library_calls.h"
+#include "support/library_calls.h"
 
 #include <vector>
 
 #include "platform/platform.h"
-#include "tool_platform.h"
+#include "support/tool_platform.h"
 
 namespace torvix::tool {
 namespace {

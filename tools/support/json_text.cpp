@@ -1,5 +1,5 @@
 // JSON text for the tool's machine-readable reports.
-#include "json_text.h"
+#include "support/json_text.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "session.h"
+#include "support/session.h"
 
 namespace torvix::tool {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "check_report.h"
-#include "command_line.h"
-#include "commands.h"
-#include "file_text.h"
+#include "commands/check_report.h"
+#include "commands/command_line.h"
+#include "commands/commands.h"
+#include "support/file_text.h"
 #include "panel/panel_model.h"
 #include "panel/reference_check.h"
-#include "tool_platform.h"
+#include "support/tool_platform.h"
 
 namespace torvix::tool {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "commands.h"
-#include "file_text.h"
-#include "json_text.h"
+#include "commands/command_line.h"
+#include "commands/commands.h"
+#include "support/file_text.h"
+#include "support/json_text.h"
 #include "panel/explanation.h"
-#include "status_text.h"
+#include "support/status_text.h"
 
 namespace torvix::tool {
 namespace {

@@ -1,5 +1,5 @@
 // The table of steps held for an interrupt.
-#include "interrupt_steps.h"
+#include "support/interrupt_steps.h"
 
 #include <algorithm>
 #include <string>
