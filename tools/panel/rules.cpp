@@ -27,8 +27,8 @@ const std::vector<Rule> kRules = {
     // The lists and the files.
     {"T201", "listed-file-missing", Severity::kError,
      "a description file that wizard.ini lists is in no folder (or only empty)"},
-    {"T202", "listed-file-empty", Severity::kError,
-     "a copy of a listed description file is empty, so the cycles only it held are gone"},
+    {"T202", "listed-file-empty", Severity::kWarning,
+     "a copy of a listed description file is empty: the library reads no cycle from it"},
     {"T203", "listed-name-case", Severity::kError,
      "a listed name matches an existing file only in letter case (found on Windows, not on "
      "Linux)"},
@@ -42,6 +42,12 @@ const std::vector<Rule> kRules = {
      "bytes that form UTF-8 characters in a file read in the ANSI code page"},
     {"T208", "list-value-comment", Severity::kWarning,
      "a list entry or kovhome value that holds \";\" (INI files have no end-of-line comments)"},
+    {"T209", "utf16-text", Severity::kError,
+     "a file saved as UTF-16: the library's text of it ends at its first zero byte"},
+    {"T210", "zero-byte", Severity::kError,
+     "a zero byte ends the text the library reads of a file: every line after it is lost"},
+    {"T211", "list-gives-nothing", Severity::kWarning,
+     "a wizard.ini without a [KOV_CycleWizard] list (or with a misspelt one) or with an empty one"},
     // The descriptions.
     {"T301", "section-name-changed", Severity::kWarning,
      "a section name the library reads differently (a leading N, / or :)"},
@@ -49,6 +55,13 @@ const std::vector<Rule> kRules = {
      "Mname, Dir, Dname or Output holds \";\", which becomes part of the block or the path"},
     {"T303", "duplicate-section", Severity::kWarning,
      "a cycle section stands twice: the library takes the first, the other is never read"},
+    {"T304", "stray-line", Severity::kWarning,
+     "a line that is neither key=value, a section header, a comment nor blank (or a key line "
+     "before the first section): the library ignores it"},
+    {"T305", "unknown-key", Severity::kWarning,
+     "a key the library does not read, such as a misspelt Sting for String"},
+    {"T306", "value-cut", Severity::kWarning,
+     "a value longer than the library reads or stores: it is cut"},
     // The masks.
     {"T401", "marker-of-other-mask", Severity::kError,
      "the marker line the library takes belongs to another mask whose name begins with Mname"},
