@@ -117,7 +117,10 @@ std::string JsonFinding(const Finding& finding) {
          Member("file", PathOrNull(finding.file)) + ", " +
          Member("line", NumberOrNull(finding.line)) + ", " +
          Member("column", NumberOrNull(finding.column)) + ", " +
+         Member("end_line", NumberOrNull(finding.endLine)) + ", " +
+         Member("end_column", NumberOrNull(finding.endColumn)) + ", " +
          Member("cycle", TextOrNull(finding.cycle)) + ", " +
+         Member("fix", TextOrNull(finding.fix)) + ", " +
          Member("message", JsonString(finding.text)) + ", " + Member("notes", "[" + notes + "]") +
          "}";
 }

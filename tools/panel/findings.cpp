@@ -212,8 +212,11 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
                           "is empty, while " + ShownPath(file.folders.front(), file.name) +
                               " has text: the library reads no cycle from this copy and takes "
                               "every cycle of " +
-                              file.name + " from the copies with text",
+                              file.name +
+                              " from the copies with text; fill it, or remove it if it is not "
+                              "meant to hold cycles",
                           {}});
+      findings.back().fix = "fill it, or remove it if it is not meant to hold cycles";
     }
   }
   // Step 2: lines of [KOV_CycleWizard] whose key looks like a list key but
@@ -374,6 +377,8 @@ std::vector<Finding> Utf8Findings(const std::string& file, const std::string& te
   int firstColumn = 0;
   std::size_t lineStart = i;
   std::string firstBytes;
+  std::string outside;  // the first character the ANSI code page cannot express
+  int outsideLine = 0;
   int lines = 0;
   int lastCounted = 0;
   for (; i < text.size(); ++i) {
@@ -393,6 +398,16 @@ std::vector<Finding> Utf8Findings(const std::string& file, const std::string& te
     }
     if (lastCounted != line) ++lines;
     lastCounted = line;
+    // Step: the character's code, for the code page test.
+    unsigned code = static_cast<unsigned char>(text[i]) & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    if (outside.empty() && !InAnsiCodePage(code)) {
+      char name[12];
+      std::snprintf(name, sizeof name, "U+%04X", code);
+      outside = name;
+      outsideLine = line;
+    }
     i += length - 1;
   }
   if (firstLine == 0) return {};
@@ -400,8 +415,15 @@ std::vector<Finding> Utf8Findings(const std::string& file, const std::string& te
                       "\" in UTF-8) stand for " + std::to_string(firstBytes.size()) +
                       " characters in the ANSI code page that the library reads";
   if (lines > 1) text_ += " (and " + std::to_string(lines - 1) + " more lines)";
-  text_ += ": save the file in the ANSI code page (Windows-1252), not as UTF-8";
-  return {{"T207", file, firstLine, firstColumn, "", text_, {}}};
+  std::string fix = "save the file in the ANSI code page (Windows-1252), not as UTF-8";
+  if (!outside.empty()) {
+    fix = "replace " + outside + " in line " + std::to_string(outsideLine) +
+          " (Windows-1252 cannot express it) and any other such character, then " + fix;
+  }
+  text_ += ": " + fix;
+  Finding finding{"T207", file, firstLine, firstColumn, "", text_, {}};
+  finding.fix = fix;
+  return {finding};
 }
 
 std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection& cycle,

@@ -211,13 +211,16 @@ std::map<std::string, ReferenceRecord> GeneratedRecords(TraceSession& trace) {
 // text, the library's trace lines as notes.
 Finding FailureFinding(const CycleModel& cycle, const ConversionCheck& conversion) {
   const StatusText& status = DescribeStatus(conversion.status);
-  return {ConversionRule(conversion.status),
-          conversion.fix.file,
-          conversion.fix.line,
-          conversion.fix.column,
-          cycle.name(),
-          std::to_string(conversion.status) + " " + status.name + ": " + conversion.fix.text,
-          conversion.diagnosis};
+  Finding finding{ConversionRule(conversion.status),
+                  conversion.fix.file,
+                  conversion.fix.line,
+                  conversion.fix.column,
+                  cycle.name(),
+                  std::to_string(conversion.status) + " " + status.name + ": " +
+                      conversion.fix.text,
+                  conversion.diagnosis};
+  finding.fix = conversion.fix.text;
+  return finding;
 }
 
 // One conversion: the line, its status, its block and, for a failure, the

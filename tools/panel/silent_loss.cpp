@@ -196,6 +196,11 @@ std::vector<std::string> LooseListNames(const std::string& text, const std::stri
 
 }  // namespace
 
+bool InAnsiCodePage(unsigned code) {
+  char byte = 0;
+  return code <= 0xFFFF && UnitToAnsi(static_cast<TorvixWideChar>(code), &byte);
+}
+
 int EditDistance(const std::string& a, const std::string& b) {
   const std::string x = Upper(a);
   const std::string y = Upper(b);

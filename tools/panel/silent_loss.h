@@ -59,6 +59,10 @@ std::vector<Finding> ListSectionFindings(const PanelConfig& config);
 // lost.  "" when the name is listed or no folder holds such a file.
 std::string LostCyclesOfFile(const PanelConfig& config, const std::string& name);
 
+// True when the ANSI code page the library reads in (Windows-1252) has the
+// character code (a Unicode code point), by the library's own conversion.
+bool InAnsiCodePage(unsigned code);
+
 // The number of single-character edits (insert, delete, replace, swap of
 // two neighbours) between a and b, ignoring the case of a-z.
 int EditDistance(const std::string& a, const std::string& b);
