@@ -122,6 +122,14 @@ bool IsIniName(const std::string& name) {
   return name.size() > 4 && EqualNoCase(name.substr(name.size() - 4), ".ini");
 }
 
+// The column of the first non-blank character of line in the mask file
+// (read again: only a finding needs it), 1 when it cannot be read.
+int MaskLineColumn(const std::string& maskFile, int line) {
+  std::string text;
+  if (!ReadLibraryText(maskFile, &text)) return 1;
+  return ColumnOf(text, line, "");
+}
+
 }  // namespace
 
 Severity Finding::severity() const {
@@ -481,7 +489,7 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
     findings.push_back({"T401",
                         maskFile,
                         scan.markerLine,
-                        1,
+                        MaskLineColumn(maskFile, scan.markerLine),
                         cycle.name,
                         "the first marker line that holds //M(" + mname + " is that of mask " +
                             scan.markerName + ": the library takes its DEF lines for Mname " +
@@ -502,7 +510,7 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
         {"T402",
          maskFile,
          scan.templateLine,
-         1,
+         MaskLineColumn(maskFile, scan.templateLine),
          cycle.name,
          "the template line " + scan.templateText + " has " + std::to_string(pieces) +
              " parameters, but Anzp = " + std::to_string(expected) + " in " + cycle.sourceFile +

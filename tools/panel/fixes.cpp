@@ -53,7 +53,7 @@ Fix AtKey(const CycleModel& cycle, const std::string& key, const std::string& te
 
 // The fix text at a line of the cycle's mask-definition file.
 Fix AtMaskLine(const CycleModel& cycle, int line, const std::string& text) {
-  return {text, cycle.mask.path, line, line == 0 ? 0 : 1};
+  return {text, cycle.mask.path, line, line == 0 ? 0 : ColumnOf(cycle.mask.text(), line, "")};
 }
 
 // The OUTPUT header the description asks for, e.g. "OUTPUT(TAP,2)".
