@@ -377,34 +377,35 @@ void PrintSarif(const CheckReport& report, std::ostream& out) {
       << JsonString("results") << ": [" << results << "]\n  }]\n}\n";
 }
 
-const std::string& SourceFiles::Text(const std::string& file) {
-  const auto found = texts_.find(file);
-  if (found != texts_.end()) return found->second;
-  std::string text;
-  if (!ReadFileText(PortablePath(file), &text)) text.clear();
+const SourceFiles::Source& SourceFiles::Read(const std::string& file) {
+  const auto found = sources_.find(file);
+  if (found != sources_.end()) return found->second;
+  Source source;
+  if (!ReadFileText(PortablePath(file), &source.text)) source.text.clear();
   // The library reads past a leading byte-order mark; columns count from
   // after it.
-  if (text.compare(0, kByteOrderMarkLength, kByteOrderMark) == 0) text.erase(0, kByteOrderMarkLength);
-  return texts_.emplace(file, text).first->second;
-}
-
-std::string SourceFiles::Line(const std::string& file, int line) {
-  const std::string& text = Text(file);
-  // Step: walk to the line, ends counted as the library's line reader
-  // counts them.
-  int number = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size() && number < line; ++i) {
+  if (source.text.compare(0, kByteOrderMarkLength, kByteOrderMark) == 0)
+    source.text.erase(0, kByteOrderMarkLength);
+  // Step: the line starts, ends counted as the library's line reader
+  // counts them (CR LF, LF CR, CR, LF).
+  const std::string& text = source.text;
+  if (!text.empty()) source.starts.push_back(0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\r' && text[i] != '\n') continue;
     if (i + 1 < text.size() && text[i + 1] == (text[i] == '\r' ? '\n' : '\r')) ++i;
-    ++number;
-    start = i + 1;
+    if (i + 1 < text.size()) source.starts.push_back(i + 1);
   }
-  if (number != line || start >= text.size()) return "";
-  const std::size_t end = text.find_first_of("\r\n", start);
-  std::string shown = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  shown = shown.substr(0, shown.find('\0'));
-  return shown;
+  return sources_.emplace(file, std::move(source)).first->second;
+}
+
+const std::string& SourceFiles::Text(const std::string& file) { return Read(file).text; }
+
+std::string SourceFiles::Line(const std::string& file, int line) {
+  const Source& source = Read(file);
+  if (line <= 0 || static_cast<std::size_t>(line) > source.starts.size()) return "";
+  const std::size_t start = source.starts[static_cast<std::size_t>(line) - 1];
+  const std::size_t end = source.text.find_first_of(std::string("\r\n\0", 3), start);
+  return source.text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 std::string Fingerprint(const Finding& finding, SourceFiles& sources,

@@ -36,7 +36,12 @@ class SourceFiles {
   std::string Line(const std::string& file, int line);
 
  private:
-  std::map<std::string, std::string> texts_;
+  struct Source {
+    std::string text;
+    std::vector<std::size_t> starts;  // where each line begins, found once
+  };
+  const Source& Read(const std::string& file);
+  std::map<std::string, Source> sources_;
 };
 
 // A fingerprint of the finding that stays when lines are added above it:
