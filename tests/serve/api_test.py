@@ -5,6 +5,7 @@ requests that come at once and stops cleanly."""
 import json
 import os
 import select
+import shutil
 import signal
 import socket
 import threading
@@ -320,13 +321,16 @@ class WatchTest(unittest.TestCase):
         return server.get_json("/api/panel")[1]["generation"]
 
     def test_an_edit_in_a_linked_folder_is_seen(self):
+        # user is a link to a folder outside the panel.
         panel = support.fresh_panel(OPTIONS, "linked")
-        os.rename(os.path.join(panel, "user"), os.path.join(panel, "user.real"))
-        os.symlink("user.real", os.path.join(panel, "user"))
+        real = os.path.join(OPTIONS.work, "linked-user")
+        shutil.rmtree(real, ignore_errors=True)
+        os.rename(os.path.join(panel, "user"), real)
+        os.symlink(real, os.path.join(panel, "user"))
         server = support.Server(OPTIONS, panel)
         try:
             self.assertEqual(server.get_json("/api/cycles/PKT33")[1]["cycle"]["status"], 789)
-            path = os.path.join(panel, "user.real", "cycmill.ini")
+            path = os.path.join(real, "cycmill.ini")
             with open(path, "rb") as handle:
                 text = handle.read()
             with open(path, "wb") as handle:
