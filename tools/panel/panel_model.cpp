@@ -7,15 +7,16 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 #include <sstream>
 #include <utility>
 
+#include "panel/reference_check.h"
 #include "support/file_text.h"
 #include "support/library_calls.h"
-#include "panel/reference_check.h"
+#include "support/session.h"
 #include "support/status_text.h"
+#include "support/tool_platform.h"
 
 namespace torvix::tool {
 
@@ -177,23 +178,18 @@ std::string ValueLine(const std::string& name, int count, const std::vector<bool
 }
 
 // The records of reference generation, by the upper-case name of their
-// call line: the library writes the reference file into the system's
-// temporary folder (never into the panel), and it is read back and
-// removed.  Empty when the library wrote none.
+// call line: the library writes the reference file into the run's own
+// folder (never into the panel), and it is read back and removed.  Empty
+// when the library wrote none.
 std::map<std::string, ReferenceRecord> GeneratedRecords(TraceSession& trace) {
   std::map<std::string, ReferenceRecord> records;
   std::error_code error;
-  std::random_device random;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  if (error) return records;
-  std::filesystem::path file;
-  do {
-    file = folder / ("torvix-check-" + std::to_string(random()) + ".dat");
-  } while (std::filesystem::exists(file, error));
-  const StatusCode status = GenRefDatForWizard(file.string().c_str());
+  const std::filesystem::path file = RunFile("reference.dat");
+  if (file.empty()) return records;
+  const StatusCode status = GenerateReference(AnsiPath(file));
   trace.Collect("reference generation");
   std::string text;
-  if (status == TORVIX_STATUS_OK && ReadFileText(file.string(), &text)) {
+  if (status == TORVIX_STATUS_OK && ReadFileText(AnsiPath(file), &text)) {
     for (ReferenceRecord& record : ReadReferenceRecords(text)) {
       if (record.lines.empty()) continue;
       const std::string& call = record.entry == 0 || record.lines.size() < 2

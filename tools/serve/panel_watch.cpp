@@ -1,6 +1,8 @@
 // Snapshots of the panel's files and their differences.
 #include "panel_watch.h"
 
+#include <cctype>
+#include <cstring>
 #include <system_error>
 
 #include "support/file_text.h"
@@ -22,6 +24,20 @@ fs::path Normal(const fs::path& path) {
 bool IsInside(const fs::path& path, const fs::path& folder) {
   const fs::path relative = path.lexically_relative(folder);
   return !relative.empty() && *relative.begin() != "..";
+}
+
+// True when path is named like the library's trace file,
+// clip.clp/ums_err.com (in any case).
+bool IsTraceFile(const fs::path& path) {
+  auto same = [](const std::string& name, const char* wanted) {
+    if (name.size() != std::strlen(wanted)) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(name[i])) != wanted[i]) return false;
+    }
+    return true;
+  };
+  return same(AnsiPath(path.filename()), "ums_err.com") &&
+         same(AnsiPath(path.parent_path().filename()), "clip.clp");
 }
 
 }  // namespace
@@ -51,8 +67,13 @@ PanelWatch::Snapshot PanelWatch::Take() const {
       }
       if (!entry.is_regular_file(ignored)) continue;
       Stamp stamp;
-      stamp.size = entry.file_size(ignored);
-      stamp.time = entry.last_write_time(ignored);
+      // The library's trace file counts only by being there: the panel's
+      // programs write it while serve runs, and its text is read by no
+      // conversion.
+      if (!IsTraceFile(entry.path())) {
+        stamp.size = entry.file_size(ignored);
+        stamp.time = entry.last_write_time(ignored);
+      }
       const fs::path& path = entry.path();
       snapshot[PortablePath(AnsiPath(inPanel ? path.lexically_relative(panel_) : path))] = stamp;
     }

@@ -24,7 +24,8 @@ class PanelWatch {
   // Watches every file below the panel folder but those of its folder
   // "run" (the library's working folder, which holds nothing it reads),
   // and below each of the other folders that lies outside the panel (a
-  // data root elsewhere).
+  // data root elsewhere).  The library's trace file (clip.clp/ums_err.com)
+  // counts when it appears or goes, not when it is written.
   PanelWatch(const std::filesystem::path& panel, const std::vector<std::filesystem::path>& others);
 
   // The changes since the previous call (the first call only takes the
