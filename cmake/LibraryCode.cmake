@@ -43,6 +43,7 @@ set(TORVIX_RULES_SOURCES
   src/config/section_index.cpp
   src/config/search_order.cpp
   src/config/wizard_names.cpp
+  src/config/description_fields.cpp
   src/blockgen/def_count.cpp
   src/blockgen/marker_search.cpp
   src/blockgen/call_line.cpp
