@@ -10,6 +10,12 @@
 
 namespace torvix {
 
+// The variant of the call text's call: the empty one when its first "(" is
+// followed at once by ")", the value one for any other "(".
+inline CallVariant CallVariantOf(const char* open) {
+  return open[1] == ')' ? CallVariant::kEmpty : CallVariant::kValue;
+}
+
 // Returns 0 once the call's scratch buffers are had and the call line is
 // started from the call text: the steps before the mask-file text.
 StatusCode StartCycleCall(CallVariant variant, CallWork* work, char* callLine,
