@@ -13,6 +13,7 @@
 
 #include "panel/reference_check.h"
 #include "support/file_text.h"
+#include "text/text_ops.h"
 #include "support/library_calls.h"
 #include "support/session.h"
 #include "support/status_text.h"
@@ -20,8 +21,6 @@
 
 namespace torvix::tool {
 
-const char* const kDescriptionKeys[kDescriptionKeyCount] = {
-    "String", "Mname", "Dir", "Dname", "Output", "Version", "Anzp", "Code_typ"};
 
 namespace {
 
@@ -96,8 +95,11 @@ MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle, MaskFiles
   mask.file = file.text;
   mask.request.mname = cycle.Value("Mname");
   mask.request.output = cycle.Value("Output");
-  mask.request.version = std::atoi(cycle.Value("Version").c_str());
+  // Version and Anzp as the library's description reading takes them.
+  mask.request.version = DecimalValue(cycle.Value("Version").c_str());
+  mask.request.anzp = DecimalValue(cycle.Value("Anzp").c_str());
   mask.request.cycleName = cycle.section.lookupName;
+  mask.request.callText = AnalyseLine(cycle.section.line).callText;
   mask.scan = ScanMaskLines(*file.text, mask.request);
   return mask;
 }
@@ -238,10 +240,10 @@ const std::string& MaskModel::text() const {
   return file == nullptr ? none : file->text;
 }
 
-MaskScan MaskModel::ValueScan() const {
+MaskScan MaskModel::ValueScan(const std::string& callText) const {
   if (file == nullptr) return MaskScan();
   MaskRequest values = request;
-  values.withValues = true;
+  values.callText = callText.empty() ? request.cycleName + "(1)" : callText;
   return ScanMaskLines(*file, values);
 }
 
