@@ -91,12 +91,26 @@ class Page:
         search.send_keys(Keys.BACKSPACE)
         search.send_keys(text)
 
+    def click_row(self, name):
+        """Clicks the list's row of cycle name once it is drawn (found and
+        clicked in one step: the rows are drawn anew as the list changes)."""
+        self.wait.until(lambda b: b.execute_script(
+            "const row = [...document.querySelectorAll('.cycle-row')]"
+            ".find((r) => r.dataset.name === arguments[0]);"
+            "if (row) row.click(); return !!row;", name))
+
     def pick(self, name):
         self.search(name)
-        row = self.wait.until(
-            lambda b: b.find_element(By.CSS_SELECTOR, f".cycle-row[data-name='{name}']"))
-        row.click()
+        self.click_row(name)
         self.wait.until(lambda b: b.find_element(By.ID, "cycle-name").text == name)
+
+    def severity(self, name):
+        """The state the list shows for cycle name (read in one step: the
+        rows are drawn anew as the list changes), or None."""
+        return self.browser.execute_script(
+            "const row = [...document.querySelectorAll('.cycle-row')]"
+            ".find((r) => r.dataset.name === arguments[0]);"
+            "return row ? row.dataset.severity : null;", name)
 
     def fields(self):
         return self.browser.find_elements(By.CSS_SELECTOR, "#parameters input")
@@ -394,8 +408,7 @@ class PageTest(unittest.TestCase):
         blocks = changes.find_elements(By.TAG_NAME, "pre")
         self.assertEqual(len(blocks), 2)
         self.assertEqual(page.text_of("banner-cycles").count("(no block)"), 1)
-        page.wait.until(lambda b: b.find_element(
-            By.CSS_SELECTOR, ".cycle-row[data-name='PKT33']").get_attribute("data-severity") != "error")
+        page.wait.until(lambda b: page.severity("PKT33") not in (None, "error"))
         # The list kept its place.
         self.assertEqual(self.browser.execute_script(
             "return document.getElementById('cycle-list').scrollTop"), 60)
@@ -410,8 +423,7 @@ class RestartTest(unittest.TestCase):
         try:
             page.open(server.url)
             page.pick("DRL23")
-            self.assertEqual(browser.find_element(
-                By.CSS_SELECTOR, ".cycle-row[data-name='DRL23']").get_attribute("data-severity"), "ok")
+            self.assertEqual(page.severity("DRL23"), "ok")
             port = server.port
             self.assertEqual(server.stop(), 0)
             # Stopped: the page says so, and a cycle picked now is not
@@ -419,8 +431,7 @@ class RestartTest(unittest.TestCase):
             page.wait.until(lambda b: b.find_element(By.ID, "offline").is_displayed())
             self.assertIn("not answering", page.by_id("offline").text)
             page.search("DRL22")
-            page.wait.until(lambda b: b.find_element(
-                By.CSS_SELECTOR, ".cycle-row[data-name='DRL22']")).click()
+            page.click_row("DRL22")
             page.wait.until(lambda b: b.find_element(By.ID, "cycle-missing").is_displayed())
             self.assertIn("not answering", page.by_id("cycle-missing").text)
             self.assertFalse(page.by_id("cycle-detail").is_displayed())
@@ -429,12 +440,9 @@ class RestartTest(unittest.TestCase):
             replace_in_file(os.path.join(panel, "oem", "cycdrill.ini"), b"Anzp=7", b"Anzp=8")
             server = support.Server(OPTIONS, panel, port=port)
             page.search("DRL23")
-            page.wait.until(lambda b: b.find_element(
-                By.CSS_SELECTOR, ".cycle-row[data-name='DRL23']").get_attribute("data-severity")
-                == "error")
+            page.wait.until(lambda b: page.severity("DRL23") == "error")
             self.assertFalse(page.by_id("offline").is_displayed())
-            page.wait.until(lambda b: "789" in b.find_element(By.ID, "counts").text
-                            or "1 failing" not in b.find_element(By.ID, "counts").text)
+            self.assertIn("2 failing", page.by_id("counts").text)
         finally:
             browser.quit()
             server.stop()
@@ -450,9 +458,7 @@ class RestartTest(unittest.TestCase):
             server.stop()
             replace_in_file(os.path.join(panel, "oem", "cycdrill.ini"), b"Anzp=7", b"Anzp=8")
             server = support.Server(OPTIONS, panel, port=port)
-            page.wait.until(lambda b: b.find_element(
-                By.CSS_SELECTOR, ".cycle-row[data-name='DRL23']").get_attribute("data-severity")
-                == "error")
+            page.wait.until(lambda b: page.severity("DRL23") == "error")
             page.wait.until(lambda b: b.find_element(By.ID, "banner").is_displayed()
                             or b.find_element(By.ID, "offline").is_displayed())
         finally:
@@ -474,7 +480,7 @@ class LargePanelTest(unittest.TestCase):
             search = browser.find_element(By.ID, "search")
             search.send_keys("CYC09999")
             wait.until(lambda b: b.find_element(By.ID, "match-count").text == "1 of 10000 cycles")
-            browser.find_element(By.CSS_SELECTOR, ".cycle-row[data-name='CYC09999']").click()
+            Page(browser, 60).click_row("CYC09999")
             wait.until(lambda b: b.find_element(By.ID, "cycle-name").text == "CYC09999")
         finally:
             browser.quit()
