@@ -29,9 +29,9 @@ const std::vector<Rule> kRules = {
      "a description file that wizard.ini lists is in no folder (or only empty)"},
     {"T202", "listed-file-empty", Severity::kError,
      "a copy of a listed description file is empty, so the cycles only it held are gone"},
-    {"T203", "listed-name-case", Severity::kError,
-     "a listed name matches an existing file only in letter case (found on Windows, not on "
-     "Linux)"},
+    {"T203", "listed-name-case", Severity::kWarning,
+     "a listed name matches an existing file only in letter case, or a folder holds names "
+     "that differ only in letter case (the panel works; a portability warning)"},
     {"T204", "list-key-ignored", Severity::kWarning,
      "a wizard.ini key that looks like a list key but does not count"},
     {"T205", "file-not-listed", Severity::kWarning,
