@@ -59,27 +59,38 @@ bool EqualNoCase(const char* a, const char* b, size_t length) {
   return a[length] == '\0';
 }
 
-// The folders a call listed, so that a call that misses many names in one
-// folder (a wizard.ini of thousands of names, each looked for in five
-// folders) lists it once: per folder, a filter of the folded names of its
-// entries, which tells for sure when no entry can match.  The filters
-// hold only while the exports' lock is held by the thread that uses them
-// (one call; they are forgotten when the call ends), and are forgotten as
-// soon as the layer itself creates, renames or removes a file.  Outside
-// an export (the tool's own reading) nothing is kept.
+// The folders listed for a miss, so that many misses in one folder (a
+// wizard.ini of thousands of names, each looked for in five folders, or
+// the trace file looked for on every call) list it once: per folder, a
+// filter of the folded names of its entries, which tells for sure when no
+// entry can match.  A filter holds while the folder is unchanged (device,
+// inode, modification and change times); one of a folder changed less
+// than kSettledSeconds before its listing (a change within the same
+// time stamp could go unseen) holds only for the call that made it.  The
+// filters are used only by the thread that holds the exports' lock, and
+// forgotten whenever the layer itself creates, renames or removes a file.
+// Outside an export (the tool's own reading) nothing is kept.
 constexpr size_t kFolderFilters = 8;
 constexpr size_t kFilterFolderCapacity = 512;  // longer folder paths are listed every time
 constexpr size_t kFilterBits = 32768;
+constexpr time_t kSettledSeconds = 2;
 struct FolderFilter {
   bool used;
+  bool lasting;         // also for later calls while the folder is unchanged
+  unsigned generation;  // the call that listed it
+  dev_t device;
+  ino_t inode;
+  struct timespec modified, changed;
   char folder[kFilterFolderCapacity];
   unsigned char bits[kFilterBits / 8];
 };
 FolderFilter folderFilters[kFolderFilters];
 size_t nextFolderFilter = 0;
-// Depth of the exports' lock and its holder; written only by the holder.
+// Depth of the exports' lock, its holder and the number of its outermost
+// scopes so far; written only by the holder.
 std::atomic<int> exportDepth{0};
 std::atomic<pthread_t> exportHolder{};
+unsigned exportGeneration = 0;
 
 // Returns true when the calling thread holds the exports' lock.
 bool InsideExport() {
@@ -102,15 +113,25 @@ void FilterPositions(const char* name, size_t length, size_t* first, size_t* sec
   *second = static_cast<size_t>((hash >> 32) % kFilterBits);
 }
 
-// Returns the filter of folder, filled from its entries when the call has
-// none yet; null when none can be kept (outside an export, a long folder
-// path, a folder that cannot be listed).
-const FolderFilter* FilterOf(const char* folder) {
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Returns the filter of folder (whose stat is info), filled from its
+// entries when none holds; null when none can be kept (outside an export,
+// a long folder path, a folder that cannot be listed).
+const FolderFilter* FilterOf(const char* folder, const struct stat& info) {
   if (!InsideExport()) return nullptr;
   size_t folderLength = std::strlen(folder);
   if (folderLength >= kFilterFolderCapacity) return nullptr;
-  for (const FolderFilter& filter : folderFilters)
-    if (filter.used && std::strcmp(filter.folder, folder) == 0) return &filter;
+  for (FolderFilter& filter : folderFilters) {
+    if (!filter.used || std::strcmp(filter.folder, folder) != 0) continue;
+    if ((filter.lasting || filter.generation == exportGeneration) && filter.device == info.st_dev &&
+        filter.inode == info.st_ino && SameTime(filter.modified, info.st_mtim) &&
+        SameTime(filter.changed, info.st_ctim))
+      return &filter;
+    filter.used = false;  // the folder changed
+  }
   DIR* entries = ::opendir(folder);
   if (entries == nullptr) return nullptr;
   FolderFilter& filter = folderFilters[nextFolderFilter];
@@ -127,6 +148,14 @@ const FolderFilter* FilterOf(const char* folder) {
   }
   ::closedir(entries);
   std::memcpy(filter.folder, folder, folderLength + 1);
+  filter.device = info.st_dev;
+  filter.inode = info.st_ino;
+  filter.modified = info.st_mtim;
+  filter.changed = info.st_ctim;
+  filter.generation = exportGeneration;
+  const time_t now = std::time(nullptr);
+  filter.lasting =
+      info.st_mtim.tv_sec + kSettledSeconds < now && info.st_ctim.tv_sec + kSettledSeconds < now;
   filter.used = true;
   return &filter;
 }
@@ -146,8 +175,10 @@ bool MayHold(const FolderFilter& filter, const char* name, size_t length) {
 // bytes), the first in byte order when several do; false when none does.
 bool FindNoCase(const char* folder, const char* name, size_t length, char* found) {
   const char* listed = folder[0] != '\0' ? folder : ".";
-  if (const FolderFilter* filter = FilterOf(listed))
-    if (!MayHold(*filter, name, length)) return false;
+  struct stat info {};
+  if (InsideExport() && ::stat(listed, &info) == 0)
+    if (const FolderFilter* filter = FilterOf(listed, info))
+      if (!MayHold(*filter, name, length)) return false;
   DIR* entries = ::opendir(listed);
   if (entries == nullptr) return false;
   bool any = false;
@@ -219,6 +250,22 @@ bool ResolveCase(const char* mapped, char* resolved, bool lastMayBeMissing, bool
 // lastMayBeMissing, an existing folder).
 bool RetryInOtherCase(const char* mapped, char* resolved, bool lastMayBeMissing, bool* lastFound) {
   if (errno != ENOENT) return false;
+  // The common miss first: the folder of the last component exists under
+  // its own name, and its filter tells that no entry matches the name.
+  const char* slash = std::strrchr(mapped, '/');
+  if (InsideExport() && slash != nullptr && slash != mapped &&
+      static_cast<size_t>(slash - mapped) < kFilterFolderCapacity && slash[1] != '\0') {
+    char folder[kFilterFolderCapacity];
+    std::memcpy(folder, mapped, static_cast<size_t>(slash - mapped));
+    folder[slash - mapped] = '\0';
+    struct stat info {};
+    if (::stat(folder, &info) == 0 && S_ISDIR(info.st_mode))
+      if (const FolderFilter* filter = FilterOf(folder, info))
+        if (!MayHold(*filter, slash + 1, std::strlen(slash + 1))) {
+          *lastFound = false;
+          return false;
+        }
+  }
   if (!ResolveCase(mapped, resolved, lastMayBeMissing, lastFound)) return false;
   return std::strcmp(resolved, mapped) != 0;
 }
@@ -510,7 +557,7 @@ ExportLockScope::ExportLockScope()
   if (!held_) return;
   // The outermost scope of a call starts with no folder filters.
   if (exportDepth.load(std::memory_order_relaxed) == 0) {
-    ForgetFolderFilters();
+    ++exportGeneration;  // filters of the last call that were not lasting end
     exportHolder.store(::pthread_self(), std::memory_order_relaxed);
   }
   exportDepth.fetch_add(1, std::memory_order_relaxed);
