@@ -65,7 +65,7 @@ bool EqualNoCase(const char* a, const char* b, size_t length) {
 // filter of the folded names of its entries, which tells for sure when no
 // entry can match.  A filter holds while the folder is unchanged (device,
 // inode, modification and change times); one of a folder changed less
-// than kSettledSeconds before its listing (a change within the same
+// than kSettledMilliseconds before its listing (a change within the same
 // time stamp could go unseen) holds only for the call that made it.  The
 // filters are used only by the thread that holds the exports' lock, and
 // forgotten whenever the layer itself creates, renames or removes a file.
@@ -73,11 +73,13 @@ bool EqualNoCase(const char* a, const char* b, size_t length) {
 constexpr size_t kFolderFilters = 8;
 constexpr size_t kFilterFolderCapacity = 512;  // longer folder paths are listed every time
 constexpr size_t kFilterBits = 32768;
-constexpr time_t kSettledSeconds = 2;
+// (File times come from a coarse clock, a tick of 10 ms at most.)
+constexpr long long kSettledMilliseconds = 100;
 struct FolderFilter {
   bool used;
   bool lasting;         // also for later calls while the folder is unchanged
   unsigned generation;  // the call that listed it
+  long long checked;    // when the folder was last seen unchanged (CoarseMilliseconds)
   dev_t device;
   ino_t inode;
   struct timespec modified, changed;
@@ -113,6 +115,13 @@ void FilterPositions(const char* name, size_t length, size_t* first, size_t* sec
   *second = static_cast<size_t>((hash >> 32) % kFilterBits);
 }
 
+// Returns a monotonic time in milliseconds, read without a system call.
+long long CoarseMilliseconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -128,8 +137,10 @@ const FolderFilter* FilterOf(const char* folder, const struct stat& info) {
     if (!filter.used || std::strcmp(filter.folder, folder) != 0) continue;
     if ((filter.lasting || filter.generation == exportGeneration) && filter.device == info.st_dev &&
         filter.inode == info.st_ino && SameTime(filter.modified, info.st_mtim) &&
-        SameTime(filter.changed, info.st_ctim))
+        SameTime(filter.changed, info.st_ctim)) {
+      filter.checked = CoarseMilliseconds();
       return &filter;
+    }
     filter.used = false;  // the folder changed
   }
   DIR* entries = ::opendir(folder);
@@ -153,9 +164,14 @@ const FolderFilter* FilterOf(const char* folder, const struct stat& info) {
   filter.modified = info.st_mtim;
   filter.changed = info.st_ctim;
   filter.generation = exportGeneration;
-  const time_t now = std::time(nullptr);
-  filter.lasting =
-      info.st_mtim.tv_sec + kSettledSeconds < now && info.st_ctim.tv_sec + kSettledSeconds < now;
+  filter.checked = CoarseMilliseconds();
+  struct timespec clock {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &clock);
+  auto milliseconds = [](const struct timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  };
+  const long long settled = milliseconds(clock) - kSettledMilliseconds;
+  filter.lasting = milliseconds(info.st_mtim) < settled && milliseconds(info.st_ctim) < settled;
   filter.used = true;
   return &filter;
 }
@@ -168,6 +184,72 @@ bool MayHold(const FolderFilter& filter, const char* name, size_t length) {
   FilterPositions(name, length, &first, &second);
   return (filter.bits[first / 8] & (1u << (first % 8))) != 0 &&
          (filter.bits[second / 8] & (1u << (second % 8))) != 0;
+}
+
+// How long a filter seen unchanged is taken without looking at its folder
+// again.  Only names in another case depend on it (an exact name is always
+// opened first): one written into the folder meanwhile is found at most
+// this late.  It spares the misses of every call (dh.ini in the folders
+// before its own, the trace file) a system call each.
+constexpr long long kTrustMilliseconds = 1000;
+
+// Returns the filter of folder when it holds without a look at the folder.
+const FolderFilter* TrustedFilter(const char* folder) {
+  const long long now = CoarseMilliseconds();
+  for (const FolderFilter& filter : folderFilters)
+    if (filter.used && (filter.lasting || filter.generation == exportGeneration) &&
+        now - filter.checked < kTrustMilliseconds && std::strcmp(filter.folder, folder) == 0)
+      return &filter;
+  return nullptr;
+}
+
+// Returns true when the filters tell for sure that mapped, whose exact
+// open failed as missing, names nothing in any case: walking up from its
+// folder to the first one with a filter (first without any system call,
+// then looking at each folder), that folder holds no entry equal to the
+// component below it without case.
+bool SurelyMissing(const char* mapped) {
+  if (!InsideExport()) return false;
+  const char* end = mapped + std::strlen(mapped);
+  for (int look = 0; look < 2; ++look) {
+    const char* componentEnd = end;
+    for (const char* slash = componentEnd; slash > mapped;) {
+      --slash;
+      if (*slash != '/') continue;
+      const size_t folderLength = static_cast<size_t>(slash - mapped);
+      const char* component = slash + 1;
+      const size_t componentLength = static_cast<size_t>(componentEnd - component);
+      const bool dots = component[0] == '.' &&
+                        (componentLength == 1 || (componentLength == 2 && component[1] == '.'));
+      if (folderLength == 0 || folderLength >= kFilterFolderCapacity || componentLength == 0 ||
+          dots)
+        return false;
+      char folder[kFilterFolderCapacity];
+      std::memcpy(folder, mapped, folderLength);
+      folder[folderLength] = '\0';
+      const FolderFilter* filter = nullptr;
+      if (look == 0) {
+        filter = TrustedFilter(folder);
+      } else {
+        struct stat info {};
+        if (::stat(folder, &info) != 0) {
+          if (errno != ENOENT) return false;
+          componentEnd = slash;  // the folder is missing too: one level up
+          continue;
+        }
+        if (!S_ISDIR(info.st_mode)) return false;
+        filter = FilterOf(folder, info);
+        if (filter == nullptr) return false;
+      }
+      if (filter != nullptr) {
+        if (!MayHold(*filter, component, componentLength)) return true;
+        if (look == 1) return false;
+        break;  // it may be there: look at the folders themselves
+      }
+      componentEnd = slash;
+    }
+  }
+  return false;
 }
 
 // Returns true with the entry of folder ("" for the current one) that
@@ -250,21 +332,9 @@ bool ResolveCase(const char* mapped, char* resolved, bool lastMayBeMissing, bool
 // lastMayBeMissing, an existing folder).
 bool RetryInOtherCase(const char* mapped, char* resolved, bool lastMayBeMissing, bool* lastFound) {
   if (errno != ENOENT) return false;
-  // The common miss first: the folder of the last component exists under
-  // its own name, and its filter tells that no entry matches the name.
-  const char* slash = std::strrchr(mapped, '/');
-  if (InsideExport() && slash != nullptr && slash != mapped &&
-      static_cast<size_t>(slash - mapped) < kFilterFolderCapacity && slash[1] != '\0') {
-    char folder[kFilterFolderCapacity];
-    std::memcpy(folder, mapped, static_cast<size_t>(slash - mapped));
-    folder[slash - mapped] = '\0';
-    struct stat info {};
-    if (::stat(folder, &info) == 0 && S_ISDIR(info.st_mode))
-      if (const FolderFilter* filter = FilterOf(folder, info))
-        if (!MayHold(*filter, slash + 1, std::strlen(slash + 1))) {
-          *lastFound = false;
-          return false;
-        }
+  if (SurelyMissing(mapped)) {
+    *lastFound = false;
+    return false;
   }
   if (!ResolveCase(mapped, resolved, lastMayBeMissing, lastFound)) return false;
   return std::strcmp(resolved, mapped) != 0;
