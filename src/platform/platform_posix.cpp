@@ -563,6 +563,21 @@ bool RandomBytes(unsigned char* out, size_t count) {
   return true;
 }
 
+int ReadEnvironmentValue(const char* name, char* out, size_t capacity) {
+  if (capacity == 0) return 1;
+  out[0] = '\0';
+  const char* value = std::getenv(name);
+  if (value == nullptr) return -1;
+  const size_t length = std::strlen(value);
+  if (length >= capacity) return 1;
+  std::memcpy(out, value, length + 1);
+  return 0;
+}
+
+int SetEnvironmentValue(const char* name, const char* value) {
+  return value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+}
+
 namespace {
 // The code page 1252 tables of the Windows conversion (best fit included),
 // generated from it by scripts/generate-1252-table.sh.

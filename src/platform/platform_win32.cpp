@@ -70,6 +70,33 @@ RenameByHandle FindRenameByHandle() {
 }
 const RenameByHandle renameByHandle = FindRenameByHandle();
 
+// GetFileInformationByHandleEx (Windows Vista on), which reads only the
+// attributes asked for; null on Windows XP.  GetFileInformationByHandle,
+// the fallback, also asks the volume for its serial number, which costs
+// more than the open itself (under wine several hundred microseconds).
+using InformationByHandle = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+InformationByHandle FindInformationByHandle() {
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  FARPROC found =
+      kernel != nullptr ? ::GetProcAddress(kernel, "GetFileInformationByHandleEx") : nullptr;
+  return reinterpret_cast<InformationByHandle>(reinterpret_cast<void (*)()>(found));
+}
+const InformationByHandle informationByHandle = FindInformationByHandle();
+
+// Returns true with the attributes of the open file in *attributes.
+bool HandleAttributes(HANDLE handle, DWORD* attributes) {
+  if (informationByHandle != nullptr) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!informationByHandle(handle, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+    *attributes = tag.FileAttributes;
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return false;
+  *attributes = info.dwFileAttributes;
+  return true;
+}
+
 // Returns true when error is one that another program's replace or open
 // of the same file causes for a moment.
 bool Busy(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
@@ -106,11 +133,11 @@ int OpenDescriptor(const char* path, FileAccess access) {
   // Only a file on a disk holds a file text: a device (CON, NUL, COM1) or a
   // pipe reads as missing, as in the Linux layer; with noLink so does a
   // reparse point.  A file is emptied only once it passed these tests.
-  BY_HANDLE_FILE_INFORMATION info{};
+  DWORD attributes = 0;
   bool accepted = ::GetFileType(handle) == FILE_TYPE_DISK &&
-                  ::GetFileInformationByHandle(handle, &info) &&
-                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-                  (!access.noLink || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0);
+                  HandleAttributes(handle, &attributes) &&
+                  (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                  (!access.noLink || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0);
   if (accepted && access.truncate) accepted = ::SetEndOfFile(handle) != 0;
   // Untranslated: a "\n" the library writes stays one line-feed byte, and
   // a CR LF read stays two bytes.  The handle is not inherited by programs
@@ -261,6 +288,29 @@ bool RandomBytes(unsigned char* out, size_t count) {
       out[i + k] = static_cast<unsigned char>(value >> (8 * k));
   }
   return true;
+}
+
+int ReadEnvironmentValue(const char* name, char* out, size_t capacity) {
+  if (capacity == 0) return 1;
+  out[0] = '\0';
+  // The system's own block, not the C runtime's copy taken at its start.
+  // A value that is set but empty reads as 0 characters without an error.
+  const DWORD room = capacity > 0xFFFFu ? 0xFFFFu : static_cast<DWORD>(capacity);
+  ::SetLastError(ERROR_SUCCESS);
+  const DWORD length = ::GetEnvironmentVariableA(name, out, room);
+  if (length == 0) {
+    out[0] = '\0';
+    return ::GetLastError() == ERROR_ENVVAR_NOT_FOUND ? -1 : 0;
+  }
+  if (length >= room) {
+    out[0] = '\0';
+    return 1;
+  }
+  return 0;
+}
+
+int SetEnvironmentValue(const char* name, const char* value) {
+  return ::SetEnvironmentVariableA(name, value) ? 0 : -1;
 }
 
 int WideToAnsiLength(const TorvixWideChar* wide) {
