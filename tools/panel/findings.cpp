@@ -73,6 +73,16 @@ std::vector<std::string> OtherCaseNames(const fs::path& folder, const std::strin
   return names;
 }
 
+// True when folder has an entry of exactly that name (listed, since a
+// look-up by name finds one in another case on Windows).
+bool HoldsExactName(const fs::path& folder, const std::string& name) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename().string() == name) return true;
+  }
+  return false;
+}
+
 // True when name is one of the five configuration folders (in any case, as
 // Windows compares folder names).
 bool IsSearchFolder(const std::string& name) {
@@ -180,8 +190,7 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
       const fs::path folder = PortablePath(SearchPath(position, ""));
       for (const std::string& name : OtherCaseNames(folder, file.name)) {
         otherCase += (otherCase.empty() ? "" : ", ") + ShownPath(position, name);
-        std::error_code error;
-        if (fs::exists(folder / file.name, error) &&
+        if (HoldsExactName(folder, file.name) &&
             twins.find(FolderName(position)) == std::string::npos)
           twins += (twins.empty() ? "" : ", ") + std::string(FolderName(position));
       }
