@@ -11,8 +11,8 @@
 
 #include "panel/silent_loss.h"
 #include "support/file_text.h"
-#include "text/file_io.h"
 #include "support/tool_platform.h"
+#include "text/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +71,16 @@ std::vector<std::string> OtherCaseNames(const fs::path& folder, const std::strin
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// True when folder has an entry of exactly that name (listed, since a
+// look-up by name finds one in another case on Windows).
+bool HoldsExactName(const fs::path& folder, const std::string& name) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename().string() == name) return true;
+  }
+  return false;
 }
 
 // True when name is one of the five configuration folders (in any case, as
@@ -175,22 +185,28 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
     const int column =
         wizardText == nullptr ? 0 : ColumnOf(*wizardText, file.listedLine, file.name);
     std::string otherCase;
+    std::string twins;  // folders that hold the exact name as well
     for (int position = 0; position < kFolderCount; ++position) {
-      for (const std::string& name :
-           OtherCaseNames(PortablePath(SearchPath(position, "")), file.name)) {
+      const fs::path folder = PortablePath(SearchPath(position, ""));
+      for (const std::string& name : OtherCaseNames(folder, file.name)) {
         otherCase += (otherCase.empty() ? "" : ", ") + ShownPath(position, name);
+        if (HoldsExactName(folder, file.name) &&
+            twins.find(FolderName(position)) == std::string::npos)
+          twins += (twins.empty() ? "" : ", ") + std::string(FolderName(position));
       }
     }
     if (!otherCase.empty()) {
-      findings.push_back({"T203",
-                          listedIn,
-                          file.listedLine,
-                          column,
-                          "",
-                          "lists " + file.name + ", but " + otherCase +
-                              " differs from it in letter case only: Windows finds it, Linux "
-                              "does not; write the name exactly as the file is named",
-                          {}});
+      const std::string message =
+          twins.empty()
+              ? "lists " + file.name + ", but " + otherCase +
+                    " differs from it in letter case only: the library finds it on Windows and "
+                    "on Linux alike, but tools and file systems that compare names exactly do "
+                    "not; write the name exactly as the file is named"
+              : "lists " + file.name + ", and " + twins + " also holds " + otherCase +
+                    ", which differs from it in letter case only: Windows can hold only one of "
+                    "them (which one it finds depends on the copy), the library on Linux takes "
+                    "the exact name; keep one file under the listed name";
+      findings.push_back({"T203", listedIn, file.listedLine, column, "", message, {}});
     }
     if (file.folders.empty()) {
       findings.push_back({"T201",

@@ -62,12 +62,14 @@ const std::vector<Rule> kRules = {
      "no block changes (the library takes every cycle from the copies with text), but the copy may have been meant to hold cycles",
      "an empty oem\\cycmill.ini beside user\\cycmill.ini",
      "fill the copy, or remove it"},
-    {"T203", "listed-name-case", Severity::kError,
-     "a listed name matches an existing file only in letter case (found on Windows, not on "
-     "Linux)",
-     "found on Windows, not on Linux: the cycles are lost where names are compared in their case",
+    {"T203", "listed-name-case", Severity::kWarning,
+     "a listed name matches an existing file only in letter case, or a folder holds names "
+     "that differ only in letter case (the panel works; a portability warning)",
+     "the library finds the file on Windows and on Linux alike (on Linux the exact name first); "
+     "tools and file systems that compare names exactly do not, and of two such files Windows "
+     "keeps one",
      "INI_1=CycDrill.ini beside cycdrill.ini",
-     "write the name exactly as the file is named"},
+     "write the name exactly as the file is named; keep one file under the listed name"},
     {"T204", "list-key-ignored", Severity::kWarning,
      "a wizard.ini key that looks like a list key but does not count",
      "the file is not listed: an error when its cycles are lost (no other list names it)",
