@@ -9,6 +9,7 @@
 // genref's).  A further row times check on a description file of empty
 // sections at two sizes, to show that its time grows linearly.
 #include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -167,7 +168,11 @@ BENCHMARK(BM_Check)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
-BENCHMARK(BM_CheckEmptySections)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CheckEmptySections)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_PanelModel)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_CheckConversions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -262,10 +267,10 @@ int main(int argc, char** argv) {
       if (genrefMemory > 0 && checkMemory > 0) {
         const double memory = static_cast<double>(checkMemory) / static_cast<double>(genrefMemory);
         met = met && memory <= kMemoryTargetRatio;
-        std::printf("                              peak memory: genref %ld KB, check %ld KB, "
-                    "ratio %.2f %s\n",
-                    genrefMemory, checkMemory, memory,
-                    memory <= kMemoryTargetRatio ? "met" : "MISSED");
+        std::printf(
+            "                              peak memory: genref %ld KB, check %ld KB, "
+            "ratio %.2f %s\n",
+            genrefMemory, checkMemory, memory, memory <= kMemoryTargetRatio ? "met" : "MISSED");
       }
     }
   }

@@ -16,9 +16,9 @@
 #include "commands/check_report.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
-#include "support/file_text.h"
 #include "panel/panel_model.h"
 #include "panel/reference_check.h"
+#include "support/file_text.h"
 #include "support/tool_platform.h"
 
 namespace torvix::tool {
@@ -38,8 +38,7 @@ struct CheckOptions {
 
 // The findings of a baseline file as check writes it: one fingerprint a
 // line after a comment header; how often each stands.
-bool ReadBaseline(const std::string& path, std::map<std::string, int>* known,
-                  std::string* reason) {
+bool ReadBaseline(const std::string& path, std::map<std::string, int>* known, std::string* reason) {
   std::string text;
   if (!ReadFileText(path, &text, reason)) return false;
   std::istringstream lines(text);
@@ -218,9 +217,9 @@ int RunCheck(const CheckOptions& options, TraceSession& trace) {
   }
   report.findings = shown;
   // A run that writes a baseline accepts what it wrote.
-  report.exitStatus = report.Errors() > 0 || model.cycles.empty()           ? kExitFailed
-                      : options.strict && report.Warnings() > 0            ? kExitFailed
-                                                                           : kExitOk;
+  report.exitStatus = report.Errors() > 0 || model.cycles.empty() ? kExitFailed
+                      : options.strict && report.Warnings() > 0   ? kExitFailed
+                                                                  : kExitOk;
   if (!options.writeBaseline.empty()) report.exitStatus = kExitOk;
   if (options.format == "json") {
     PrintJson(report, std::cout);
@@ -247,7 +246,9 @@ Command AddCheckCommand(CLI::App& tool) {
       "Convert every cycle the configuration describes, as reference generation does (NAME()) "
       "and as a panel does (NAME(1,2,...) with Anzp values), and print a table: cycle, both "
       "statuses, status name, description and mask-definition file with their lines; then "
-      "every finding as FILE:LINE:COL: severity: message [rule] with its source line and a caret. A line \"; torvix: ignore T303\" before a finding's line silences that rule there. An error is a block that is "
+      "every finding as FILE:LINE:COL: severity: message [rule] with its source line and a caret. "
+      "A line \"; torvix: ignore T303\" before a finding's line silences that rule there. An error "
+      "is a block that is "
       "wrong or missing at the panel, a warning what may change a result unnoticed. Exit "
       "status 1 when there is an error (with --strict also a warning), 2 when there is no "
       "wizard.ini.");

@@ -262,11 +262,12 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
       }
       const std::string lost = LostCyclesOfFile(config, name);
       const std::string why =
-          noEquals ? "the line " + line + " has no \"=\", so the library takes no list entry from it"
-                   : "the key " + key +
-                         " does not count: the library takes only keys that hold INI_ in upper "
-                         "case with nothing but digits after their first underscore (INI_1, "
-                         "INI_2, ...)";
+          noEquals
+              ? "the line " + line + " has no \"=\", so the library takes no list entry from it"
+              : "the key " + key +
+                    " does not count: the library takes only keys that hold INI_ in upper "
+                    "case with nothing but digits after their first underscore (INI_1, "
+                    "INI_2, ...)";
       // The literal fix: the key in upper case when that counts.
       std::string upperKey = Upper(key);
       const std::size_t underscore = upperKey.find('_');
@@ -275,8 +276,9 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
           upperKey.find_first_not_of("0123456789", underscore + 1) == std::string::npos;
       const std::string fix = noEquals      ? "write " + key + "=" + name
                               : upperCounts ? "write " + upperKey + " for " + key
-                                            : std::string("write the key as INI_ and digits, "
-                                                          "e.g. INI_9");
+                                            : std::string(
+                                                  "write the key as INI_ and digits, "
+                                                  "e.g. INI_9");
       Finding finding{"T204",
                       PanelFile(wizard.shown),
                       body.number,
@@ -316,8 +318,7 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
         other = other || EqualNoCase(name, config_file);
       std::string text;
       if (other || IsListed(config, name) || explained.count(Upper(name)) != 0 ||
-          !ReadLibraryText(SearchPath(position, name), &text) ||
-          !HoldsDescriptions(text)) {
+          !ReadLibraryText(SearchPath(position, name), &text) || !HoldsDescriptions(text)) {
         continue;
       }
       findings.push_back({"T205",
