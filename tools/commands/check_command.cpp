@@ -82,7 +82,8 @@ bool ReadCheckConfig(const std::string& path, const std::string& folder, CheckOp
     if (key == "baseline" && options->baseline.empty() && !value.empty()) {
       options->baseline = (PathOf(folder) / PathOf(value)).string();
     }
-    if (key == "strict" && (EqualNoCase(value, "yes") || EqualNoCase(value, "true") || value == "1"))
+    if (key == "strict" &&
+        (EqualNoCase(value, "yes") || EqualNoCase(value, "true") || value == "1"))
       options->strict = true;
   }
   return true;
@@ -204,8 +205,7 @@ int RunCheck(CheckOptions options, TraceSession& trace) {
   const bool named = !options.config.empty();
   const std::string config = named ? options.config : kConfigFile;
   if (named || FileExists(config.c_str()) >= 0) {
-    const std::string folder =
-        named ? PathOf(config).parent_path().string() : std::string("..");
+    const std::string folder = named ? PathOf(config).parent_path().string() : std::string("..");
     std::string reason;
     if (!ReadCheckConfig(config, folder, &options, &reason)) {
       std::cerr << "torvix: " << (named ? config : std::string("torvix-check.ini of the panel"))

@@ -409,7 +409,39 @@ std::vector<Finding> DescriptionKeyFindings(const PanelConfig& config, const Cyc
       for (const DescriptionKey& each : keys) {
         if (each.name == known->name) read = &each;
       }
-      if (read == nullptr || !read->found || read->line != number) continue;
+      if (read == nullptr) continue;
+      // A later line of a key that another line decides: never read.
+      if (read->line != 0 && read->line != number) {
+        const std::string value = UncutValue(line);
+        if (value == read->value) continue;
+        findings.push_back(
+            MakeFinding("T307", shown, number, column, cycle.name,
+                        std::string(known->name) + " stands in line " + std::to_string(read->line) +
+                            " already: the library reads only the first " + known->name +
+                            " line of a section (" + known->name + " = " + read->value +
+                            "), so this one (" + value + ") is never read; remove one of them",
+                        "remove one of the two " + std::string(known->name) + " lines"));
+        continue;
+      }
+      if (!read->found) continue;
+      // A number the library reads as 0: it has no leading digits.
+      const bool number_ = std::string(known->name) == "Version" ||
+                           std::string(known->name) == "Code_typ" ||
+                           std::string(known->name) == "Anzp";
+      if (number_) {
+        std::size_t at = read->value.find_first_not_of(" \t");
+        if (at != std::string::npos && (read->value[at] == '+' || read->value[at] == '-')) ++at;
+        if (at == std::string::npos || at >= read->value.size() ||
+            !std::isdigit(static_cast<unsigned char>(read->value[at]))) {
+          findings.push_back(MakeFinding(
+              "T308", shown, number, column, cycle.name,
+              std::string(known->name) + " = " + read->value +
+                  " is no number: the library reads it as 0; write the number in digits",
+              "write the number in digits"));
+        }
+        continue;
+      }
+      if (read->line != number) continue;
       const std::string meant = UncutValue(Trim(whole[i].text));
       if (meant.size() <= read->value.size() ||
           meant.compare(0, read->value.size(), read->value) != 0)
