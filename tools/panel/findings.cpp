@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "support/file_text.h"
-#include "text/file_io.h"
 #include "support/tool_platform.h"
+#include "text/file_io.h"
 
 namespace fs = std::filesystem;
 

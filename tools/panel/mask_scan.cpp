@@ -110,10 +110,10 @@ CallVariant VariantOf(const std::string& callText) {
 
 // The library's cycle call over text, recorded into *scan; its status.
 StatusCode RunWalk(const MaskText& text, const MaskRequest& request, int anzp, MaskScan* scan) {
-  Field empty("", kStringCapacity), mname(request.mname, kMnameCapacity),
-      dir("", kDirCapacity), dname("", kDnameCapacity), output(request.output, kOutputCapacity);
-  CycleDescription description{empty.get(), mname.get(), dir.get(), dname.get(), output.get(),
-                               request.version, anzp, 0};
+  Field empty("", kStringCapacity), mname(request.mname, kMnameCapacity), dir("", kDirCapacity),
+      dname("", kDnameCapacity), output(request.output, kOutputCapacity);
+  CycleDescription description{empty.get(),  mname.get(),     dir.get(), dname.get(),
+                               output.get(), request.version, anzp,      0};
   const std::string callText = CallTextOf(request);
   const CallVariant variant = VariantOf(callText);
   *scan = MaskScan();
@@ -195,8 +195,8 @@ MaskScan ScanMaskLines(const MaskText& text, const MaskRequest& request) {
   }
   ReadMarkerName(request, marker, &scan);
   if (scan.headerLine == 0) {
-    const std::size_t after = scan.endLine != 0 ? static_cast<std::size_t>(scan.endLine)
-                                                : text.lines.size();
+    const std::size_t after =
+        scan.endLine != 0 ? static_cast<std::size_t>(scan.endLine) : text.lines.size();
     scan.otherCaseHeaderLine = OtherCaseLine(text, after, Upper(scan.headerText));
   }
   scan.stringPieces = TemplatePieces(scan.templateText);

@@ -18,6 +18,7 @@
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix::tool {
 namespace {
@@ -331,7 +332,20 @@ std::string ExtractCycleName(const std::string& line) { return AnalyseLine(line)
 LineReading AnalyseLine(const std::string& line) {
   LineReading reading;
   LineAnalysis analysis{};
-  reading.status = AnalyseCycleLine(line.c_str(), &analysis);
+  // The analysis tells where the argument text it takes ends.
+  struct Seen {
+    const char* line;
+    std::size_t* end;
+  } seen{line.c_str(), &reading.argumentsEnd};
+  const auto record = [](void* context, const WalkReport& report) {
+    const Seen& where = *static_cast<const Seen*>(context);
+    if (report.step == WalkStep::kValueText)
+      *where.end = static_cast<std::size_t>(report.at - where.line) + report.length;
+  };
+  {
+    WalkObserverScope observer(record, &seen);
+    reading.status = AnalyseCycleLine(line.c_str(), &analysis);
+  }
   if (reading.status != TORVIX_STATUS_OK) return reading;
   reading.callText = analysis.callText;
   reading.cycleName = analysis.cycleName;

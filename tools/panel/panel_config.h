@@ -134,6 +134,9 @@ struct LineReading {
   StatusCode status = TORVIX_STATUS_OK;  // non-zero: the conversion ends with it at once
   std::string callText;                  // the normalised call, e.g. "N10 CYC12(1,2)"
   std::string cycleName;                 // the cycle name looked up, e.g. "CYC12"
+  // Where the argument text that the call text takes ends in the line: at
+  // its ";" comment, the line end or the end; npos without arguments.
+  std::size_t argumentsEnd = std::string::npos;
 };
 LineReading AnalyseLine(const std::string& line);
 

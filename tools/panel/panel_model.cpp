@@ -12,14 +12,13 @@
 #include <sstream>
 #include <utility>
 
-#include "support/file_text.h"
-#include "text/text_ops.h"
-#include "support/library_calls.h"
 #include "panel/reference_check.h"
+#include "support/file_text.h"
+#include "support/library_calls.h"
 #include "support/status_text.h"
+#include "text/text_ops.h"
 
 namespace torvix::tool {
-
 
 namespace {
 
