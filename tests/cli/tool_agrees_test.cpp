@@ -181,9 +181,9 @@ LibraryWalk WalkOf(const char* descriptionText, const std::string& section, cons
   CycleDescription description{fields[0], fields[1], fields[2], fields[3], fields[4], 0, 0, 0};
   LineAnalysis analysis{};
   EXPECT_EQ(AnalyseCycleLine((section + "()").c_str(), &analysis), TORVIX_STATUS_OK);
-  EXPECT_EQ(ReadDescriptionFields(descriptionText, "cyc.ini", analysis.cycleName, &description,
-                                  nullptr),
-            TORVIX_STATUS_OK);
+  EXPECT_EQ(
+      ReadDescriptionFields(descriptionText, "cyc.ini", analysis.cycleName, &description, nullptr),
+      TORVIX_STATUS_OK);
   const CallVariant variant = CallVariantOf(callText.c_str() + callText.find('('));
   WalkSeen seen{maskText, &walk};
   WalkObserverScope observer(SeeStep, &seen);
@@ -224,6 +224,48 @@ int StepNumber(const Explanation& explanation, const std::string& title,
 // A line's position in explain's words: "FILE:LINE: " (or "FILE line LINE: ").
 const char kPlace[] = R"((?::| line )(\d+): )";
 
+// Expects explain and show to say of line (a call of the cycle of section)
+// what the library does with the description text and the mask text.
+void ExpectAgreement(const PanelModel& model, TraceSession& trace, const std::string& description,
+                     const std::string& mask, const std::string& section, const std::string& line,
+                     const std::string& where) {
+  const CycleModel* cycle = model.FindCycle(AnalyseLine(section + "()").cycleName);
+  ASSERT_NE(cycle, nullptr) << where;
+  const LibraryWalk walk =
+      WalkOf(description.c_str(), section, mask.c_str(), AnalyseLine(line).callText);
+  const Explanation explanation = ExplainLine(model, line, trace);
+  // The status and block of the library's conversion.
+  const Conversion conversion = ConvertLine(line, nullptr, false);
+  EXPECT_EQ(explanation.status, conversion.status) << where;
+  EXPECT_EQ(explanation.block, conversion.block) << where;
+  if (conversion.status == TORVIX_STATUS_OK) {
+    EXPECT_EQ(walk.status, conversion.status) << where;
+  }
+  // The marker line and the DEF count.
+  if (walk.marker == 0) {
+    EXPECT_EQ(StepNumber(explanation, "mask", std::string("marker .*") + kPlace), -1) << where;
+    return;
+  }
+  EXPECT_EQ(StepNumber(explanation, "mask", std::string("^marker .*") + kPlace), walk.marker)
+      << where;
+  EXPECT_EQ(StepNumber(explanation, "mask", R"(^(\d+) DEF variables counted)"), walk.count)
+      << where;
+  if (line.find("()") != std::string::npos) {
+    int counted = 0;
+    for (const MaskParameter& parameter : cycle->mask.scan.parameters)
+      counted += parameter.counted ? 1 : 0;
+    EXPECT_EQ(counted, walk.count) << where << ": show's counted parameters";
+  }
+  // The header and template lines, where the walk goes past the count.
+  if (walk.status == TORVIX_STATUS_DEF_COUNT_MISMATCH) return;
+  EXPECT_EQ(StepNumber(explanation, "output block", std::string("^header .*") + kPlace),
+            walk.header == 0 ? -1 : walk.header)
+      << where;
+  EXPECT_EQ(StepNumber(explanation, "output block", std::string("^template .*") + kPlace),
+            walk.templateLine == 0 ? -1 : walk.templateLine)
+      << where;
+}
+
 TEST(ToolAgreesWithLibrary, OnEveryCycleOfGeneratedPanels) {
   const fs::path root = fs::temp_directory_path() / "torvix_tool_agrees";
   for (std::uint32_t seed : {1u, 2u, 3u}) {
@@ -239,52 +281,46 @@ TEST(ToolAgreesWithLibrary, OnEveryCycleOfGeneratedPanels) {
       masks[file] = LibraryText(root / "data/m" / ("m" + std::to_string(file) + ".com"));
     for (std::size_t i = 0; i < cycles.size(); ++i) {
       const GeneratedCycle& generated = cycles[i];
-      const CycleModel* cycle = model.FindCycle(AnalyseLine(generated.section + "()").cycleName);
-      ASSERT_NE(cycle, nullptr) << generated.section;
       std::string values;
       for (int v = 1; v <= generated.anzp; ++v) values += (v > 1 ? "," : "") + std::to_string(v);
       for (const std::string& line :
            {generated.section + "()", generated.section + "(" + values + ")"}) {
-        const std::string where = "seed " + std::to_string(seed) + ": " + line;
-        const LibraryWalk walk = WalkOf(description.c_str(), generated.section,
-                                        masks[i % 3].c_str(), AnalyseLine(line).callText);
-        const Explanation explanation = ExplainLine(model, line, trace);
-        // The status and block of the library's conversion.
-        const Conversion conversion = ConvertLine(line, nullptr, false);
-        EXPECT_EQ(explanation.status, conversion.status) << where;
-        EXPECT_EQ(explanation.block, conversion.block) << where;
-        if (conversion.status == TORVIX_STATUS_OK) {
-          EXPECT_EQ(walk.status, conversion.status) << where;
-        }
-        // The marker line and the DEF count.
-        if (walk.marker == 0) {
-          EXPECT_EQ(StepNumber(explanation, "mask", std::string("marker .*") + kPlace), -1)
-              << where;
-          continue;
-        }
-        EXPECT_EQ(StepNumber(explanation, "mask", std::string("^marker .*") + kPlace),
-                  walk.marker)
-            << where;
-        EXPECT_EQ(StepNumber(explanation, "mask", R"(^(\d+) DEF variables counted)"), walk.count)
-            << where;
-        if (line.find("()") != std::string::npos) {
-          int counted = 0;
-          for (const MaskParameter& parameter : cycle->mask.scan.parameters)
-            counted += parameter.counted ? 1 : 0;
-          EXPECT_EQ(counted, walk.count) << where << ": show's counted parameters";
-        }
-        // The header and template lines, where the walk goes past the count.
-        if (walk.status == TORVIX_STATUS_DEF_COUNT_MISMATCH) continue;
-        EXPECT_EQ(StepNumber(explanation, "output block", std::string("^header .*") + kPlace),
-                  walk.header == 0 ? -1 : walk.header)
-            << where;
-        EXPECT_EQ(StepNumber(explanation, "output block", std::string("^template .*") + kPlace),
-                  walk.templateLine == 0 ? -1 : walk.templateLine)
-            << where;
+        ExpectAgreement(model, trace, description, masks[i % 3], generated.section, line,
+                        "seed " + std::to_string(seed) + ": " + line);
       }
     }
   }
   fs::remove_all(root);
+}
+
+// A copy of the example panel in a fresh folder.
+fs::path CopyOfExamplePanel(const std::string& name) {
+  const fs::path copy = fs::temp_directory_path() / name;
+  fs::remove_all(copy);
+  fs::copy(TORVIX_EXAMPLE_PANEL, copy, fs::copy_options::recursive);
+  return copy;
+}
+
+// A tab between a DEF variable's version parenthesis and its "=", as a
+// hand edit leaves it in line 11 of the example panel's drilling.com.
+TEST(ToolAgreesWithLibrary, OnAPlantedTab) {
+  const fs::path copy = CopyOfExamplePanel("torvix_tool_tab");
+  const fs::path maskPath = copy / "data/drill/drilling.com";
+  std::string mask = LibraryText(maskPath);
+  const std::string written = "DEF DP=(R//-3/";
+  ASSERT_NE(mask.find(written), std::string::npos);
+  mask.replace(mask.find(written), written.size(), "DEF DP(2)\t=(R//-3/");
+  std::ofstream(maskPath, std::ios::binary) << mask;
+  WorkingFolder folder(copy.string());
+  ASSERT_TRUE(folder.ok());
+  TraceSession trace(false);
+  CleanupAllDllMemory();
+  const PanelModel model = ReadPanelModel();
+  const std::string description = LibraryText(copy / "oem/cycdrill.ini");
+  for (const std::string line : {"DRL21()", "N10 DRL21(1,2,3,4,5)"})
+    ExpectAgreement(model, trace, description, mask, "DRL21", line, line);
+  CleanupAllDllMemory();
+  fs::remove_all(copy);
 }
 
 // What convert's note says the block drops is what the library's call text
@@ -306,9 +342,7 @@ const DropCase kDropCases[] = {
 };
 
 TEST(ToolAgreesWithLibrary, OnWhatTheBlockDrops) {
-  const fs::path copy = fs::temp_directory_path() / "torvix_tool_drops";
-  fs::remove_all(copy);
-  fs::copy(TORVIX_EXAMPLE_PANEL, copy, fs::copy_options::recursive);
+  const fs::path copy = CopyOfExamplePanel("torvix_tool_drops");
   WorkingFolder folder(copy.string());
   ASSERT_TRUE(folder.ok());
   for (const DropCase& row : kDropCases) {

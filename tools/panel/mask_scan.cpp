@@ -156,12 +156,7 @@ void ReadMarkerName(const MaskRequest& request, const std::string& marker, MaskS
 
 }  // namespace
 
-int MaskText::LineAt(std::size_t offset) const {
-  const auto after = std::upper_bound(
-      lines.begin(), lines.end(), offset,
-      [](std::size_t value, const NumberedLine& line) { return value < line.offset; });
-  return after == lines.begin() ? 1 : std::prev(after)->number;
-}
+int MaskText::LineAt(std::size_t offset) const { return tool::LineAt(lines, offset); }
 
 MaskText IndexMaskText(const std::string& text) {
   MaskText indexed;

@@ -4,6 +4,7 @@
 // file and line of a section, a key or a list entry.
 #include "panel/panel_config.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <set>
@@ -66,19 +67,39 @@ std::size_t FindHeader(const std::vector<NumberedLine>& lines, const std::string
   return lines.size();
 }
 
-// The index of the line that decides key in the section whose header is at
-// index header: its first key line, or lines.size() when none comes before
-// the section's end.
-std::size_t FindKey(const std::vector<NumberedLine>& lines, std::size_t header,
-                    const std::string& key) {
-  const std::string wanted = Upper(key);
-  for (std::size_t i = header + 1; i < lines.size(); ++i) {
-    const std::string line = Trim(lines[i].text);
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') break;
-    if (Trim(Upper(line.substr(0, line.find('=')))) == wanted) return i;
-  }
-  return lines.size();
+// The lines at which the library's INI reader decides the lookups of keys
+// in the first section named section of text, as it reports them: the
+// section's header line first, then each key's key line (0 where none
+// decides).
+std::vector<int> DecidingLines(const std::string& text, const std::string& section,
+                               const char* const* keys, int count) {
+  std::vector<int> lines(static_cast<std::size_t>(count) + 1, 0);
+  struct Seen {
+    const std::string* text;
+    std::vector<NumberedLine> numbered;
+    const char* const* keys;
+    int count;
+    std::vector<int>* lines;
+  } seen{&text, SplitLines(text, kIniLineLimit), keys, count, &lines};
+  const auto record = [](void* context, const WalkReport& report) {
+    const Seen& where = *static_cast<const Seen*>(context);
+    const int line =
+        LineAt(where.numbered, static_cast<std::size_t>(report.at - where.text->c_str()));
+    if (report.step == WalkStep::kSectionHeader) (*where.lines)[0] = line;
+    if (report.step != WalkStep::kKeyLine) return;
+    for (int k = 0; k < where.count; ++k)
+      if (report.name == where.keys[k]) (*where.lines)[static_cast<std::size_t>(k) + 1] = line;
+  };
+  std::vector<IniKeyLookup> lookups;
+  std::vector<std::vector<char>> values(static_cast<std::size_t>(count),
+                                        std::vector<char>(kDescriptionValueCapacity, '\0'));
+  for (int k = 0; k < count; ++k)
+    lookups.push_back(
+        {keys[k], values[static_cast<std::size_t>(k)].data(), 0, false, TORVIX_STATUS_OK, false});
+  WalkObserverScope observer(record, &seen);
+  ReadIniValues(section.c_str(), lookups.data(), count, kDescriptionValueCapacity, kHeldTextName,
+                text.c_str(), nullptr);
+  return lines;
 }
 
 // Adds the description files that the library lists, each with the
@@ -267,17 +288,19 @@ StatusCode ReadIniText(const std::string& text, const std::string& section, cons
 }
 
 int SectionLine(const std::string& text, const std::string& section) {
-  const std::vector<NumberedLine> lines = SplitLines(text, kIniLineLimit);
-  const std::size_t header = FindHeader(lines, Upper(section));
-  return header == lines.size() ? 0 : lines[header].number;
+  return DecidingLines(text, section, nullptr, 0)[0];
 }
 
 int KeyLine(const std::string& text, const std::string& section, const std::string& key) {
-  const std::vector<NumberedLine> lines = SplitLines(text, kIniLineLimit);
-  const std::size_t header = FindHeader(lines, Upper(section));
-  if (header == lines.size()) return 0;
-  const std::size_t found = FindKey(lines, header, key);
-  return found == lines.size() ? 0 : lines[found].number;
+  const char* const keys[] = {key.c_str()};
+  return DecidingLines(text, section, keys, 1)[1];
+}
+
+int LineAt(const std::vector<NumberedLine>& lines, std::size_t offset) {
+  const auto after = std::upper_bound(
+      lines.begin(), lines.end(), offset,
+      [](std::size_t value, const NumberedLine& line) { return value < line.offset; });
+  return after == lines.begin() ? 1 : std::prev(after)->number;
 }
 
 std::vector<SectionHeader> SectionHeaders(const std::string& text) {
@@ -369,13 +392,10 @@ std::vector<int> DescriptionKeyLines(const CycleSection& cycle, const char* cons
                                      int count) {
   std::vector<int> found(static_cast<std::size_t>(count), 0);
   if (cycle.sourceIndex < 0) return found;
-  const std::vector<NumberedLine> lines = SplitLines(cycle.sectionText, kIniLineLimit);
-  const std::size_t header = FindHeader(lines, Upper(cycle.lookupName));
-  if (header == lines.size()) return found;
+  const std::vector<int> lines = DecidingLines(cycle.sectionText, cycle.lookupName, keys, count);
   for (int i = 0; i < count; ++i) {
-    const std::size_t key = FindKey(lines, header, keys[i]);
-    if (key != lines.size())
-      found[static_cast<std::size_t>(i)] = cycle.sectionLine + lines[key].number - 1;
+    const int line = lines[static_cast<std::size_t>(i) + 1];
+    if (line != 0) found[static_cast<std::size_t>(i)] = cycle.sectionLine + line - 1;
   }
   return found;
 }

@@ -37,6 +37,10 @@ struct NumberedLine {
 // characters as the library's line reader cuts them.
 std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit);
 
+// The number of the line of lines (SplitLines of a text) in which offset
+// lies.
+int LineAt(const std::vector<NumberedLine>& lines, std::size_t offset);
+
 // text without the library's whitespace at both ends.
 std::string Trim(const std::string& text);
 
