@@ -15,6 +15,8 @@
 #include "config/search_order.h"
 #include "config/wizard_names.h"
 #include "interface/convert_driver.h"
+#include "reference/reference_generation.h"
+#include "reference/section_name_scan.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
@@ -142,13 +144,22 @@ void ReadListedFiles(PanelConfig* config) {
 // any case: seen holds the upper-case calls so far), as reference
 // generation collects them.
 void ScanSections(const std::string& text, std::set<std::string>* seen, PanelConfig* config) {
-  for (const NumberedLine& raw : SplitLines(text, kBodyLineLimit)) {
-    const std::string line = Trim(raw.text);
-    const std::size_t close = line.find(']');
-    if (line.empty() || line[0] != '[' || close == std::string::npos) continue;
-    const std::string call = Trim(line.substr(1, close - 1) + "()");
-    if (call.empty() || call[0] == ';') continue;
-    if (!seen->insert(Upper(call)).second) continue;
+  // The library's scan hands over each call NAME() it collects.
+  std::vector<std::string> calls;
+  std::vector<char> line(kScanLineCapacity, '\0'), section(kScanLineCapacity, '\0');
+  ScanSectionNames(
+      text.c_str(), line.data(), section.data(),
+      [](void* context, char* call) -> StatusCode {
+        static_cast<std::vector<std::string>*>(context)->push_back(call);
+        return TORVIX_STATUS_OK;
+      },
+      &calls);
+  for (const std::string& collected : calls) {
+    // The list holds each name once, in any case.  A name that begins
+    // with ";" is no cycle call: its conversion ends at the line analysis.
+    if (!seen->insert(Upper(collected)).second) continue;
+    const std::string call = Trim(collected);
+    if (call[0] == ';') continue;
     CycleSection cycle;
     cycle.name = Trim(call.substr(0, call.size() - 2));
     cycle.line = call;
