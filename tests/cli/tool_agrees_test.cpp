@@ -270,7 +270,7 @@ TEST(ToolAgreesWithLibrary, OnEveryCycleOfGeneratedPanels) {
   const fs::path root = fs::temp_directory_path() / "torvix_tool_agrees";
   for (std::uint32_t seed : {1u, 2u, 3u}) {
     const std::vector<GeneratedCycle> cycles = WritePanel(root, 40, seed);
-    WorkingFolder folder(root.string());
+    const WorkingFolder folder(root.string());
     ASSERT_TRUE(folder.ok());
     TraceSession trace(false);
     CleanupAllDllMemory();
@@ -311,15 +311,17 @@ TEST(ToolAgreesWithLibrary, OnAPlantedTab) {
   ASSERT_NE(mask.find(written), std::string::npos);
   mask.replace(mask.find(written), written.size(), "DEF DP(2)\t=(R//-3/");
   std::ofstream(maskPath, std::ios::binary) << mask;
-  WorkingFolder folder(copy.string());
-  ASSERT_TRUE(folder.ok());
-  TraceSession trace(false);
-  CleanupAllDllMemory();
-  const PanelModel model = ReadPanelModel();
-  const std::string description = LibraryText(copy / "oem/cycdrill.ini");
-  for (const std::string line : {"DRL21()", "N10 DRL21(1,2,3,4,5)"})
-    ExpectAgreement(model, trace, description, mask, "DRL21", line, line);
-  CleanupAllDllMemory();
+  {
+    WorkingFolder folder(copy.string());
+    ASSERT_TRUE(folder.ok());
+    TraceSession trace(false);
+    CleanupAllDllMemory();
+    const PanelModel model = ReadPanelModel();
+    const std::string description = LibraryText(copy / "oem/cycdrill.ini");
+    for (const std::string line : {"DRL21()", "N10 DRL21(1,2,3,4,5)"})
+      ExpectAgreement(model, trace, description, mask, "DRL21", line, line);
+    CleanupAllDllMemory();
+  }
   fs::remove_all(copy);
 }
 
@@ -343,20 +345,22 @@ const DropCase kDropCases[] = {
 
 TEST(ToolAgreesWithLibrary, OnWhatTheBlockDrops) {
   const fs::path copy = CopyOfExamplePanel("torvix_tool_drops");
-  WorkingFolder folder(copy.string());
-  ASSERT_TRUE(folder.ok());
-  for (const DropCase& row : kDropCases) {
-    CleanupAllDllMemory();
-    const Conversion conversion = ConvertLine(row.line, nullptr, false);
-    const DroppedText dropped = FindDropped(row.line, conversion.block);
-    EXPECT_EQ(dropped.code, row.code) << row.why;
-    EXPECT_EQ(dropped.comment, row.comment) << row.why;
-    // The block holds no code that the note says it drops.
-    if (!dropped.code.empty()) {
-      EXPECT_EQ(conversion.block.find(dropped.code), std::string::npos) << row.why;
+  {
+    WorkingFolder folder(copy.string());
+    ASSERT_TRUE(folder.ok());
+    for (const DropCase& row : kDropCases) {
+      CleanupAllDllMemory();
+      const Conversion conversion = ConvertLine(row.line, nullptr, false);
+      const DroppedText dropped = FindDropped(row.line, conversion.block);
+      EXPECT_EQ(dropped.code, row.code) << row.why;
+      EXPECT_EQ(dropped.comment, row.comment) << row.why;
+      // The block holds no code that the note says it drops.
+      if (!dropped.code.empty()) {
+        EXPECT_EQ(conversion.block.find(dropped.code), std::string::npos) << row.why;
+      }
     }
+    CleanupAllDllMemory();
   }
-  CleanupAllDllMemory();
   fs::remove_all(copy);
 }
 
