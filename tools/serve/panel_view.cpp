@@ -376,11 +376,12 @@ json PanelView::Source(int id) const {
   std::string reason;
   json answer = {{"id", id}, {"path", JsonText(shown)}, {"lines", json::array()},
                  {"reason", nullptr}, {"cut", false}};
-  if (!ReadFileText(path, &text, &reason)) {
-    answer["reason"] = JsonText(reason);
+  // Step: the text as the library reads it (a name in another letter case
+  // found as it finds it); without one, why not.
+  if (!ReadLibraryText(path, &text)) {
+    answer["reason"] = JsonText(ReadFileText(path, &text, &reason) ? "is empty" : reason);
     return answer;
   }
-  if (text.rfind(kByteOrderMark, 0) == 0) text.erase(0, kByteOrderMarkLength);
   if (text.size() > kSourceLimit) {
     text.resize(kSourceLimit);
     answer["cut"] = true;
