@@ -428,7 +428,13 @@ json PanelView::Explain(const std::string& line) const {
   for (const ExplainStep& step : explanation.steps) {
     json lines = json::array();
     for (const std::string& text : step.lines) lines.push_back(JsonText(text));
-    steps.push_back({{"step", JsonText(step.title)}, {"lines", lines}});
+    json places = json::array();
+    for (const ExplainPlace& place : step.places) {
+      places.push_back({{"line", place.line},
+                        {"position", Position(place.file, place.fileLine)},
+                        {"source", SourcePlace(model_->ids, place.file, place.fileLine)}});
+    }
+    steps.push_back({{"step", JsonText(step.title)}, {"lines", lines}, {"places", places}});
   }
   return {{"line", JsonText(line)},
           {"call", call ? JsonText(explanation.reading.callText) : json(nullptr)},
