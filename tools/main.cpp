@@ -34,7 +34,7 @@ const char* const kDescription =
 using AddCommandFunction = Command (*)(CLI::App&);
 const AddCommandFunction kCommands[] = {AddConvertCommand, AddGenrefCommand, AddCheckCommand,
                                         AddExplainCommand, AddShowCommand,   AddListCommand,
-                                        AddServeCommand,   AddHelpCommand};
+                                        AddServeCommand,   AddRulesCommand,  AddHelpCommand};
 
 // The names of the commands, in order.
 std::vector<std::string> CommandNames(const std::vector<Command>& commands) {
