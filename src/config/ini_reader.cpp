@@ -9,6 +9,7 @@
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix {
 
@@ -67,6 +68,7 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
       return 0;
     }
     source = fileText.get();
+    if (Observing()) ReportWalk(WalkReport{WalkStep::kFileText, source, TextLength(source)});
   }
 
   // 3. Four work buffers: current line, scratch copy, wanted section and
@@ -102,7 +104,9 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
   // 6. The lines of that section, up to the next line that starts with "[".
   //    The first key line whose key part matches decides the outcome.
   *status = STATUS_DESCRIPTION_FAULTY;
-  while (ReadLine(line.get(), kValueLineCapacity, &cursor) != nullptr) {
+  for (;;) {
+    const char* lineStart = cursor;
+    if (ReadLine(line.get(), kValueLineCapacity, &cursor) == nullptr) break;
     TrimBoth(line.get());
     LineKind kind = KindOf(line.get());
     if (kind == LineKind::kEmpty || kind == LineKind::kComment) continue;
@@ -111,6 +115,7 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
 
     // 7. The value after the first "=", trimmed and without its quotes.
     const char* value = ValueOf(line.get());
+    if (Observing()) ReportWalkLine(WalkStep::kKeyLine, lineStart, value, key);
     if (value == nullptr) return 0;
 
     // 8. Found.  Cut: a value of capacity - 1 characters or more is stored

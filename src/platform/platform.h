@@ -108,6 +108,17 @@ CallCounts Counts();
 // the source cannot be had (out is then unspecified).
 bool RandomBytes(unsigned char* out, size_t count);
 
+// Reads the environment variable name of this process as it stands now (on
+// Windows through the system, so that a value the process set after the
+// library was loaded counts) into out (capacity bytes, terminator
+// included).  Returns -1 when the variable is not set, 0 with its value in
+// out (possibly empty), or 1 when the value does not fit (out is then left
+// empty).
+int ReadEnvironmentValue(const char* name, char* out, size_t capacity);
+// Sets the environment variable name of this process to value, or removes
+// it when value is null; 0, or -1.
+int SetEnvironmentValue(const char* name, const char* value);
+
 // Wide (UTF-16) to 8-bit text in the system ANSI code page, as the Windows
 // conversion does it without flags: Windows-1252 on Linux, where a
 // character outside the code page becomes a look-alike byte when Windows

@@ -317,6 +317,29 @@ bool RandomBytes(unsigned char* out, size_t count) {
   return true;
 }
 
+int ReadEnvironmentValue(const char* name, char* out, size_t capacity) {
+  if (capacity == 0) return 1;
+  out[0] = '\0';
+  // The system's own block, not the C runtime's copy taken at its start.
+  // A value that is set but empty reads as 0 characters without an error.
+  const DWORD room = capacity > 0xFFFFu ? 0xFFFFu : static_cast<DWORD>(capacity);
+  ::SetLastError(ERROR_SUCCESS);
+  const DWORD length = ::GetEnvironmentVariableA(name, out, room);
+  if (length == 0) {
+    out[0] = '\0';
+    return ::GetLastError() == ERROR_ENVVAR_NOT_FOUND ? -1 : 0;
+  }
+  if (length >= room) {
+    out[0] = '\0';
+    return 1;
+  }
+  return 0;
+}
+
+int SetEnvironmentValue(const char* name, const char* value) {
+  return ::SetEnvironmentVariableA(name, value) ? 0 : -1;
+}
+
 int WideToAnsiLength(const TorvixWideChar* wide) {
   return ::WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
 }

@@ -64,8 +64,9 @@ class ApiTest(unittest.TestCase):
         cycle = answer["cycle"]
         self.assertEqual(cycle["name"], "DRL21")
         keys = {key["key"]: key for key in cycle["keys"]}
+        # In the order the library reads them.
         self.assertEqual(list(keys), ["String", "Mname", "Dir", "Dname", "Output", "Version",
-                                      "Anzp", "Code_typ"])
+                                      "Code_typ", "Anzp"])
         self.assertEqual(keys["Mname"]["value"], "CENTRE")
         self.assertEqual(keys["Mname"]["position"], "oem/cycdrill.ini:12")
         self.assertEqual(len(cycle["parameters"]), 5)

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "blockgen/output_walk.h"
 #include "support/library_calls.h"
 #include "panel/drops.h"
 #include "support/status_text.h"
@@ -89,15 +90,14 @@ ExplainStep DataRootStep(const PanelConfig& config) {
 // at once by ")" makes an empty call.
 bool CallsWithValues(const std::string& call) {
   const std::size_t open = call.find('(');
-  return open == std::string::npos || call.compare(open, 2, "()") != 0;
+  return open == std::string::npos || CallVariantOf(call.c_str() + open) == CallVariant::kValue;
 }
 
 // Steps 5 to 7: the mask file, the marker line and the DEF lines counted,
 // the OUTPUT block and its template line.
-std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, bool withValues) {
+std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, const MaskScan& scan,
+                                   bool withValues) {
   const MaskModel& mask = cycle.mask;
-  const MaskScan valueScan = withValues ? mask.ValueScan() : MaskScan();
-  const MaskScan& scan = withValues ? valueScan : mask.scan;
   ExplainStep file{"mask file", {}};
   file.lines.push_back(mask.path == "-" ? "the description names no mask-definition file (Dir "
                                           "or Dname missing)"
@@ -136,7 +136,7 @@ std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, bool withValues) {
   }
   block.lines.push_back("header " + Place(mask.path, scan.headerLine) + ": " + scan.headerWritten);
   if (scan.templateLine == 0) {
-    block.lines.push_back("no template line " + cycle.section.lookupName + "(...) in the block");
+    block.lines.push_back("no template line " + scan.callName + "...) in the block");
   } else {
     block.lines.push_back("template " + Place(mask.path, scan.templateLine) + ": " +
                           scan.templateWritten + " (" + std::to_string(scan.stringPieces.size()) +
@@ -146,13 +146,13 @@ std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, bool withValues) {
 }
 
 // Step 7: how the line's values are placed into the template's parameters.
-ExplainStep ValueStep(const Explanation& explanation, const CycleModel& cycle) {
+ExplainStep ValueStep(const Explanation& explanation, const MaskScan& scan) {
   ExplainStep step{"values", {}};
   const std::string& call = explanation.reading.callText;
   const std::size_t open = call.find('(');
   const std::vector<std::string> values =
       open == std::string::npos ? std::vector<std::string>() : SplitValues(call.substr(open + 1));
-  const std::vector<bool> pieces = cycle.mask.ValueScan().stringPieces;
+  const std::vector<bool>& pieces = scan.stringPieces;
   if (values.empty()) {
     step.lines.push_back("the call has no values: each of the " + std::to_string(pieces.size()) +
                          " parameters is written empty (\"\" for a string parameter)");
@@ -223,12 +223,14 @@ Explanation ExplainLine(const PanelModel& model, const std::string& line, TraceS
     // count, and places the values only when the call line is complete.
     const bool stoppedAtMask = conversion.status == TORVIX_STATUS_MASK_NOT_FOUND ||
                                conversion.status == TORVIX_STATUS_DEF_COUNT_MISMATCH;
-    for (const ExplainStep& step : MaskSteps(*cycle, withValues)) {
+    // The walk for this line's call text.
+    const MaskScan scan = cycle->mask.ValueScan(explanation.reading.callText);
+    for (const ExplainStep& step : MaskSteps(*cycle, scan, withValues)) {
       if (step.title == kOutputBlockStep && stoppedAtMask) continue;
       explanation.steps.push_back(step);
     }
     if (conversion.status == TORVIX_STATUS_OK) {
-      explanation.steps.push_back(ValueStep(explanation, *cycle));
+      explanation.steps.push_back(ValueStep(explanation, scan));
     }
   }
   // Step 3: the fix of a failure, as check gives it.
