@@ -313,8 +313,9 @@ void DriveServe(int output) {
 
 // The outcome of one row.
 struct RowOutcome {
-  long events = 0;      // events the panel saw during the row
-  int interrupted = 0;  // runs a signal reached while they ran
+  long events = 0;          // events the panel saw during the row
+  std::vector<pid_t> pids;  // of its runs
+  int interrupted = 0;      // runs a signal reached while they ran
   std::vector<std::string> forbidden;
   std::vector<std::string> failures;  // runs that hung or did not start
 };
@@ -344,6 +345,7 @@ RowOutcome RunRow(PanelWatcher& watcher, const std::vector<ToolRun>& row, const 
       });
     }
     driven.push_back(done);
+    outcome.pids.push_back(children.back().pid);
     if (children.back().pid < 0) outcome.failures.push_back(run.name + ": did not start");
   }
   const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(kHangSeconds);
@@ -405,6 +407,17 @@ std::set<std::string> Listing(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
   return names;
+}
+
+// The run folders in tmp ("torvix-<pid>-...") of the processes pids.
+std::vector<std::string> FoldersOf(const std::string& tmp, const std::vector<pid_t>& pids) {
+  std::vector<std::string> left;
+  for (const std::string& name : Listing(tmp)) {
+    for (pid_t pid : pids) {
+      if (name.rfind("torvix-" + std::to_string(pid) + "-", 0) == 0) left.push_back(name);
+    }
+  }
+  return left;
 }
 
 // A copy of the example panel, with a trace file of its own, or without one
@@ -497,6 +510,7 @@ TEST(UntouchedPanel, NoCommandChangesThePanelWhateverEndsIt) {
       ++runs;
       EXPECT_EQ(whole.forbidden, std::vector<std::string>{}) << name;
       EXPECT_EQ(whole.failures, std::vector<std::string>{}) << name;
+      EXPECT_EQ(FoldersOf(fixture.tmp, whole.pids), std::vector<std::string>{}) << name;
       for (int round = 0; round < 2; ++round) {
         const int signal = kSignals[next++ % 4];
         std::vector<long> moments;
@@ -511,6 +525,11 @@ TEST(UntouchedPanel, NoCommandChangesThePanelWhateverEndsIt) {
             << name << ", " << strsignal(signal);
         EXPECT_EQ(stopped.failures, std::vector<std::string>{})
             << name << ", " << strsignal(signal);
+        // Only SIGKILL leaves a run's folder (to the next run).
+        if (signal != SIGKILL) {
+          EXPECT_EQ(FoldersOf(fixture.tmp, stopped.pids), std::vector<std::string>{})
+              << name << ", " << strsignal(signal);
+        }
       }
     }
     // Step: serve stopped at random moments until a hundred runs on this
@@ -525,6 +544,11 @@ TEST(UntouchedPanel, NoCommandChangesThePanelWhateverEndsIt) {
       kills[signal] += stopped.interrupted;
       interrupted += stopped.interrupted;
       EXPECT_EQ(stopped.forbidden, std::vector<std::string>{}) << "serve, " << strsignal(signal);
+      if (signal != SIGKILL) {
+        EXPECT_EQ(FoldersOf(fixture.tmp, stopped.pids), std::vector<std::string>{})
+            << "serve, " << strsignal(signal);
+      }
+
       ASSERT_EQ(stopped.failures, std::vector<std::string>{});
     }
     const RowOutcome ordinary =
@@ -585,6 +609,43 @@ TEST(UntouchedPanel, PanelProgramKeepsItsTraceWhileServeRuns) {
   close(serve.output);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(ReadFileBytes(fixture.trace), lastTrace);
+}
+
+// The tool's library traces exactly when a panel program's would: with the
+// panel's trace file the library retries a failed conversion from a
+// reference file without it (and converts), without one it does not (and
+// fails).  The tool's convert --ref gives the panel program's status in
+// both cases, without --trace.
+TEST(UntouchedPanel, ToolTracesExactlyWhenThePanelDoes) {
+  for (bool traceFile : {true, false}) {
+    SCOPED_TRACE(traceFile ? "panel trace file" : "no trace file");
+    WatchedPanel fixture(traceFile);
+    const std::string reference = fixture.work + "/unusable.dat";
+    std::ofstream(reference, std::ios::binary) << "no block here\n";
+    fs::create_directories(fixture.panel + "/run");
+    const fs::path previous = fs::current_path();
+    fs::current_path(fixture.panel + "/run");
+    unsetenv("TORVIX_TRACE_FILE");
+    char* block = nullptr;
+    int32_t entry = 0;
+    int32_t lines = 0;
+    const StatusCode program =
+        SetCycleForWizard(reference.c_str(), "N10 DRL21(1)", &block, &entry, &lines);
+    MemCycleForWizardFree(&block);
+    CleanupAllDllMemory();
+    fs::current_path(previous);
+    EXPECT_EQ(program == TORVIX_STATUS_OK, traceFile) << program;
+    if (!traceFile) fs::remove_all(fixture.panel + "/run");
+    const std::string programTrace = traceFile ? ReadFileBytes(fixture.trace) : "";
+
+    const std::string command = std::string(Tool()) + " --panel " + fixture.panel +
+                                " convert -q --ref " + reference +
+                                " \"N10 DRL21(1)\" >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), program == TORVIX_STATUS_OK ? 0 : 1);
+    EXPECT_EQ(traceFile ? ReadFileBytes(fixture.trace) : "", programTrace);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What to fix for a failed conversion of a cycle: one small rule per
 // status, each naming the file and line to change.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -256,10 +257,137 @@ Fix FixMaskNotFound(const FixContext& context) {
   return AtKey(cycle, "Mname", "no line //M(" + mname + " followed by DEF lines in " + mask.path);
 }
 
+// The declarations of a DEF line as its writer meant them: the pieces
+// between the commas that stand outside double quotes and parentheses,
+// before a ";" outside quotes, a leading "DEF " left out.
+std::vector<std::string> MeantDeclarations(const std::string& line) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  int depth = 0;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == ';') break;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')' && depth > 0) --depth;
+    if (!quoted && depth == 0 && c == ',') {
+      pieces.push_back(Trim(piece));
+      piece.clear();
+      continue;
+    }
+    piece.push_back(c);
+  }
+  if (!Trim(piece).empty()) pieces.push_back(Trim(piece));
+  if (!pieces.empty() && Upper(pieces.front()).compare(0, 4, "DEF ") == 0)
+    pieces.front() = Trim(pieces.front().substr(4));
+  return pieces;
+}
+
+// True when text begins like a declaration: a name followed by "=" or "(".
+bool LooksLikeDeclaration(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) != 0 || text[i] == '_'))
+    ++i;
+  if (i == 0 || std::isdigit(static_cast<unsigned char>(text[0])) != 0) return false;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i < text.size() && (text[i] == '=' || text[i] == '(') &&
+         Upper(text).compare(0, 7, "OUTPUT(") != 0;
+}
+
+// The names of the declarations the library counted on line, "A, B".
+std::string CountedOn(const MaskScan& scan, int line) {
+  std::string names;
+  for (const MaskParameter& parameter : scan.parameters) {
+    if (parameter.line == line) names += (names.empty() ? "" : ", ") + parameter.name;
+  }
+  return names.empty() ? "none" : names;
+}
+
+// A DEF line that makes the library count other declarations than its
+// writer meant: a line that ends with a comma before //END or a header (the
+// next line is counted as one more declaration), a line that ends without
+// the comma its continuation needs (the continuation ends the DEF lines),
+// a line longer than the library reads, a parenthesis or comma inside a
+// string.  The fix at that line, or one without text.
+Fix DefLineFix(const CycleModel& cycle) {
+  const MaskScan& scan = cycle.mask.scan;
+  const std::string& path = cycle.mask.path;
+  const std::vector<NumberedLine> whole = SplitLines(cycle.mask.text(), cycle.mask.text().size());
+  auto written = [&whole](int line) {
+    return line > 0 && static_cast<std::size_t>(line) <= whole.size()
+               ? Trim(whole[static_cast<std::size_t>(line) - 1].text)
+               : std::string();
+  };
+  for (std::size_t i = 0; i < scan.defLines.size(); ++i) {
+    const DefLine& def = scan.defLines[i];
+    const std::string text = written(def.line);
+    const std::string place = "line " + std::to_string(def.line) + " of " + path;
+    // Step 1: a continuation that is no declaration.
+    if (i > 0) {
+      const std::string stripped = Trim(text.substr(0, text.find(';')));
+      if (!stripped.empty() && !LooksLikeDeclaration(stripped) &&
+          Upper(stripped).find("DEF ") == std::string::npos) {
+        const int before = scan.defLines[i - 1].line;
+        return AtMaskLine(cycle, before,
+                          "line " + std::to_string(before) + " of " + path +
+                              " ends with a comma, so the library takes the next line " +
+                              std::to_string(def.line) + " (" + stripped +
+                              ") as one more DEF declaration and counts " +
+                              std::to_string(scan.defCount) +
+                              "; remove the comma at the end of line " + std::to_string(before));
+      }
+    }
+    // Step 2: a line longer than the library reads.
+    if (text.size() > 511) {
+      return AtMaskLine(cycle, def.line,
+                        place + " is " + std::to_string(text.size()) +
+                            " characters long: the library reads its first 511 and counts " +
+                            CountedOn(scan, def.line) +
+                            " there; end the line with a comma after a declaration and go on "
+                            "in the next line");
+    }
+    // Step 3: the declarations the library counted on the line against
+    // those written there.
+    const std::vector<std::string> meant = MeantDeclarations(text);
+    int counted = 0;
+    for (const MaskParameter& parameter : scan.parameters) counted += parameter.line == def.line;
+    if (static_cast<std::size_t>(counted) != meant.size() && !meant.empty()) {
+      return AtMaskLine(cycle, def.line,
+                        place + " writes " + std::to_string(meant.size()) +
+                            " declarations, but the library reads " + std::to_string(counted) +
+                            " there (" + CountedOn(scan, def.line) +
+                            "): it takes a \")\" inside a string for the end of the value; "
+                            "write the string without \")\"");
+    }
+  }
+  // Step 4: the line that ended the DEF lines continues them.
+  if (scan.endLine != 0 && !scan.defLines.empty()) {
+    const std::string end = written(scan.endLine);
+    if (LooksLikeDeclaration(end) && Upper(end).find("DEF ") == std::string::npos) {
+      const int before = scan.defLines.back().line;
+      return AtMaskLine(cycle, before,
+                        "line " + std::to_string(before) + " of " + path +
+                            " ends without a comma, so the library ends the DEF lines at line " +
+                            std::to_string(scan.endLine) + " (" + end +
+                            ") and does not count it; end line " + std::to_string(before) +
+                            " with a comma");
+    }
+  }
+  return {};
+}
+
 // 789: the DEF count differs from Anzp.
 Fix FixDefCountMismatch(const FixContext& context) {
   const CycleModel& cycle = context.cycle;
   const MaskScan& scan = cycle.mask.scan;
+  // Step: a DEF line the library reads otherwise than it was written; it
+  // is the cause when the template line has Anzp parameters (or no
+  // template line was reached).
+  const int pieces = static_cast<int>(scan.stringPieces.size());
+  if (scan.templateLine == 0 || pieces == std::atoi(cycle.Value("Anzp").c_str())) {
+    Fix fix = DefLineFix(cycle);
+    if (!fix.text.empty()) return fix;
+  }
   // Step: a tab after DEF ends the DEF lines early; that line is the fix.
   if (scan.endLine != 0 && DefTabLine(cycle, scan.endLine) == scan.endLine) {
     return DefTabFix(cycle, scan.endLine);

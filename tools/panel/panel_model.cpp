@@ -126,6 +126,9 @@ std::vector<Finding> PanelFindings(const PanelModel& model) {
   const DataRootSource& root = config.dataRoot;
   const std::string missing = MissingDataRootText(config);
   if (root.status != TORVIX_STATUS_OK || !missing.empty()) {
+    // The data root line's "none: ..." says, as a finding, what is missing.
+    std::string text = missing.empty() ? DataRootText(config) : missing;
+    if (text.compare(0, 6, "none: ") == 0) text = "no data root: " + text.substr(6);
     const std::string file =
         root.decidedBy < 0 ? "" : PanelFile(config.dhFiles[root.decidedBy].shown);
     findings.insert(findings.begin(), {"T108",
@@ -133,7 +136,7 @@ std::vector<Finding> PanelFindings(const PanelModel& model) {
                                        root.decidedBy < 0 ? 0 : root.line,
                                        root.decidedBy < 0 ? 0 : 1,
                                        "",
-                                       missing.empty() ? DataRootText(config) : missing,
+                                       text,
                                        {}});
   }
   std::set<std::string> masks;

@@ -74,9 +74,8 @@ class RunFolder {
         name += digits;
       }
       const fs::path folder = temporary / name;
-      if (!MakePrivateFolder(folder)) continue;
+      if (!MakeFolderRemovedOnInterrupt(folder)) continue;
       path_ = folder;
-      RemoveFolderOnInterrupt(path_);
       return path_;
     }
     failed_ = true;
@@ -85,9 +84,11 @@ class RunFolder {
 
   void Remove() {
     if (path_.empty()) return;
-    RemoveFolderOnInterrupt(fs::path());
+    // The folder goes first, then the interrupt's hold on it: a signal
+    // meanwhile removes what is left.
     std::error_code error;
     fs::remove_all(path_, error);
+    ReleaseFolderOnInterrupt();
     path_.clear();
   }
 

@@ -49,10 +49,6 @@ unsigned long CurrentProcessId();
 // will not tell about counts as living).
 bool ProcessLives(unsigned long pid);
 
-// Creates folder, new, for the current user only; false when it cannot
-// (something stands under its name).
-bool MakePrivateFolder(const std::filesystem::path& folder);
-
 // True when path belongs to the user the tool runs as (always on Windows,
 // whose temporary folder is the user's own).
 bool OwnedByThisUser(const std::filesystem::path& path);
@@ -61,13 +57,17 @@ bool OwnedByThisUser(const std::filesystem::path& path);
 // Linux, files without write permission for it are not).
 bool IsWritableFile(const std::filesystem::path& path);
 
-// Removes folder and the files in it when SIGINT, SIGTERM or SIGHUP (on
+// Creates folder, new, for the current user only, and from then on
+// removes it with the files in it when SIGINT, SIGTERM or SIGHUP (on
 // Windows Ctrl-C, Ctrl-Break, a closed console) ends the program, then lets
-// the program end as the signal would have.  An empty path withdraws it.
-// A signal that the program ignores stays ignored; one that a command
-// handles itself (serve stops cleanly) keeps its handler, and the folder is
-// removed on the ordinary way out.
-void RemoveFolderOnInterrupt(const std::filesystem::path& folder);
+// the program end as the signal would have; no signal can come between the
+// two.  False when the folder cannot be made (something stands under its
+// name).  A signal that the program ignores stays ignored; one that a
+// command handles itself (serve stops cleanly) keeps its handler, and the
+// folder is removed on the ordinary way out.
+bool MakeFolderRemovedOnInterrupt(const std::filesystem::path& folder);
+// Withdraws that, once the folder is gone.
+void ReleaseFolderOnInterrupt();
 
 // The tool's own main, given the arguments as 8-bit text in the system
 // ANSI code page (what the library takes).  The program's entry point is

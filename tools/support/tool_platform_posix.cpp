@@ -61,10 +61,6 @@ bool ProcessLives(unsigned long pid) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-bool MakePrivateFolder(const std::filesystem::path& folder) {
-  return mkdir(folder.c_str(), 0700) == 0;
-}
-
 bool OwnedByThisUser(const std::filesystem::path& path) {
   struct stat standing;
   return lstat(path.c_str(), &standing) == 0 && standing.st_uid == geteuid();
@@ -140,16 +136,29 @@ void InstallInterruptHandler() {
 
 }  // namespace
 
-void RemoveFolderOnInterrupt(const std::filesystem::path& folder) {
-  FolderHeld = 0;
+bool MakeFolderRemovedOnInterrupt(const std::filesystem::path& folder) {
   const std::string& text = folder.native();
-  if (text.empty() || text.size() >= sizeof HeldFolder) return;
-  std::memcpy(HeldFolder, text.c_str(), text.size() + 1);
-  if (!HandlerInstalled) {
-    HandlerInstalled = true;
-    InstallInterruptHandler();
+  if (text.empty() || text.size() >= sizeof HeldFolder) return false;
+  // The signals wait while the folder is made and held: one that comes
+  // meanwhile is taken, by the handler, once they are let through again.
+  sigset_t signals;
+  sigset_t previous;
+  sigemptyset(&signals);
+  for (int number : kInterruptSignals) sigaddset(&signals, number);
+  sigprocmask(SIG_BLOCK, &signals, &previous);
+  const bool made = mkdir(folder.c_str(), 0700) == 0;
+  if (made) {
+    std::memcpy(HeldFolder, text.c_str(), text.size() + 1);
+    if (!HandlerInstalled) {
+      HandlerInstalled = true;
+      InstallInterruptHandler();
+    }
+    FolderHeld = 1;
   }
-  FolderHeld = 1;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return made;
 }
+
+void ReleaseFolderOnInterrupt() { FolderHeld = 0; }
 
 }  // namespace torvix::tool

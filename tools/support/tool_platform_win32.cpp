@@ -80,11 +80,6 @@ bool ProcessLives(unsigned long pid) {
   return lives;
 }
 
-bool MakePrivateFolder(const std::filesystem::path& folder) {
-  // The folder takes the rights of the user's own temporary folder.
-  return CreateDirectoryW(folder.c_str(), nullptr) != 0;
-}
-
 bool OwnedByThisUser(const std::filesystem::path& path) {
   (void)path;
   return true;
@@ -139,16 +134,24 @@ BOOL WINAPI RemoveOnInterrupt(DWORD event) {
 
 }  // namespace
 
-void RemoveFolderOnInterrupt(const std::filesystem::path& folder) {
-  FolderHeld = 0;
+bool MakeFolderRemovedOnInterrupt(const std::filesystem::path& folder) {
   const std::wstring& text = folder.native();
-  if (text.empty() || text.size() >= kHeldCapacity) return;
-  lstrcpyW(HeldFolder, text.c_str());
+  if (text.empty() || text.size() >= kHeldCapacity) return false;
+  // The handler and the hold are in place before the folder exists (the
+  // handler's removal of a folder not made yet does nothing).  The folder
+  // takes the rights of the user's
+  // own temporary folder.
   if (!HandlerInstalled) {
     HandlerInstalled = true;
     SetConsoleCtrlHandler(RemoveOnInterrupt, TRUE);
   }
+  lstrcpyW(HeldFolder, text.c_str());
   FolderHeld = 1;
+  if (CreateDirectoryW(folder.c_str(), nullptr) != 0) return true;
+  FolderHeld = 0;
+  return false;
 }
+
+void ReleaseFolderOnInterrupt() { FolderHeld = 0; }
 
 }  // namespace torvix::tool
