@@ -131,7 +131,8 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
   return 0;
 }
 
-bool ReadIniSectionBody(const char* section, char** body, const char* path, StatusCode* status) {
+bool ReadIniSectionBody(const char* section, char** body, const char* path, StatusCode* status,
+                        const char* text) {
   // A memory failure is told apart from "no section" through *status, so
   // that a caller never takes a file it could not read for one without the
   // section.
@@ -142,12 +143,15 @@ bool ReadIniSectionBody(const char* section, char** body, const char* path, Stat
       path[0] == '\0')
     return false;
 
-  // 2. The whole file.
+  // 2. The caller's text, or the whole file.
   BufferSlot fileText;
-  StatusCode read = ReadWholeFileInto(&fileText, path);
-  if (fileText.get() == nullptr) {
-    if (read == STATUS_NO_MEMORY) *status = STATUS_NO_MEMORY;
-    return false;
+  if (text == nullptr) {
+    StatusCode read = ReadWholeFileInto(&fileText, path);
+    if (fileText.get() == nullptr) {
+      if (read == STATUS_NO_MEMORY) *status = STATUS_NO_MEMORY;
+      return false;
+    }
+    text = fileText.get();
   }
 
   // 3. Three work buffers: current line, scratch copy, wanted section.
@@ -160,7 +164,7 @@ bool ReadIniSectionBody(const char* section, char** body, const char* path, Stat
 
   // 4. The first header that names the section.
   bool wantedFits = PrepareWantedName(wanted.get(), kBodyLineCapacity, section);
-  const char* cursor = fileText.get();
+  const char* cursor = text;
   if (!FindSection(&cursor, line.get(), scratch.get(), kBodyLineCapacity, wanted.get(), wantedFits))
     return false;
 

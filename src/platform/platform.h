@@ -85,6 +85,25 @@ using FolderEntryVisitor = void (*)(const char* name, void* context);
 // read.
 int ListFolder(const char* folder, FolderEntryVisitor visit, void* context);
 
+// The layer's file operations called since the library was loaded, each
+// call counted whether it succeeded or not: what a conversion asks of the
+// system, the same on both builds.  The benchmarks report it per
+// conversion and the tests hold the conversions to it.
+struct CallCounts {
+  long opens;      // OpenDescriptor
+  long lengths;    // DescriptorLength
+  long reads;      // ReadDescriptor
+  long writes;     // WriteDescriptor
+  long flushes;    // FlushDescriptor
+  long closes;     // CloseDescriptor
+  long adoptions;  // AdoptPermissions
+  long replaces;   // ReplaceFile
+  long removals;   // RemoveFile and RemoveUnheldFile
+  long listings;   // ListFolder
+};
+// Returns the counts so far (safe to call from any thread).
+CallCounts Counts();
+
 // Fills out with count bytes from the system's random source; false when
 // the source cannot be had (out is then unspecified).
 bool RandomBytes(unsigned char* out, size_t count);

@@ -10,11 +10,23 @@
 #include <sys/stat.h>
 #include <windows.h>  // with oleauto.h (SysAllocStringLen, SysFreeString)
 
+#include <atomic>
+
 #include "platform/platform.h"
 
 namespace torvix::platform {
 
 namespace {
+// The counts of Counts(), kept as atomics: calls may come from several
+// threads.  A relaxed increment costs nothing beside a system call.
+struct AtomicCounts {
+  std::atomic<long> opens{0}, lengths{0}, reads{0}, writes{0}, flushes{0}, closes{0}, adoptions{0},
+      replaces{0}, removals{0}, listings{0};
+};
+AtomicCounts counts;
+
+void Count(std::atomic<long>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
+
 // Longest path the layer takes, in UTF-16 units with the terminator, as in
 // the Linux layer; longer paths fail to open.
 constexpr DWORD kMaxPath = 4096;
@@ -103,6 +115,7 @@ bool Busy(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERR
 }  // namespace
 
 int OpenDescriptor(const char* path, FileAccess access) {
+  Count(counts.opens);
   wchar_t wide[kMaxPath];
   if (!WidePath(path, wide)) return -1;
   DWORD desired = 0;
@@ -154,6 +167,7 @@ int OpenDescriptor(const char* path, FileAccess access) {
 }
 
 long long DescriptorLength(int descriptor) {
+  Count(counts.lengths);
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   LARGE_INTEGER length{};
   if (handle == INVALID_HANDLE_VALUE || !::GetFileSizeEx(handle, &length)) return -1;
@@ -161,11 +175,13 @@ long long DescriptorLength(int descriptor) {
 }
 
 int ReadDescriptor(int descriptor, void* buffer, unsigned count) {
+  Count(counts.reads);
   // One request, like the Linux layer; the C runtime gives -1 on error.
   return ::_read(descriptor, buffer, count);
 }
 
 int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
+  Count(counts.writes);
   // The runtime may write fewer bytes than asked (a full disk writes what
   // fits); anything short of the whole count is a failure.
   const char* p = static_cast<const char*>(buffer);
@@ -179,17 +195,20 @@ int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
 }
 
 int FlushDescriptor(int descriptor) {
+  Count(counts.flushes);
   SystemCallSeam::Note('F');
   return ::_commit(descriptor) == 0 ? 0 : -1;
 }
 
 int CloseDescriptor(int descriptor) {
+  Count(counts.closes);
   SystemCallSeam::Note('C');
   const bool closed = ::_close(descriptor) == 0;
   return closed && !SystemCallSeam::FailsCloses() ? 0 : -1;
 }
 
 int AdoptPermissions(int descriptor, const char* model) {
+  Count(counts.adoptions);
   (void)descriptor;  // the new file keeps the folder's permissions
   wchar_t wide[kMaxPath];
   if (!WidePath(model, wide)) return -1;
@@ -203,6 +222,7 @@ int AdoptPermissions(int descriptor, const char* model) {
 }
 
 int ReplaceFile(int descriptor, const char* from, const char* to) {
+  Count(counts.replaces);
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   wchar_t wide[kMaxPath];
   wchar_t wideFrom[kMaxPath];
@@ -241,12 +261,14 @@ int ReplaceFile(int descriptor, const char* from, const char* to) {
 }
 
 int RemoveFile(const char* path) {
+  Count(counts.removals);
   wchar_t wide[kMaxPath];
   if (!WidePath(path, wide)) return -1;
   return ::DeleteFileW(wide) ? 0 : -1;
 }
 
 int RemoveUnheldFile(const char* path) {
+  Count(counts.removals);
   wchar_t wide[kMaxPath];
   if (!WidePath(path, wide)) return -1;
   // A file that a live run holds open cannot be removed (its open does not
@@ -260,6 +282,7 @@ int RemoveUnheldFile(const char* path) {
 }
 
 int ListFolder(const char* folder, FolderEntryVisitor visit, void* context) {
+  Count(counts.listings);
   if (folder == nullptr) return -1;
   // The folder's entries: "folder\*", or "*" for the current folder.
   char pattern[kMaxPath];
@@ -392,6 +415,16 @@ LocalTime CurrentLocalTime() {
   ::GetLocalTime(&now);
   return LocalTime{now.wDayOfWeek, now.wMonth - 1, now.wDay, now.wHour,
                    now.wMinute,    now.wSecond,    now.wYear};
+}
+
+CallCounts Counts() {
+  auto get = [](const std::atomic<long>& counter) {
+    return counter.load(std::memory_order_relaxed);
+  };
+  return CallCounts{get(counts.opens),     get(counts.lengths),  get(counts.reads),
+                    get(counts.writes),    get(counts.flushes),  get(counts.closes),
+                    get(counts.adoptions), get(counts.replaces), get(counts.removals),
+                    get(counts.listings)};
 }
 
 }  // namespace torvix::platform
