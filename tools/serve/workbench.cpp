@@ -98,22 +98,35 @@ json StateView(const PanelView::CycleState& state) {
 // The cycles whose status or block differ between two views, in the new
 // view's order, then those removed.
 std::vector<CycleChange> CompareCycles(const PanelView& before, const PanelView& after) {
-  std::map<std::string, PanelView::CycleState> old;
-  for (auto& [name, state] : before.CycleStates()) old.emplace(name, state);
+  const PanelView::CycleState none;
   std::vector<CycleChange> changes;
-  for (auto& [name, state] : after.CycleStates()) {
+  // Adds one change (each member set by name: a braced list of the
+  // record draws a false warning from an optimising gcc).
+  auto add = [&changes](const std::string& cycle, const char* change,
+                        const PanelView::CycleState& was, const PanelView::CycleState& is) {
+    CycleChange entry;
+    entry.cycle = cycle;
+    entry.change = change;
+    entry.before = was;
+    entry.after = is;
+    changes.push_back(std::move(entry));
+  };
+  std::map<std::string, PanelView::CycleState> old;
+  const auto oldStates = before.CycleStates();
+  for (const auto& [name, state] : oldStates) old.emplace(name, state);
+  for (const auto& [name, state] : after.CycleStates()) {
     const auto found = old.find(name);
     if (found == old.end()) {
-      changes.push_back({name, "added", {}, state});
+      add(name, "added", none, state);
       continue;
     }
     if (found->second.status != state.status || found->second.block != state.block) {
-      changes.push_back({name, "changed", found->second, state});
+      add(name, "changed", found->second, state);
     }
     old.erase(found);
   }
-  for (auto& [name, state] : before.CycleStates()) {
-    if (old.count(name) != 0) changes.push_back({name, "removed", state, {}});
+  for (const auto& [name, state] : oldStates) {
+    if (old.count(name) != 0) add(name, "removed", state, none);
   }
   return changes;
 }
