@@ -98,35 +98,33 @@ json StateView(const PanelView::CycleState& state) {
 // The cycles whose status or block differ between two views, in the new
 // view's order, then those removed.
 std::vector<CycleChange> CompareCycles(const PanelView& before, const PanelView& after) {
-  const PanelView::CycleState none;
+  std::map<std::string, PanelView::CycleState> old;
+  for (auto& [name, state] : before.CycleStates()) old.emplace(name, state);
   std::vector<CycleChange> changes;
-  // Adds one change (each member set by name: a braced list of the
-  // record draws a false warning from an optimising gcc).
-  auto add = [&changes](const std::string& cycle, const char* change,
-                        const PanelView::CycleState& was, const PanelView::CycleState& is) {
+  // Each change is filled field by field: gcc 12 takes the empty state of a
+  // braced temporary for uninitialised at -O2 (a false -Wmaybe-uninitialized).
+  const auto add = [&changes](const std::string& name, const char* change,
+                              const PanelView::CycleState* was, const PanelView::CycleState* is) {
     CycleChange entry;
-    entry.cycle = cycle;
+    entry.cycle = name;
     entry.change = change;
-    entry.before = was;
-    entry.after = is;
+    if (was != nullptr) entry.before = *was;
+    if (is != nullptr) entry.after = *is;
     changes.push_back(std::move(entry));
   };
-  std::map<std::string, PanelView::CycleState> old;
-  const auto oldStates = before.CycleStates();
-  for (const auto& [name, state] : oldStates) old.emplace(name, state);
-  for (const auto& [name, state] : after.CycleStates()) {
+  for (auto& [name, state] : after.CycleStates()) {
     const auto found = old.find(name);
     if (found == old.end()) {
-      add(name, "added", none, state);
+      add(name, "added", nullptr, &state);
       continue;
     }
     if (found->second.status != state.status || found->second.block != state.block) {
-      add(name, "changed", found->second, state);
+      add(name, "changed", &found->second, &state);
     }
     old.erase(found);
   }
-  for (const auto& [name, state] : oldStates) {
-    if (old.count(name) != 0) add(name, "removed", state, none);
+  for (auto& [name, state] : before.CycleStates()) {
+    if (old.count(name) != 0) add(name, "removed", &state, nullptr);
   }
   return changes;
 }
