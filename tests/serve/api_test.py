@@ -343,6 +343,26 @@ class WatchTest(unittest.TestCase):
         finally:
             server.stop()
 
+    def test_an_edit_of_a_mask_file_named_in_another_case_is_seen(self):
+        # The description names drilling.com; the folder holds DRILLING.COM,
+        # which the library finds all the same.
+        panel = support.fresh_panel(OPTIONS, "other-case")
+        folder = os.path.join(panel, "data", "drill")
+        os.rename(os.path.join(folder, "drilling.com"), os.path.join(folder, "DRILLING.COM"))
+        server = support.Server(OPTIONS, panel)
+        try:
+            self.assertEqual(server.get_json("/api/cycles/DRL21")[1]["cycle"]["status"], 0)
+            with open(os.path.join(folder, "DRILLING.COM"), "rb") as handle:
+                text = handle.read()
+            with open(os.path.join(folder, "DRILLING.COM"), "wb") as handle:
+                handle.write(text.replace(b"DEF SDIS=(R//2/\"Safety distance\")\n", b"", 1))
+            status, answer = server.get_json("/api/cycles/DRL21")
+            self.assertEqual(answer["cycle"]["status"], 789)
+            self.assertEqual(answer["changes"], [{"file": "data/drill/drilling.com",
+                                                  "change": "modified"}])
+        finally:
+            server.stop()
+
     def test_files_the_panel_does_not_use_are_no_change(self):
         panel = support.fresh_panel(OPTIONS, "unused")
         server = support.Server(OPTIONS, panel)

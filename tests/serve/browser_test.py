@@ -344,6 +344,20 @@ class PageTest(unittest.TestCase):
         self.assertIn("section", used.values())
         page.focused().send_keys(Keys.ESCAPE)
         page.wait.until(lambda b: dialog.get_attribute("open") is None)
+        # A position in the explanation's steps opens the mask file at the
+        # template line, marked as such.
+        page.pick("DRL21")
+        page.fields()[0].send_keys("1")
+        page.shown_block("block-status", "block", "DRL21(1)")
+        step = next(button for button in
+                    self.browser.find_elements(By.CSS_SELECTOR, "#explain-steps button.where")
+                    if button.text == "data/drill/drilling.com:14")
+        step.click()
+        page.wait.until(lambda b: dialog.get_attribute("open") is not None)
+        target = dialog.find_element(By.CSS_SELECTOR, "li.target")
+        self.assertEqual(target.get_attribute("data-what"), "template")
+        self.assertTrue(target.text.strip().startswith("DRL21("))
+        page.by_id("source-close").click()
 
     def test_8_the_case_survives_a_reload(self):
         page = self.page

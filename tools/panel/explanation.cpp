@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "blockgen/output_walk.h"
-#include "support/library_calls.h"
 #include "panel/drops.h"
+#include "support/library_calls.h"
 #include "support/status_text.h"
 
 namespace torvix::tool {
@@ -19,9 +19,15 @@ std::string Place(const std::string& file, int line) {
   return line == 0 ? file : file + " line " + std::to_string(line);
 }
 
+// Notes that the step's last line names file at line (for a viewer that
+// opens it there).
+void NamePlace(ExplainStep* step, const std::string& file, int line) {
+  if (!file.empty() && line != 0) step->places.push_back({step->lines.size() - 1, file, line});
+}
+
 // Step 1: what the line analysis takes from the line.
 ExplainStep LineStep(const Explanation& explanation) {
-  ExplainStep step{"line", {}};
+  ExplainStep step{"line", {}, {}};
   const LineReading& reading = explanation.reading;
   if (reading.status != TORVIX_STATUS_OK) {
     step.lines.push_back(
@@ -43,7 +49,7 @@ ExplainStep LineStep(const Explanation& explanation) {
 
 // Step 2: the wizard.ini files and the description files they list.
 ExplainStep ListStep(const PanelConfig& config) {
-  ExplainStep step{"description files", {}};
+  ExplainStep step{"description files", {}, {}};
   if (config.wizardFiles.empty()) {
     step.lines.push_back(
         "no wizard.ini in user, oem, add_on, veltra or kov2: no description "
@@ -58,13 +64,14 @@ ExplainStep ListStep(const PanelConfig& config) {
       copies += (copies.empty() ? "" : ", ") + ShownPath(folder, file.name);
     step.lines.push_back("lists " + file.name + " (" + Place(file.listedIn, file.listedLine) +
                          "): " + (copies.empty() ? "in no folder" : copies));
+    NamePlace(&step, file.listedIn, file.listedLine);
   }
   return step;
 }
 
 // Step 3: the section that gave the description, and its eight keys.
 ExplainStep DescriptionStep(const CycleModel* cycle, const std::string& name) {
-  ExplainStep step{"description", {}};
+  ExplainStep step{"description", {}, {}};
   if (cycle == nullptr || cycle->section.sourceIndex < 0) {
     step.lines.push_back("no listed description file has a section [" + name + "]");
     return step;
@@ -73,17 +80,19 @@ ExplainStep DescriptionStep(const CycleModel* cycle, const std::string& name) {
                        Place(cycle->section.sourceFile, cycle->section.sectionLine) +
                        ": the first listed file, and in it the first copy in search order, "
                        "that has the section");
+  NamePlace(&step, cycle->section.sourceFile, cycle->section.sectionLine);
   for (const DescriptionKey& key : cycle->keys) {
     step.lines.push_back(key.found ? key.name + " = " + key.value + " (" +
                                          Place(cycle->section.sourceFile, key.line) + ")"
                                    : key.name + ": not set");
+    if (key.found) NamePlace(&step, cycle->section.sourceFile, key.line);
   }
   return step;
 }
 
 // Step 4: the data root and where it comes from.
 ExplainStep DataRootStep(const PanelConfig& config) {
-  return {"data root", {DataRootText(config)}};
+  return {"data root", {DataRootText(config)}, {}};
 }
 
 // True when the library converts the call with values: only "(" followed
@@ -95,16 +104,15 @@ bool CallsWithValues(const std::string& call) {
 
 // Steps 5 to 7: the mask file, the marker line and the DEF lines counted,
 // the OUTPUT block and its template line.
-std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, const MaskScan& scan,
-                                   bool withValues) {
+std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, const MaskScan& scan, bool withValues) {
   const MaskModel& mask = cycle.mask;
-  ExplainStep file{"mask file", {}};
+  ExplainStep file{"mask file", {}, {}};
   file.lines.push_back(mask.path == "-" ? "the description names no mask-definition file (Dir "
                                           "or Dname missing)"
                                         : mask.path + " (data root\\Dir\\Dname)" +
                                               (mask.readable ? "" : ": " + mask.reason));
   if (!mask.readable) return {file};
-  ExplainStep marker{"mask", {}};
+  ExplainStep marker{"mask", {}, {}};
   marker.lines.push_back(withValues ? "a call with values compares each line upper-cased"
                                     : "a call without values compares each line as written");
   if (scan.markerLine == 0) {
@@ -112,9 +120,12 @@ std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, const MaskScan& scan
     return {file, marker};
   }
   marker.lines.push_back("marker " + Place(mask.path, scan.markerLine) + ": " + scan.markerText);
+  NamePlace(&marker, mask.path, scan.markerLine);
   int counted = 0;
-  for (const DefLine& line : scan.defLines)
+  for (const DefLine& line : scan.defLines) {
     marker.lines.push_back(Place("DEF", line.line) + ": " + line.text);
+    NamePlace(&marker, mask.path, line.line);
+  }
   std::string names;
   for (const MaskParameter& parameter : scan.parameters) {
     if (parameter.counted) ++counted;
@@ -129,25 +140,27 @@ std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, const MaskScan& scan
     marker.lines.push_back("line " + std::to_string(scan.endLine) +
                            " ends the DEF lines and is used up (never taken as an OUTPUT header)");
   }
-  ExplainStep block{kOutputBlockStep, {}};
+  ExplainStep block{kOutputBlockStep, {}, {}};
   if (scan.headerLine == 0) {
     block.lines.push_back("no header " + scan.headerText + " after the DEF lines");
     return {file, marker, block};
   }
   block.lines.push_back("header " + Place(mask.path, scan.headerLine) + ": " + scan.headerWritten);
+  NamePlace(&block, mask.path, scan.headerLine);
   if (scan.templateLine == 0) {
     block.lines.push_back("no template line " + scan.callName + "...) in the block");
   } else {
     block.lines.push_back("template " + Place(mask.path, scan.templateLine) + ": " +
                           scan.templateWritten + " (" + std::to_string(scan.stringPieces.size()) +
                           " parameters)");
+    NamePlace(&block, mask.path, scan.templateLine);
   }
   return {file, marker, block};
 }
 
 // Step 7: how the line's values are placed into the template's parameters.
 ExplainStep ValueStep(const Explanation& explanation, const MaskScan& scan) {
-  ExplainStep step{"values", {}};
+  ExplainStep step{"values", {}, {}};
   const std::string& call = explanation.reading.callText;
   const std::size_t open = call.find('(');
   const std::vector<std::string> values =
@@ -176,7 +189,7 @@ ExplainStep ValueStep(const Explanation& explanation, const MaskScan& scan) {
 
 // The last step: the library's status, its fix and the block.
 ExplainStep ResultStep(const Explanation& explanation) {
-  ExplainStep step{"result", {}};
+  ExplainStep step{"result", {}, {}};
   const StatusText& text = DescribeStatus(explanation.status);
   step.lines.push_back("status " + std::to_string(explanation.status) + " " + text.name + ": " +
                        text.meaning);

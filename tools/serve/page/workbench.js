@@ -315,19 +315,21 @@ function onSearchKey(event) {
 
 // A position the page can open in the source view (a button), or its text
 // alone when the server gave it no file id.
-function where(position, source) {
+// cycle: the cycle whose used lines the source view marks (default: the
+// cycle shown).
+function where(position, source, cycle) {
   if (!position) return element("span", "hint", "");
   if (!source) return element("span", "where", position);
   const button = element("button", "where", position);
   button.type = "button";
   button.setAttribute("aria-label", `Open ${position} in the source view`);
-  button.addEventListener("click", () => openSource(source.file, source.line));
+  button.addEventListener("click", () => openSource(source.file, source.line, cycle));
   return button;
 }
 
 // Opens file id at line (read-only), with the lines the library used for
-// the cycle shown marked.
-async function openSource(id, line) {
+// the cycle shown marked (only when cycle, if given, is that one).
+async function openSource(id, line, cycle) {
   let answer;
   try {
     answer = await api(`/api/files/${encodeURIComponent(id)}`);
@@ -338,7 +340,10 @@ async function openSource(id, line) {
   const file = answer.file;
   $("source-title").textContent = file.path;
   const used = new Map();
-  if (state.detail) {
+  const shown = state.detail;
+  const same = (name) => typeof name === "string" &&
+      [shown.name, shown.lookup_name].some((n) => n && n.toUpperCase() === name.toUpperCase());
+  if (shown && (cycle === undefined || same(cycle))) {
     for (const entry of state.detail.used || []) {
       if (entry.file === id) used.set(entry.line, entry.what);
     }
@@ -346,7 +351,7 @@ async function openSource(id, line) {
   $("source-note").textContent = file.reason
       ? `cannot be read: ${file.reason}`
       : `read-only; ${used.size ? `marked: the ${count(used.size, "line")} the library used for ` +
-                                   state.detail.name : "no line of it used by the cycle shown"}` +
+                                   state.detail.name : "no line marked"}` +
         (file.cut ? "; only the beginning of the file is shown" : "");
   const list = $("source-lines");
   list.replaceChildren();
@@ -443,14 +448,24 @@ function openCycle(name) {
   selectCycle(name);
 }
 
-// The explanation's steps: each a title and the lines it establishes.
-function fillSteps(list, steps) {
+// The explanation's steps: each a title and the lines it establishes; a
+// line that names a position gets it as a link to the source view (with
+// the used lines marked when the steps are of the cycle shown).
+function fillSteps(list, steps, cycle) {
   list.replaceChildren();
   for (const step of steps || []) {
     const item = element("li");
     item.append(element("strong", "", step.step));
+    const places = new Map((step.places || []).map((p) => [p.line, p]));
     const lines = element("ul");
-    for (const line of step.lines) lines.append(element("li", "", line));
+    step.lines.forEach((line, index) => {
+      const entry = element("li", "", line);
+      const place = places.get(index);
+      if (place && place.source) {
+        entry.append(" ", where(place.position, place.source, cycle));
+      }
+      lines.append(entry);
+    });
     item.append(lines);
     list.append(item);
   }
@@ -587,7 +602,7 @@ function showResult(parts, answer) {
   for (const warning of warnings) list.append(element("li", "", warning));
   $(parts.fix).textContent = ok ? "" : answer.fix || answer.meaning || "";
   $(parts.block).textContent = ok ? answer.block : "";
-  fillSteps($(parts.steps), answer.steps);
+  fillSteps($(parts.steps), answer.steps, answer.cycle || null);
 }
 
 // A request that got no conversion: the server is not answering, or it
