@@ -16,9 +16,9 @@
 #include "commands/check_report.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
-#include "support/file_text.h"
 #include "panel/panel_model.h"
 #include "panel/reference_check.h"
+#include "support/file_text.h"
 #include "support/tool_platform.h"
 
 namespace torvix::tool {
