@@ -648,5 +648,34 @@ TEST(UntouchedPanel, ToolTracesExactlyWhenThePanelDoes) {
   }
 }
 
+// A run removes the run folders of ended processes, and nothing else under
+// such names: not the folder of a living process, not a link, not a file,
+// not a folder whose name only looks alike.
+TEST(UntouchedPanel, RunRemovesOnlyTheFoldersOfEndedRuns) {
+  WatchedPanel fixture(false);
+  // An ended process: one that ran and was waited for.
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string hex = "-0123456789abcdef";
+  const std::string dead = "torvix-" + std::to_string(ended) + hex;
+  const std::string living = "torvix-" + std::to_string(getpid()) + hex;
+  const std::string link = "torvix-" + std::to_string(ended + 1) + hex;
+  const std::string file = "torvix-" + std::to_string(ended + 2) + hex;
+  const std::string alike = "torvix-" + std::to_string(ended) + "-0123456789abcdeg";
+  for (const std::string& folder : {dead, living, alike}) {
+    fs::create_directories(fixture.tmp + "/" + folder);
+    std::ofstream(fixture.tmp + "/" + folder + "/trace.com") << "x";
+  }
+  fs::create_directory_symlink(fixture.tmp + "/" + alike, fixture.tmp + "/" + link);
+  std::ofstream(fixture.tmp + "/" + file) << "x";
+  PanelWatcher watcher(fixture.panel);
+  const RowOutcome ordinary =
+      RunRow(watcher, {Command("list")}, fixture.panel, fixture.work, fixture.tmp, 0, {});
+  EXPECT_EQ(ordinary.failures, std::vector<std::string>{});
+  EXPECT_EQ(Listing(fixture.tmp), (std::set<std::string>{living, link, file, alike}));
+}
+
 }  // namespace
 }  // namespace torvix::testing

@@ -115,13 +115,41 @@ void ReportEntry(const std::string& what, const Conversion& conversion) {
             << conversion.lineCount << "\n";
 }
 
+// The 1-based column in line of what the block drops first: the NC code
+// after the call, else the first value beyond the template's, else the
+// comment; 1 when it cannot be found.
+std::size_t DroppedColumn(const std::string& line, const DroppedText& dropped) {
+  const std::size_t open = line.find('(');
+  const std::size_t from = open == std::string::npos ? 0 : open;
+  std::size_t at = std::string::npos;
+  if (!dropped.code.empty()) {
+    at = line.find(dropped.code,
+                   line.find(')', from) == std::string::npos ? from : line.find(')', from));
+  } else if (!dropped.values.empty()) {
+    // Step: the value after the kept-th comma of the list.
+    std::size_t comma = from;
+    for (int i = 0; i < dropped.kept && comma != std::string::npos; ++i)
+      comma = line.find(',', comma + 1);
+    if (comma != std::string::npos) at = line.find_first_not_of(" \t", comma + 1);
+  } else if (!dropped.comment.empty()) {
+    at = line.find(';', from);
+  }
+  return at == std::string::npos ? 1 : at + 1;
+}
+
 // Tells on standard error what the block of line leaves out (a comment
-// only with --verbose); true when it loses NC code.
+// only with --verbose); true when it loses NC code.  A line of a program
+// file is told as FILE:LINE:COL, so that an editor can jump to it.
 bool ReportDropped(const ConvertOptions& options, const std::string& where, const std::string& line,
-                   const Conversion& conversion) {
+                   const Conversion& conversion, const std::string& file = "",
+                   std::size_t number = 0) {
   const DroppedText dropped = FindDropped(line, conversion.block);
   const std::string words = DroppedWords(dropped, options.verbose);
-  if (!options.quiet && !words.empty()) {
+  if (options.quiet || words.empty()) return dropped.LosesCode();
+  if (!file.empty()) {
+    std::cerr << file << ":" << number << ":" << DroppedColumn(line, dropped) << ": "
+              << (dropped.LosesCode() ? "warning: " : "note: ") << where << ": " << words << "\n";
+  } else {
     std::cerr << "torvix: " << (dropped.LosesCode() ? "warning: " : "") << where << ": " << words
               << "\n";
   }
@@ -166,13 +194,14 @@ struct ProgramCounts {
 // Converts the line at number (one offered to the library) into out: its
 // block, or the line as it stands when it does not convert.
 void ConvertProgramLine(const ConvertOptions& options, const ProgramLine& line, std::size_t number,
-                        TraceSession& trace, ProgramCounts* counts, std::string* out) {
+                        const std::string& shown, TraceSession& trace, ProgramCounts* counts,
+                        std::string* out) {
   const std::string where = "line " + std::to_string(number);
   const Conversion conversion =
       ConvertAndTrace(options, line.text, where + ": " + line.text, trace);
   if (conversion.status == TORVIX_STATUS_OK) {
     if (options.verbose) ReportEntry(where, conversion);
-    if (ReportDropped(options, where + ": " + line.text, line.text, conversion)) ++counts->losing;
+    if (ReportDropped(options, line.text, line.text, conversion, shown, number)) ++counts->losing;
     *out += BlockWithLineEnd(conversion.block, line.end);
     ++counts->converted;
     return;
@@ -247,7 +276,7 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
         ++counts.zeroLines;
         break;
       case ProgramLineKind::kOffered:
-        ConvertProgramLine(options, line, i + 1, trace, &counts, &out);
+        ConvertProgramLine(options, line, i + 1, shown, trace, &counts, &out);
         break;
     }
   }

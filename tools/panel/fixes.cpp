@@ -2,6 +2,7 @@
 // status, each naming the file and line to change.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -142,7 +143,8 @@ MeantKeyLine FindMeantKeyLine(const CycleModel& cycle, const std::string& key) {
     if (line[0] == '[') break;
     const std::size_t equals = line.find('=');
     const std::string written =
-        Trim(equals == std::string::npos ? line.substr(0, line.find_first_of(" \t:")) : line.substr(0, equals));
+        Trim(equals == std::string::npos ? line.substr(0, line.find_first_of(" \t:"))
+                                         : line.substr(0, equals));
     if (EqualNoCase(written, key) && equals != std::string::npos) continue;
     bool known = false;
     for (const char* other : kDescriptionKeys) known = known || EqualNoCase(written, other);
@@ -159,14 +161,14 @@ MeantKeyLine FindMeantKeyLine(const CycleModel& cycle, const std::string& key) {
 // The fix at a meant key line: what the library reads there, and the line
 // that counts.
 Fix MeantKeyFix(const CycleModel& cycle, const std::string& key, const MeantKeyLine& meant) {
-  const std::string head =
-      "line " + std::to_string(meant.line) + " of " + cycle.section.sourceFile + " (" +
-      meant.written + ") ";
+  const std::string head = "line " + std::to_string(meant.line) + " of " +
+                           cycle.section.sourceFile + " (" + meant.written + ") ";
   std::string text;
   if (meant.noEquals) {
-    std::string value = Trim(meant.written.substr(meant.written.find_first_of(" \t:") == std::string::npos
-                                                      ? meant.written.size()
-                                                      : meant.written.find_first_of(" \t:") + 1));
+    std::string value =
+        Trim(meant.written.substr(meant.written.find_first_of(" \t:") == std::string::npos
+                                      ? meant.written.size()
+                                      : meant.written.find_first_of(" \t:") + 1));
     text = head + "has no \"=\", so the library reads no " + key + " for [" + cycle.name() +
            "]; write " + key + "=" + value;
   } else {
@@ -217,18 +219,58 @@ Fix FixDescriptionFaulty(const FixContext& context) {
     const int line = cycle.Key(key).line;
     if (line != 0) {
       return AtKey(cycle, key,
-                   "line " + std::to_string(line) + " of " + cycle.section.sourceFile +
-                       " gives " + key + " no usable value, and the first " + key +
+                   "line " + std::to_string(line) + " of " + cycle.section.sourceFile + " gives " +
+                       key + " no usable value, and the first " + key +
                        " line of a section decides (a later one is never read); give line " +
                        std::to_string(line) + " the value, or remove it");
     }
-    return AtKey(cycle, key,
-                 std::string("add the key ") + key + " to [" + cycle.name() + "] in " +
-                     SectionPlace(cycle));
+    return AtKey(
+        cycle, key,
+        std::string("add the key ") + key + " to [" + cycle.name() + "] in " + SectionPlace(cycle));
   }
   return AtKey(cycle, "",
                "shorten the values of [" + cycle.name() + "] in " + SectionPlace(cycle) +
                    " to at most 127 characters");
+}
+
+// The bytes of value that are no printable ASCII (a no-break space, a
+// control character) as "A0 at 6", for a name the library keeps them in;
+// "" when there are none.
+std::string InvisibleBytes(const std::string& value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    if (c < 0x20 || c >= 0x7F) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%02X at character %u", c, static_cast<unsigned>(i + 1));
+      return text;
+    }
+  }
+  return "";
+}
+
+// The first line of the mask file (after line from) that writes opener
+// (e.g. "//M(" or "OUTPUT(") followed by a name a few edits away from
+// wanted but not equal to it; 0 when there is none.  *written gets that
+// name.
+int NearNameLine(const CycleModel& cycle, const std::string& opener, const std::string& wanted,
+                 int from, std::string* written) {
+  if (wanted.empty()) return 0;
+  const int allowed = wanted.size() <= 4 ? 1 : 2;
+  for (const NumberedLine& line : SplitLines(cycle.mask.text(), 511)) {
+    if (line.number <= from) continue;
+    const std::string upper = Upper(line.text);
+    const std::size_t at = upper.find(Upper(opener));
+    if (at == std::string::npos) continue;
+    const std::size_t start = at + opener.size();
+    const std::size_t end = line.text.find_first_of("/,)( \t", start);
+    const std::string name =
+        Trim(line.text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (name.empty() || Upper(name) == Upper(wanted)) continue;
+    if (EditDistance(name, wanted) > allowed) continue;
+    *written = name;
+    return line.number;
+  }
+  return 0;
 }
 
 // 800: the mask file has no text, Mname is not upper case, the marker is
@@ -254,6 +296,23 @@ Fix FixMaskNotFound(const FixContext& context) {
   }
   const int tab = DefTabLine(cycle, 1);
   if (tab != 0) return DefTabFix(cycle, tab);
+  // Step: a byte the library keeps in Mname, or a marker a few letters off.
+  const std::string invisible = InvisibleBytes(mname);
+  if (!invisible.empty()) {
+    return AtKey(cycle, "Mname",
+                 "Mname of [" + cycle.name() + "] in " + cycle.KeyPlace("Mname") +
+                     " holds the byte " + invisible +
+                     " (no letter: a no-break space or a control character), which the library "
+                     "keeps in the name, so no marker matches; write Mname in plain letters");
+  }
+  std::string near;
+  const int nearLine = NearNameLine(cycle, "//M(", mname, 0, &near);
+  if (nearLine != 0) {
+    return AtMaskLine(cycle, nearLine,
+                      "line " + std::to_string(nearLine) + " of " + mask.path + " writes //M(" +
+                          near + ", but Mname = " + mname + " in " + cycle.KeyPlace("Mname") +
+                          ": write //M(" + mname + " there (or Mname = " + near + ")");
+  }
   return AtKey(cycle, "Mname", "no line //M(" + mname + " followed by DEF lines in " + mask.path);
 }
 
@@ -286,7 +345,8 @@ std::vector<std::string> MeantDeclarations(const std::string& line) {
 // True when text begins like a declaration: a name followed by "=" or "(".
 bool LooksLikeDeclaration(const std::string& text) {
   std::size_t i = 0;
-  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) != 0 || text[i] == '_'))
+  while (i < text.size() &&
+         (std::isalnum(static_cast<unsigned char>(text[i])) != 0 || text[i] == '_'))
     ++i;
   if (i == 0 || std::isdigit(static_cast<unsigned char>(text[0])) != 0) return false;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -447,6 +507,22 @@ Fix FixOutputBlockNotFound(const FixContext& context) {
                             " exactly (blanks count); write " + header);
     }
   }
+  const std::string invisible = InvisibleBytes(output);
+  if (!invisible.empty()) {
+    return AtKey(cycle, "Output",
+                 "Output of [" + cycle.name() + "] in " + cycle.KeyPlace("Output") +
+                     " holds the byte " + invisible +
+                     " (no letter: a no-break space or a control character), which the library "
+                     "keeps in the name, so no header matches; write Output in plain letters");
+  }
+  std::string near;
+  const int nearLine = NearNameLine(cycle, "OUTPUT(", output, mask.scan.markerLine, &near);
+  if (nearLine != 0) {
+    return AtMaskLine(cycle, nearLine,
+                      "line " + std::to_string(nearLine) + " of " + mask.path + " writes OUTPUT(" +
+                          near + ", but Output = " + output + " in " + cycle.KeyPlace("Output") +
+                          ": write OUTPUT(" + output + " there (or Output = " + near + ")");
+  }
   return AtKey(cycle, "Output",
                "no header " + header + " after the DEF lines of mask " + cycle.Value("Mname") +
                    " in " + mask.path);
@@ -456,6 +532,27 @@ Fix FixOutputBlockNotFound(const FixContext& context) {
 Fix FixCallLineNotFound(const FixContext& context) {
   const CycleModel& cycle = context.cycle;
   const int header = cycle.mask.scan.headerLine;
+  // Step: a line of the block that writes a call a few letters off.
+  for (const NumberedLine& line : SplitLines(cycle.mask.text(), 511)) {
+    if (header == 0 || line.number <= header) continue;
+    const std::string text = Trim(line.text);
+    if (Upper(text).find("END_OUTPUT") != std::string::npos) break;
+    const std::size_t open = text.find('(');
+    if (open == std::string::npos) continue;
+    std::string name = Trim(text.substr(0, open));
+    name = name.substr(
+        name.find_last_of(" \t") == std::string::npos ? 0 : name.find_last_of(" \t") + 1);
+    const std::string& wanted = cycle.section.lookupName;
+    if (name.empty() || EqualNoCase(name, wanted) ||
+        EditDistance(name, wanted) > (wanted.size() <= 4 ? 1 : 2)) {
+      continue;
+    }
+    return AtMaskLine(cycle, line.number,
+                      "line " + std::to_string(line.number) + " of " + cycle.mask.path +
+                          " writes the call " + name + "(...), but the cycle is " + wanted +
+                          ": the library looks for " + wanted + "( in the block " +
+                          HeaderFor(cycle) + "; write " + wanted + "(");
+  }
   return AtMaskLine(cycle, header,
                     "the block " + HeaderFor(cycle) + " in " + cycle.mask.path +
                         (header != 0 ? " line " + std::to_string(header) : "") + " needs a line " +

@@ -82,6 +82,9 @@ class RunFolder {
     return path_;
   }
 
+  // The folder when it has been made, else "".
+  const fs::path& Current() const { return path_; }
+
   void Remove() {
     if (path_.empty()) return;
     // The folder goes first, then the interrupt's hold on it: a signal
@@ -200,12 +203,15 @@ void SweepRunFolders() {
   std::error_code error;
   const fs::path temporary = fs::temp_directory_path(error);
   if (error) return;
+  // A folder under this process's own id is of an earlier process that had
+  // the id (this run's own folder aside): that one has ended.
   const unsigned long self = CurrentProcessId();
+  const fs::path own = TheRunFolder.Current();
   for (fs::directory_iterator it(temporary, error); !error && it != fs::directory_iterator();
        it.increment(error)) {
     const unsigned long owner = RunFolderOwner(AnsiPath(it->path().filename()));
-    if (owner == 0 || owner == self || !IsRealFolder(it->path()) || !OwnedByThisUser(it->path()) ||
-        ProcessLives(owner))
+    if (owner == 0 || it->path() == own || !IsRealFolder(it->path()) ||
+        !OwnedByThisUser(it->path()) || (owner != self && ProcessLives(owner)))
       continue;
     std::error_code ignored;
     fs::remove_all(it->path(), ignored);
