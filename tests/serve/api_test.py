@@ -95,7 +95,7 @@ class ApiTest(unittest.TestCase):
         self.assertEqual(status, 200)
         self.assertEqual(answer["block"], convert_output(self.panel, line)[1])
         steps = {step["step"]: step["lines"] for step in answer["steps"]}
-        self.assertIn("Mname = CENTRE (oem\\cycdrill.ini line 12)", steps["description"])
+        self.assertIn("Mname = CENTRE (oem\\cycdrill.ini:12)", steps["description"])
 
     def test_findings_name_rule_severity_and_position(self):
         status, answer = self.server.get_json("/api/findings")
