@@ -17,9 +17,6 @@ namespace {
 // The keys a description must hold, in the order the library reads them.
 const char* const kRequiredKeys[] = {"Mname", "Dir", "Dname", "Output", "Anzp"};
 
-// The trace line that carries the DEF count the library found.
-constexpr const char* kDefCountText = "Anzahl DEF Variablen in ";
-
 // What a fix rule is given about the failed conversion.
 struct FixContext {
   const PanelModel& model;
@@ -63,16 +60,6 @@ std::string HeaderFor(const CycleModel& cycle) {
   const std::string& version = cycle.Value("Version");
   return "OUTPUT(" + cycle.Value("Output") +
          (version.empty() || std::atoi(version.c_str()) == 0 ? "" : "," + version) + ")";
-}
-
-// The DEF count that the library's diagnosis names, or "" when it names none.
-std::string DiagnosedDefCount(const std::vector<std::string>& diagnosis) {
-  for (const std::string& line : diagnosis) {
-    if (line.find(kDefCountText) == std::string::npos) continue;
-    const std::size_t equals = line.rfind(" = ");
-    if (equals != std::string::npos) return line.substr(equals + 3);
-  }
-  return "";
 }
 
 // The first line of the mask file at or after from that writes a tab right
@@ -455,7 +442,9 @@ Fix FixDefCountMismatch(const FixContext& context) {
   // Step: a misspelt Version makes the library count for Version 0.
   const MeantKeyLine version_ = FindMeantKeyLine(cycle, "Version");
   if (version_.line != 0) return MeantKeyFix(cycle, "Version", version_);
-  const std::string count = DiagnosedDefCount(context.diagnosis);
+  // The library's DEF count, as its walk for the failed call reports it.
+  const MaskScan walk = context.withValues ? cycle.mask.ValueScan() : scan;
+  const std::string count = walk.markerLine != 0 ? std::to_string(walk.defCount) : "";
   const std::string& version = cycle.Value("Version");
   return AtKey(cycle, "Anzp",
                "Anzp = " + cycle.Value("Anzp") + " in " + cycle.KeyPlace("Anzp") + ", but mask " +
