@@ -383,6 +383,34 @@ class WatchTest(unittest.TestCase):
         finally:
             server.stop()
 
+    def test_a_data_root_outside_the_panel_is_watched_at_its_used_files_only(self):
+        panel = support.fresh_panel(OPTIONS, "outside")
+        root = os.path.join(OPTIONS.work, "outside-data")
+        shutil.rmtree(root, ignore_errors=True)
+        shutil.move(os.path.join(panel, "data"), root)
+        replace = os.path.join(panel, "oem", "dh.ini")
+        with open(replace, "rb") as handle:
+            text = handle.read()
+        with open(replace, "wb") as handle:
+            handle.write(text.replace(b"kovhome=..\\data", b"kovhome=" + root.encode(), 1))
+        server = support.Server(OPTIONS, panel)
+        try:
+            status, answer = server.get_json("/api/cycles/DRL21")
+            self.assertEqual(answer["cycle"]["status"], 0)
+            before = answer["generation"]
+            # Other files below the data root are not looked at.
+            for index in range(50):
+                with open(os.path.join(root, f"other{index}.txt"), "wb") as handle:
+                    handle.write(b"x")
+            self.assertEqual(server.get_json("/api/panel")[1]["generation"], before)
+            mask = os.path.join(root, "drill", "drilling.com")
+            with open(mask, "ab") as handle:
+                handle.write(b"; edited\n")
+            status, answer = server.get_json("/api/panel")
+            self.assertEqual(answer["changes"], [{"file": mask, "change": "modified"}])
+        finally:
+            server.stop()
+
     def test_a_listed_file_that_comes_into_being_is_seen(self):
         panel = support.fresh_panel(OPTIONS, "coming")
         with open(os.path.join(panel, "user", "wizard.ini"), "ab") as handle:
