@@ -143,6 +143,25 @@ fi
 printf '%s\n' "$tool_version" | grep -qx "torvix tool $version" ||
   fail "the tool says '$tool_version', the header $version"
 
+# 4b. The package README's five calls compile as written, with only what
+#     the snippet includes (the snippet's statements inside a main; the wide
+#     line it leaves to the reader declared before them).
+snippet=$work/readme_snippet.c
+tr -d '\r' <"$top_docs/README.md" | awk '
+  /^```c$/ { inside = 1; next }
+  inside && /^```$/ { exit }
+  inside && /^#/ { print; next }
+  inside { body = body "  " $0 "\n" }
+  END { printf "int main(void) {\n  static const TorvixWideChar wideLine[] = {0x4e, 0};\n%s  return 0;\n}\n", body }
+' >"$snippet"
+if [ $kind = zip ]; then
+  compiler=i686-w64-mingw32-gcc
+else
+  compiler=cc
+fi
+$compiler -std=c99 -Wall -Werror -Iinclude -fsyntax-only "$snippet" ||
+  fail "the README's five calls do not compile as written ($snippet)"
+
 # 5. Line ends: in the zip every text file for Windows tools (documents,
 #    header, export lists, C, C# and VB6/VBA sources) ends its lines with
 #    CR LF - the VB6 and VBA editors refuse a module with LF alone -; in the
