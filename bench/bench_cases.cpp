@@ -1,12 +1,7 @@
 #include "bench_cases.h"
 
-// The wide results are OLE Automation strings: on Windows released through
-// the system's SysFreeString, on Linux through the library's own.
 #ifdef _WIN32
-#include <windows.h>
-// windows.h first
 #include <io.h>
-#include <oleauto.h>
 #else
 #include <unistd.h>
 #endif
@@ -16,13 +11,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "torvix.h"
-
 namespace fs = std::filesystem;
 
 namespace torvix::bench {
 
 namespace {
+
+const Library* library = nullptr;
+
+const Library& Calls() { return *library; }
 
 // Returns a shape of n cycles laid out as a large panel: one big
 // cycles.ini, a copy of its first sections in oem, every tenth cycle in
@@ -118,8 +115,8 @@ std::string Content(const std::string& path) {
 bool Convert(const char* refFile, const std::string& line, StatusCode expected = TORVIX_STATUS_OK) {
   char* result = nullptr;
   int32_t entry = 0, count = 0;
-  StatusCode status = SetCycleForWizard(refFile, line.c_str(), &result, &entry, &count);
-  MemCycleForWizardFree(&result);
+  StatusCode status = Calls().setCycle(refFile, line.c_str(), &result, &entry, &count);
+  Calls().freeCycle(&result);
   return status == expected;
 }
 
@@ -127,8 +124,8 @@ bool Convert(const char* refFile, const std::string& line, StatusCode expected =
 bool ConvertWide(const std::vector<TorvixWideChar>& line) {
   TorvixBstr result = nullptr;
   int32_t entry = 0, count = 0;
-  StatusCode status = VbCycleForWizard(line.data(), &result, &entry, &count);
-  SysFreeString(result);
+  StatusCode status = Calls().vbCycle(line.data(), &result, &entry, &count);
+  Calls().freeString(result);
   return status == TORVIX_STATUS_OK;
 }
 
@@ -148,6 +145,8 @@ bool WriteCopy(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace
+
+void UseLibrary(const Library& use) { library = &use; }
 
 const std::vector<Shape>& Shapes() {
   static const std::vector<Shape> shapes = {
@@ -245,7 +244,7 @@ void PreparePanel(const Shape& shape) {
   p.lastWide.push_back(0);
   fs::current_path(p.panel.runDir);
   if (shape.measured != Measured::kConversions) {
-    GenRefDatForWizard(p.refFile.c_str());
+    Calls().genRef(p.refFile.c_str());
     p.referenceBytes = Content(p.refFile);
   }
   prepared.emplace(shape.name, p);
@@ -281,7 +280,7 @@ bool RunOnce(const Shape& shape, Operation operation) {
     }
     case Operation::kGenRef:
       fs::current_path(p.panel.runDir);
-      return GenRefDatForWizard(p.scratchFile.c_str()) == TORVIX_STATUS_OK;
+      return Calls().genRef(p.scratchFile.c_str()) == TORVIX_STATUS_OK;
     case Operation::kGenRefFloor:
       return ReadAll(p.genRef) > 0 && WriteCopy(p.floorCopy, p.referenceBytes);
     case Operation::kWizardFloor: {

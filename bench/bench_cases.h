@@ -11,8 +11,32 @@
 #include <vector>
 
 #include "panel_generator.h"
+#include "torvix.h"
 
 namespace torvix::bench {
+
+// The exports a measured run calls: those of the library the program links
+// (LinkedLibrary, bench_linked.cpp) or of a library loaded at run time
+// (library_loader.h), so that one program can time two libraries side by
+// side.
+struct Library {
+  StatusCode(TORVIX_CALL* vbCycle)(const TorvixWideChar* line, TorvixBstr* result, int32_t* iEntry,
+                                   int32_t* lineCount);
+  StatusCode(TORVIX_CALL* setCycle)(const char* refFile, const char* line, char** result,
+                                    int32_t* iEntry, int32_t* lineCount);
+  StatusCode(TORVIX_CALL* freeCycle)(char** result);
+  StatusCode(TORVIX_CALL* genRef)(const char* refFile);
+  // Releases a result of vbCycle (the system's SysFreeString on Windows,
+  // the library's own on Linux).
+  void (*freeString)(TorvixBstr text);
+};
+
+// The library of the program's own link.
+const Library& LinkedLibrary();
+
+// Makes the operations call library, which must outlive its use; a
+// program calls it before any other function here.
+void UseLibrary(const Library& library);
 
 // One synthetic panel of the suite.
 // What a shape measures.
@@ -56,7 +80,7 @@ const char* OperationName(Operation operation);
 std::vector<Operation> OperationsOf(const Shape& shape);
 
 // Generates the panel of the shape below the temporary folder (once per
-// process) and writes its reference file.
+// process) and writes its reference file with the library in use.
 void PreparePanel(const Shape& shape);
 
 // Runs the operation once on the prepared panel of the shape (entering its

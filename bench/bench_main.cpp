@@ -107,6 +107,7 @@ int RunPeakChild(char** argv) {
 int main(int argc, char** argv) {
   if (argc == 6 && std::strcmp(argv[1], kPeakChildOption) == 0) return RunPeakChild(argv);
 
+  torvix::bench::UseLibrary(torvix::bench::LinkedLibrary());
   for (const Shape& shape : torvix::bench::Shapes()) {
     for (Operation operation : torvix::bench::OperationsOf(shape)) {
       std::string name = std::string(torvix::bench::OperationName(operation)) + "/" + shape.name;

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  torvix::bench::UseLibrary(torvix::bench::LinkedLibrary());
   std::map<std::string, double> times;
   for (const Shape& shape : torvix::bench::Shapes()) {
     for (Operation operation : torvix::bench::OperationsOf(shape)) {

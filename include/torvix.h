@@ -9,8 +9,10 @@
  * Calling rules
  *  - Every function uses the Windows standard calling convention (stdcall) on
  *    Windows; the macro TORVIX_CALL is empty elsewhere.
- *  - Calls must not overlap: the library keeps process-wide tables without
- *    locks.  Make one call at a time.
+ *  - Calls may come from several threads at once: every function holds one
+ *    process-wide lock of the library for its whole length, so overlapping
+ *    calls run one after another and answer as the same calls made one at
+ *    a time.  No lock of the caller's is needed.
  *  - The 8-bit result of SetCycleForWizard belongs to the caller after a
  *    successful call and is given back through MemCycleForWizardFree only.
  *    The wide result of VbCycleForWizard is an OLE Automation string, released

@@ -12,9 +12,11 @@ given back to the library before a call returns.
     torvix.cleanup()
 
 The library reads the panel's configuration relative to the current folder
-(..\\user, ..\\oem, ...): change into the panel's run folder first.  Calls
-must not overlap (the library keeps unlocked process-wide tables); this
-module serialises its own calls with a lock.
+(..\\user, ..\\oem, ...): change into the panel's run folder first.  The
+library itself makes calls from several threads run one after another, so
+a Library object (and the module's functions) may be used from any thread,
+and several Library objects at once; the module keeps no lock around the
+library's calls.
 
 The library is found through TORVIX_LIBRARY (a path; a relative one is
 taken from the folder that was current when this module was imported), else
@@ -112,7 +114,6 @@ class Library:
             oleaut32 = self._dll  # libtorvix.so brings its own OLE string functions
             # The Linux library's ANSI code page is Windows-1252.
             self._encoding = "cp1252"
-        self._lock = threading.Lock()
         dll = self._dll
         int32_p = ctypes.POINTER(ctypes.c_int32)
         wide_p = ctypes.POINTER(ctypes.c_uint16)
@@ -174,15 +175,14 @@ class Library:
         result = ctypes.c_void_p()
         entry = ctypes.c_int32(0)
         lines = ctypes.c_int32(0)  # the reference path adds to it
-        with self._lock:
-            status = self._set_cycle(ref_bytes, line_bytes, ctypes.byref(result),
-                                     ctypes.byref(entry), ctypes.byref(lines))
-            try:
-                if status != 0:
-                    raise TorvixError("SetCycleForWizard", status)
-                text = ctypes.string_at(result.value).decode(self._encoding)
-            finally:
-                self._mem_free(ctypes.byref(result))
+        status = self._set_cycle(ref_bytes, line_bytes, ctypes.byref(result),
+                                 ctypes.byref(entry), ctypes.byref(lines))
+        try:
+            if status != 0:
+                raise TorvixError("SetCycleForWizard", status)
+            text = ctypes.string_at(result.value).decode(self._encoding)
+        finally:
+            self._mem_free(ctypes.byref(result))
         return Block(text, entry.value, lines.value)
 
     def convert_wide(self, line):
@@ -194,37 +194,36 @@ class Library:
         result = ctypes.c_void_p()
         entry = ctypes.c_int32(0)
         lines = ctypes.c_int32(0)
-        with self._lock:
-            status = self._vb_cycle(buffer, ctypes.byref(result), ctypes.byref(entry),
-                                    ctypes.byref(lines))
-            try:
-                if status != 0:
-                    raise TorvixError("VbCycleForWizard", status)
-                if not result.value:
-                    text = ""
-                else:
-                    length = self._sys_string_len(result.value)
-                    text = ctypes.string_at(result.value, 2 * length).decode("utf-16-le")
-            finally:
-                if result.value:
-                    self._sys_free_string(result.value)
+        status = self._vb_cycle(buffer, ctypes.byref(result), ctypes.byref(entry),
+                                ctypes.byref(lines))
+        try:
+            if status != 0:
+                raise TorvixError("VbCycleForWizard", status)
+            if not result.value:
+                text = ""
+            else:
+                length = self._sys_string_len(result.value)
+                text = ctypes.string_at(result.value, 2 * length).decode("utf-16-le")
+        finally:
+            if result.value:
+                self._sys_free_string(result.value)
         return Block(text, entry.value, lines.value)
 
     def genref(self, ref_file):
         """Writes the reference file REF_FILE with GenRefDatForWizard."""
         path = self._path(ref_file)
-        with self._lock:
-            status = self._gen_ref(path)
+        status = self._gen_ref(path)
         if status != 0:
             raise TorvixError("GenRefDatForWizard", status)
 
     def cleanup(self):
         """Releases every table the library keeps between calls (CleanupAllDllMemory)."""
-        with self._lock:
-            self._cleanup()
+        self._cleanup()
 
 
 _default = None
+# The module's own state: the default Library is made once, by the first
+# thread that needs it.
 _default_lock = threading.Lock()
 
 

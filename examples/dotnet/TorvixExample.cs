@@ -25,11 +25,9 @@ static class Torvix
 
     public const int StatusOk = 0;
 
-    // The library keeps process-wide tables without locks, so its calls must
-    // not overlap: every method of this class takes this lock, which makes
-    // the class safe to call from several threads.  Other code of the
-    // process that calls torvix directly must not run at the same time.
-    static readonly object Gate = new object();
+    // The library makes calls from several threads at once run one after
+    // another, so this class holds no lock of its own: every method keeps
+    // its result texts in locals and may be called from any thread.
 
     // 8-bit texts in the system ANSI code page: CharSet.Ansi.  Every export
     // is stdcall; the result texts are IntPtr, given back to the library.
@@ -63,66 +61,54 @@ static class Torvix
     // Converts LINE (from REFFILE when it is not null); throws on failure.
     public static string Convert(string refFile, string line, out int entry, out int lines)
     {
-        lock (Gate)
+        IntPtr result = IntPtr.Zero;
+        lines = 0;  // the reference path adds to it
+        int status = SetCycleForWizard(refFile, line, ref result, out entry, ref lines);
+        try
         {
-            IntPtr result = IntPtr.Zero;
-            lines = 0;  // the reference path adds to it
-            int status = SetCycleForWizard(refFile, line, ref result, out entry, ref lines);
-            try
-            {
-                if (status != StatusOk) throw new TorvixException("SetCycleForWizard", status);
-                return Marshal.PtrToStringAnsi(result);
-            }
-            finally
-            {
-                MemCycleForWizardFree(ref result);  // never Marshal.FreeHGlobal
-            }
+            if (status != StatusOk) throw new TorvixException("SetCycleForWizard", status);
+            return Marshal.PtrToStringAnsi(result);
+        }
+        finally
+        {
+            MemCycleForWizardFree(ref result);  // never Marshal.FreeHGlobal
         }
     }
 
     // Converts LINE through the wide export; throws on failure.
     public static string ConvertWide(string line, out int entry, out int lines)
     {
-        lock (Gate)
+        IntPtr result;
+        int status = VbCycleForWizard(line, out result, out entry, out lines);
+        if (status != StatusOk) throw new TorvixException("VbCycleForWizard", status);
+        if (result == IntPtr.Zero) return "";
+        try
         {
-            IntPtr result;
-            int status = VbCycleForWizard(line, out result, out entry, out lines);
-            if (status != StatusOk) throw new TorvixException("VbCycleForWizard", status);
-            if (result == IntPtr.Zero) return "";
-            try
-            {
-                // An OLE string holds its byte length in the 4 bytes before it.
-                int units = Marshal.ReadInt32(result, -4) / 2;
-                return Marshal.PtrToStringUni(result, units);
-            }
-            finally
-            {
-                if (Environment.OSVersion.Platform == PlatformID.Win32NT)
-                    Marshal.FreeBSTR(result);  // SysFreeString of OLEAUT32
-                else
-                    LinuxSysFreeString(result);
-            }
+            // An OLE string holds its byte length in the 4 bytes before it.
+            int units = Marshal.ReadInt32(result, -4) / 2;
+            return Marshal.PtrToStringUni(result, units);
+        }
+        finally
+        {
+            if (Environment.OSVersion.Platform == PlatformID.Win32NT)
+                Marshal.FreeBSTR(result);  // SysFreeString of OLEAUT32
+            else
+                LinuxSysFreeString(result);
         }
     }
 
     // Writes the reference file REFFILE; throws on failure.
     public static void GenRef(string refFile)
     {
-        lock (Gate)
-        {
-            int status = GenRefDatForWizard(refFile);
-            if (status != StatusOk) throw new TorvixException("GenRefDatForWizard", status);
-        }
+        int status = GenRefDatForWizard(refFile);
+        if (status != StatusOk) throw new TorvixException("GenRefDatForWizard", status);
     }
 
     // Releases every table the library keeps (after the configuration
     // changed, or at the end).
     public static void Cleanup()
     {
-        lock (Gate)
-        {
-            CleanupAllDllMemory();
-        }
+        CleanupAllDllMemory();
     }
 }
 

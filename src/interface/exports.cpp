@@ -1,6 +1,9 @@
 // The five exported functions: conversion of a wide or an 8-bit line,
 // release of a result text, reference file generation and release of every
-// table the library keeps between calls.
+// table the library keeps between calls.  Each holds the exports' lock for
+// its whole length, so that calls from several threads at once run one
+// after another, as a single caller would make them; an export that calls
+// another takes the (recursive) lock again.
 #include "blockgen/mask_cache.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
@@ -31,6 +34,8 @@ extern "C" {
 
 TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, TorvixBstr* result,
                                                    int32_t* iEntry, int32_t* lineCount) {
+  platform::ExportLockScope oneCallAtATime;
+  if (!oneCallAtATime.held()) return STATUS_NO_MEMORY;  // no lock could be set up
   DataRootScope dataRootOnce;
   // 1. Every call starts with empty tables.  The tables are emptied before
   //    the line buffer is requested, so that a call that finds no memory
@@ -86,6 +91,8 @@ TORVIX_API StatusCode TORVIX_CALL VbCycleForWizard(const TorvixWideChar* line, T
 TORVIX_API StatusCode TORVIX_CALL SetCycleForWizard(const char* refFile, const char* line,
                                                     char** result, int32_t* iEntry,
                                                     int32_t* lineCount) {
+  platform::ExportLockScope oneCallAtATime;
+  if (!oneCallAtATime.held()) return STATUS_NO_MEMORY;  // no lock could be set up
   DataRootScope dataRootOnce;
   // 1. The trace starts.
   StartPanelTrace();
@@ -106,12 +113,17 @@ TORVIX_API StatusCode TORVIX_CALL SetCycleForWizard(const char* refFile, const c
 }
 
 TORVIX_API StatusCode TORVIX_CALL MemCycleForWizardFree(char** result) {
+  // Without a lock (none could be set up, or the library is being
+  // unloaded) no other call runs: the converting exports then refuse.
+  platform::ExportLockScope oneCallAtATime;
   // Result texts come from AllocBuffer; a null pointer is ignored.
   if (result != nullptr) FreeBuffer(result);
   return STATUS_OK;
 }
 
 TORVIX_API StatusCode TORVIX_CALL GenRefDatForWizard(const char* refFile) {
+  platform::ExportLockScope oneCallAtATime;
+  if (!oneCallAtATime.held()) return STATUS_NO_MEMORY;  // no lock could be set up
   DataRootScope dataRootOnce;
   // The trace starts, the run begins and ends with empty tables, and it
   // converts every cycle as SetCycleForWizard would.
@@ -123,6 +135,7 @@ TORVIX_API StatusCode TORVIX_CALL GenRefDatForWizard(const char* refFile) {
 }
 
 TORVIX_API StatusCode TORVIX_CALL CleanupAllDllMemory(void) {
+  platform::ExportLockScope oneCallAtATime;  // none while unloading: see MemCycleForWizardFree
   // Each owner empties its table, in this order; a release does nothing on
   // an empty table.  TraceEnabled and RefGenActive are left as they are.
   ReleaseIniFileList();

@@ -109,6 +109,28 @@ int AnsiToWide(const char* text, TorvixWideChar* out, int capacity);
 TorvixBstr AllocWideString(unsigned int length);
 void FreeWideString(TorvixBstr text);
 
+// The lock that makes the exports' calls run one after another when
+// several threads call at once: a scope holds it from its construction to
+// its end.  It is recursive, so an export that calls another export takes
+// it again on the same thread.  held() is false only when the system could
+// not set the lock up when the library was loaded (Windows XP without
+// memory); the scope then holds nothing.  Nothing is thrown.
+class ExportLockScope {
+ public:
+  ExportLockScope();
+  ~ExportLockScope();
+  ExportLockScope(const ExportLockScope&) = delete;
+  ExportLockScope& operator=(const ExportLockScope&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_;
+};
+// Called by the entry point when the library is being unloaded: the scopes
+// after it take no lock (the release at unload runs from the system's
+// loader, where waiting for another thread could wait for ever).
+void RetireExportLock();
+
 // The local time, broken down.
 struct LocalTime {
   int weekday;  // 0 = Sunday

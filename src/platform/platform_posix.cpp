@@ -2,6 +2,7 @@
 // Windows conversion does it, OLE Automation strings and the local time.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -254,6 +255,23 @@ int AnsiToWide(const char* text, TorvixWideChar* out, int capacity) {
 TorvixBstr AllocWideString(unsigned int length) { return ::SysAllocStringLen(nullptr, length); }
 
 void FreeWideString(TorvixBstr text) { ::SysFreeString(text); }
+
+namespace {
+// The exports' lock: a recursive mutex, ready without any set-up.
+pthread_mutex_t exportLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+// Set by RetireExportLock; the unload hook of this build does not call
+// it, so that the release at exit waits for a call still running.
+bool exportLockRetired = false;
+}  // namespace
+
+ExportLockScope::ExportLockScope()
+    : held_(!exportLockRetired && ::pthread_mutex_lock(&exportLock) == 0) {}
+
+ExportLockScope::~ExportLockScope() {
+  if (held_) ::pthread_mutex_unlock(&exportLock);
+}
+
+void RetireExportLock() { exportLockRetired = true; }
 
 LocalTime CurrentLocalTime() {
   std::time_t now = std::time(nullptr);

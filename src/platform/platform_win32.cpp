@@ -295,6 +295,39 @@ TorvixBstr AllocWideString(unsigned int length) { return ::SysAllocStringLen(nul
 
 void FreeWideString(TorvixBstr text) { ::SysFreeString(text); }
 
+namespace {
+// The exports' lock: a critical section (recursive, in every Windows from
+// XP on, no import beyond KERNEL32.dll), set up when the library is loaded
+// and removed when it is unloaded.  The set-up that reports a failure is
+// used, so that Windows XP short of memory gives a status instead of an
+// exception at load.
+struct ExportLock {
+  CRITICAL_SECTION section;
+  bool ready;
+  ExportLock() : section(), ready(::InitializeCriticalSectionAndSpinCount(&section, 0) != 0) {}
+  ~ExportLock() {
+    if (ready) ::DeleteCriticalSection(&section);
+    ready = false;
+  }
+  ExportLock(const ExportLock&) = delete;
+  ExportLock& operator=(const ExportLock&) = delete;
+};
+ExportLock exportLock;
+// Set at process detach: DllMain runs under the loader's own lock, and a
+// thread that the ending process stopped may still own the section.
+bool exportLockRetired = false;
+}  // namespace
+
+ExportLockScope::ExportLockScope() : held_(exportLock.ready && !exportLockRetired) {
+  if (held_) ::EnterCriticalSection(&exportLock.section);
+}
+
+ExportLockScope::~ExportLockScope() {
+  if (held_) ::LeaveCriticalSection(&exportLock.section);
+}
+
+void RetireExportLock() { exportLockRetired = true; }
+
 LocalTime CurrentLocalTime() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);

@@ -4,7 +4,10 @@ requests that come at once and stops cleanly."""
 
 import json
 import os
+import select
+import shutil
 import signal
+import socket
 import threading
 import unittest
 
@@ -119,6 +122,8 @@ class ApiTest(unittest.TestCase):
             ("another site's name", b"GET /api/cycles HTTP/1.1\r\nHost: evil.example:"
              + str(self.server.port).encode() + b"\r\n\r\n", 403),
             ("another port", b"GET /api/cycles HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n", 403),
+            ("two Host headers, the second foreign", ("GET /api/cycles HTTP/1.1\r\n" + host
+                                                     + "Host: evil\r\n\r\n").encode(), 400),
         ]
         posts = [
             ("malformed JSON", "application/json", b"{\"line\": ", 400),
@@ -132,8 +137,15 @@ class ApiTest(unittest.TestCase):
              json.dumps({"line": "N10 DRL21(\u4e00)"}).encode(), 400),
             ("bytes that are no UTF-8", "application/json", b"{\"line\": \"N10 \xff\"}", 400),
         ]
-        for name, content_type, body, expected in posts:
-            cases.append((name, ("POST /api/convert HTTP/1.1\r\n" + host + "Content-Type: "
+        posts = [("/api/convert",) + post for post in posts] + [
+            ("/api/call", "form values that are no list", "application/json",
+             b"{\"cycle\": \"DRL21\", \"values\": \"1,2\"}", 400),
+            ("/api/call", "a form value that is no string", "application/json",
+             b"{\"cycle\": \"DRL21\", \"values\": [1]}", 400),
+            ("/api/call", "a form without JSON", "text/plain", b"{}", 415),
+        ]
+        for path, name, content_type, body, expected in posts:
+            cases.append((name, ("POST " + path + " HTTP/1.1\r\n" + host + "Content-Type: "
                                  + content_type + "\r\nContent-Length: " + str(len(body))
                                  + "\r\nConnection: close\r\n\r\n").encode() + body, expected))
         for name, method, path, expected in [
@@ -144,7 +156,10 @@ class ApiTest(unittest.TestCase):
                 ("a path instead of a cycle", "GET", "/api/cycles/..%2F..%2Foem%2Fdh.ini", 404),
                 ("an unknown API", "GET", "/api/files", 404),
                 ("a file of the panel", "GET", "/oem/dh.ini", 404),
-                ("a broken escape", "GET", "/api/cycles/%zz", 400)]:
+                ("a broken escape", "GET", "/api/cycles/%zz", 400),
+                ("a path instead of a file id", "GET", "/api/files/..%2Foem%2Fdh.ini", 400),
+                ("a file id the panel did not give", "GET", "/api/files/999", 404),
+                ("a wrong method for the form", "GET", "/api/call", 405)]:
             cases.append((name, (method + " " + path + " HTTP/1.1\r\n" + host +
                                  "Connection: close\r\n\r\n").encode(), expected))
         for name, request, expected in cases:
@@ -158,6 +173,98 @@ class ApiTest(unittest.TestCase):
         status, answer = self.server.post_json("/api/convert", {"line": GOOD_LINES[0]})
         self.assertEqual((status, answer["status"]), (200, 0))
         self.assertIsNone(self.server.process.poll())
+
+    def test_media_types_are_matched_without_case(self):
+        for content_type in ["Application/JSON", "application/json; charset=UTF-8",
+                             "APPLICATION/JSON ;charset=utf-8"]:
+            with self.subTest(content_type):
+                status, _, data = self.server.request(
+                    "POST", "/api/convert", json.dumps({"line": GOOD_LINES[0]}).encode(),
+                    {"Content-Type": content_type})
+                self.assertEqual((status, json.loads(data)["status"]), (200, 0))
+
+    def test_every_answer_names_this_run_of_the_server(self):
+        instances = {self.server.get_json(path)[1]["instance"]
+                     for path in ["/api/panel", "/api/cycles", "/api/findings"]}
+        self.assertEqual(len(instances), 1)
+        self.assertRegex(instances.pop(), r"^[0-9a-f]{16}$")
+        other = support.Server(OPTIONS, self.panel)
+        try:
+            self.assertNotEqual(other.get_json("/api/panel")[1]["instance"],
+                                self.server.get_json("/api/panel")[1]["instance"])
+        finally:
+            other.stop()
+
+    def test_form_values_are_checked_one_by_one_and_only_a_sound_call_is_sent(self):
+        # (what the fields hold, the field marked or None, the call converted)
+        cases = [
+            (["10", "0", "2", "-5", "0.5"], None, "DRL21(10,0,2,-5,0.5)"),
+            (["1,2", "0", "2"], 0, None),
+            (["10", "1)", "2"], 1, None),
+            (["10", "0", "1 ;x", "4"], 2, None),
+            (["10", "\"open", "2"], 1, None),
+            (["10", "(1", "2"], 1, None),
+            (["SIN(30)", "\"A,B\"", "ATAN2(1,2)", "", ""], None, "DRL21(SIN(30),\"A,B\",ATAN2(1,2))"),
+            (["1 0", "", "2"], None, "DRL21(1 0,,2)"),
+        ]
+        for values, marked, line in cases:
+            with self.subTest(values=values):
+                status, answer = self.server.post_json("/api/call",
+                                                       {"cycle": "DRL21", "values": values})
+                self.assertEqual(status, 200)
+                problems = [i for i, field in enumerate(answer["fields"]) if field["problem"]]
+                self.assertEqual(problems, [] if marked is None else [marked])
+                self.assertEqual(answer["sent"], line is not None)
+                if line is None:
+                    self.assertIsNone(answer["status"])
+                    self.assertIsNone(answer["block"])
+                else:
+                    self.assertEqual(answer["line"], line)
+                    self.assertEqual(answer["status"], 0)
+                    self.assertEqual(answer["block"], convert_output(self.panel, line)[1])
+        status, answer = self.server.post_json("/api/call", {"cycle": "DRL21",
+                                                             "values": ["1 0", "", "2"]})
+        self.assertEqual(answer["fields"][0]["read"], "10")
+
+    def test_what_a_block_drops_is_a_warning_as_convert_gives_it(self):
+        for line in ["N10 DRL21(1,2,3,4,5,6,7)", "N10 DRL21(1) M8"]:
+            with self.subTest(line=line):
+                _, _, err = support.run_tool(OPTIONS, "convert", "--panel", self.panel, line)
+                for path in ["/api/convert", "/api/explain"]:
+                    status, answer = self.server.post_json(path, {"line": line})
+                    self.assertEqual(answer["status"], 0)
+                    self.assertEqual(len(answer["warnings"]), 1, path)
+                    self.assertIn(f"warning: {line}: {answer['warnings'][0]}", err)
+        status, answer = self.server.post_json("/api/convert", {"line": GOOD_LINES[0]})
+        self.assertEqual(answer["warnings"], [])
+
+    def test_source_view_gives_a_file_by_id_with_the_lines_the_cycle_used(self):
+        status, panel = self.server.get_json("/api/panel")
+        files = {entry["path"]: entry["id"] for entry in panel["files"]}
+        self.assertIn("oem/cycdrill.ini", files)
+        self.assertIn("data/drill/drilling.com", files)
+        status, answer = self.server.get_json("/api/cycles/DRL21")
+        cycle = answer["cycle"]
+        mask = files["data/drill/drilling.com"]
+        self.assertEqual(cycle["title_source"], {"file": mask, "line": 8})
+        used = {(entry["file"], entry["line"]): entry["what"] for entry in cycle["used"]}
+        self.assertEqual(used[(mask, 8)], "marker")
+        self.assertEqual(used[(mask, 14)], "template")
+        self.assertEqual(used[(files["oem/cycdrill.ini"], 12)], "key Mname")
+        self.assertEqual([what for what in used.values()].count("DEF line"), 3)
+        status, answer = self.server.get_json(f"/api/files/{mask}")
+        self.assertEqual(status, 200)
+        with open(os.path.join(self.panel, "data", "drill", "drilling.com"), "rb") as handle:
+            lines = handle.read().decode("cp1252").splitlines()
+        self.assertEqual(answer["file"]["lines"], lines)
+        self.assertTrue(answer["file"]["lines"][7].startswith("//M(CENTRE"))
+        # Every position of a cycle names a file the panel gave an id.
+        for key in cycle["keys"]:
+            if key["source"]:
+                self.assertEqual(key["source"]["file"], files["oem/cycdrill.ini"])
+        parameter = cycle["parameters"][0]
+        self.assertEqual((parameter["type"], parameter["default"], parameter["help"]),
+                         ("R", "10", "Retraction plane"))
 
     def test_requests_at_once_are_all_answered_each_with_its_own_block(self):
         expected = {line: convert_output(self.panel, line)[1] for line in GOOD_LINES}
@@ -197,6 +304,114 @@ class ApiTest(unittest.TestCase):
         status, answer = self.server.post_json("/api/convert",
                                                {"line": "N70 PKT33(\"T1\",10,0,2,-8,20,0,1)"})
         self.assertEqual(answer["status"], 0)
+        # What the change did, per cycle: PKT33 converts now.
+        changed = {change["cycle"]: change for change in after["cycle_changes"]}
+        self.assertEqual(list(changed), ["PKT33"])
+        self.assertEqual((changed["PKT33"]["before"]["status"], changed["PKT33"]["after"]["status"]),
+                         (789, 0))
+        self.assertIsNone(changed["PKT33"]["before"]["block"])
+        self.assertIn("PKT33(", changed["PKT33"]["after"]["block"])
+
+
+class WatchTest(unittest.TestCase):
+    """The change watch looks at the files the panel uses, through links,
+    and at those the library would read once they exist; nothing else."""
+
+    def generation(self, server):
+        return server.get_json("/api/panel")[1]["generation"]
+
+    def test_an_edit_in_a_linked_folder_is_seen(self):
+        # user is a link to a folder outside the panel.
+        panel = support.fresh_panel(OPTIONS, "linked")
+        real = os.path.join(OPTIONS.work, "linked-user")
+        shutil.rmtree(real, ignore_errors=True)
+        os.rename(os.path.join(panel, "user"), real)
+        os.symlink(real, os.path.join(panel, "user"))
+        server = support.Server(OPTIONS, panel)
+        try:
+            self.assertEqual(server.get_json("/api/cycles/PKT33")[1]["cycle"]["status"], 789)
+            path = os.path.join(real, "cycmill.ini")
+            with open(path, "rb") as handle:
+                text = handle.read()
+            with open(path, "wb") as handle:
+                handle.write(text.replace(b"Anzp=7", b"Anzp=8", 1))
+            status, answer = server.get_json("/api/cycles")
+            cycles = {cycle["name"]: cycle for cycle in answer["cycles"]}
+            self.assertEqual(cycles["PKT33"]["status"], 0)
+            self.assertEqual(answer["changes"], [{"file": "user/cycmill.ini", "change": "modified"}])
+        finally:
+            server.stop()
+
+    def test_files_the_panel_does_not_use_are_no_change(self):
+        panel = support.fresh_panel(OPTIONS, "unused")
+        server = support.Server(OPTIONS, panel)
+        try:
+            before = self.generation(server)
+            for name in [os.path.join("user", "cycmill.ini.bak"), os.path.join("data", "notes.txt"),
+                         os.path.join("data", "drill", "other.com")]:
+                with open(os.path.join(panel, name), "wb") as handle:
+                    handle.write(b"not read by the library\n")
+            self.assertEqual(self.generation(server), before)
+        finally:
+            server.stop()
+
+    def test_a_listed_file_that_comes_into_being_is_seen(self):
+        panel = support.fresh_panel(OPTIONS, "coming")
+        with open(os.path.join(panel, "user", "wizard.ini"), "ab") as handle:
+            handle.write(b"INI_2 = cycnew.ini\n")
+        server = support.Server(OPTIONS, panel)
+        try:
+            status, answer = server.get_json("/api/findings")
+            self.assertIn("T201", [finding["rule"] for finding in answer["findings"]])
+            before = answer["generation"]
+            with open(os.path.join(panel, "add_on", "cycnew.ini"), "wb") as handle:
+                handle.write(b"[NEW35]\nMname=CENTRE\nDir=drill\nDname=drilling.com\n"
+                             b"Output=CENTRE\nAnzp=5\n")
+            status, answer = server.get_json("/api/cycles")
+            self.assertEqual(answer["generation"], before + 1)
+            self.assertEqual(answer["changes"], [{"file": "add_on/cycnew.ini", "change": "added"}])
+            self.assertIn("NEW35", [cycle["name"] for cycle in answer["cycles"]])
+            self.assertEqual(answer["cycle_changes"][0]["cycle"], "NEW35")
+            self.assertEqual(answer["cycle_changes"][0]["change"], "added")
+        finally:
+            server.stop()
+
+
+class ConnectionBoundTest(unittest.TestCase):
+    # As kConnectionLimit in tools/serve/http_server.h.
+    LIMIT = 64
+    FLOOD = 300
+
+    def test_a_flood_of_idle_connections_keeps_a_bounded_number_open(self):
+        server = support.Server(OPTIONS, support.fresh_panel(OPTIONS, "flood"))
+        flood = []
+        try:
+            for _ in range(self.FLOOD):
+                flood.append(socket.create_connection((server.host, server.port), timeout=10))
+            # A normal request is answered while the flood holds on.
+            status, answer = server.get_json("/api/panel")
+            self.assertEqual(status, 200)
+            # The server closed the oldest idle ones: count those it ended.
+            def closed_by_server(connection):
+                readable, _, _ = select.select([connection], [], [], 0)
+                if not readable:
+                    return False
+                try:
+                    return connection.recv(1) == b""
+                except OSError:
+                    return True
+            closed = set()
+            def enough():
+                closed.update(i for i, c in enumerate(flood) if i not in closed and closed_by_server(c))
+                return len(closed) >= self.FLOOD - self.LIMIT
+            self.assertTrue(support.wait_until(enough, timeout=5))
+            self.assertLessEqual(self.FLOOD - len(closed), self.LIMIT)
+            # The oldest went first: the newest connection is still open.
+            self.assertNotIn(self.FLOOD - 1, closed)
+        finally:
+            for connection in flood:
+                connection.close()
+            self.assertEqual(server.stop(), 0)
 
 
 class ReadOnlyTest(unittest.TestCase):

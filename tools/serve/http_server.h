@@ -1,7 +1,8 @@
 // The HTTP side of torvix serve: a small server on Boost.Beast that reads
-// bounded requests, refuses those whose Host header names another server,
-// and hands each request to one handler on one thread, so that the
-// handler's calls into the library never overlap.
+// bounded requests on a bounded number of connections, refuses those whose
+// Host header names another server, and hands each request to one handler
+// on one thread, so that the handler's calls into the library never
+// overlap.
 #ifndef TORVIX_TOOLS_SERVE_HTTP_SERVER_H
 #define TORVIX_TOOLS_SERVE_HTTP_SERVER_H
 
@@ -21,6 +22,12 @@ constexpr std::size_t kRequestBodyLimit = 64 * 1024;
 // Seconds a client may take to send one request before its connection is
 // closed, so that a silent connection does not hold a slot for ever.
 constexpr int kRequestSeconds = 10;
+// Most connections held open at once.  A new connection beyond it closes
+// the one that has waited longest for its next request (a browser keeps a
+// few idle connections per page); when every connection is in the middle
+// of a request, the new one is closed instead.  Well below the usual limit
+// of 1024 open files, so that accepting never fails for want of one.
+constexpr std::size_t kConnectionLimit = 64;
 
 struct HttpRequest {
   std::string method;  // "GET", "POST", ...

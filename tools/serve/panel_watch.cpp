@@ -1,4 +1,4 @@
-// Snapshots of the panel's files and their differences.
+// Looks at the panel's files and tells their differences.
 #include "panel_watch.h"
 
 #include <system_error>
@@ -11,75 +11,78 @@ namespace fs = std::filesystem;
 namespace torvix::tool {
 namespace {
 
-// path absolute and normal, as far as the file system tells.
+// path absolute, with "." and ".." taken out by its text alone (links are
+// not resolved, so that a file keeps the name the panel gives it).
 fs::path Normal(const fs::path& path) {
   std::error_code error;
-  const fs::path normal = fs::weakly_canonical(fs::absolute(path, error), error);
-  return error ? path : normal;
+  const fs::path absolute = fs::absolute(path, error);
+  return (error ? path : absolute).lexically_normal();
 }
 
-// True when path lies inside (or is) folder; both are normal.
-bool IsInside(const fs::path& path, const fs::path& folder) {
+// path relative to folder when it lies inside it, else path itself.
+fs::path Shown(const fs::path& path, const fs::path& folder) {
   const fs::path relative = path.lexically_relative(folder);
-  return !relative.empty() && *relative.begin() != "..";
+  if (relative.empty() || *relative.begin() == "..") return path;
+  return relative;
 }
 
 }  // namespace
 
-PanelWatch::PanelWatch(const fs::path& panel, const std::vector<fs::path>& others)
-    : panel_(Normal(panel)) {
-  for (const fs::path& other : others) {
-    const fs::path folder = Normal(other);
-    if (!IsInside(folder, panel_)) others_.push_back(folder);
+PanelWatch::PanelWatch(const fs::path& panel) : panel_(Normal(panel)) {}
+
+void PanelWatch::Watch(const std::vector<std::string>& files) {
+  std::map<std::string, fs::path> watched;
+  for (const std::string& file : files) {
+    const fs::path path = Normal(PathOf(PortablePath(file)));
+    watched.emplace(PortablePath(AnsiPath(Shown(path, panel_))), path);
   }
+  // Step: a file watched before keeps the stamp of the last look, which
+  // came before the panel was read, so that a change while it was read
+  // shows on the next poll; a file new to the list is looked at now.
+  const Snapshot now = Take(watched);
+  Snapshot kept;
+  for (const auto& [shown, path] : watched) {
+    const bool before = files_.count(shown) != 0;
+    const Snapshot& from = before ? last_ : now;
+    const auto found = from.find(shown);
+    if (found != from.end()) kept.emplace(shown, found->second);
+  }
+  files_ = std::move(watched);
+  last_ = std::move(kept);
 }
 
-PanelWatch::Snapshot PanelWatch::Take() const {
+PanelWatch::Snapshot PanelWatch::Take(const std::map<std::string, fs::path>& files) {
   Snapshot snapshot;
-  // Adds every file below folder, named relative to the panel or absolute.
-  auto add = [this, &snapshot](const fs::path& folder, bool inPanel) {
+  for (const auto& [shown, path] : files) {
+    // Step: the file the path leads to, through any link; what is no
+    // regular file (missing, a folder) counts as absent.
     std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                        error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-      const fs::directory_entry& entry = *it;
-      std::error_code ignored;
-      if (inPanel && it.depth() == 0 && entry.path().filename() == "run" &&
-          entry.is_directory(ignored)) {
-        it.disable_recursion_pending();
-        continue;
-      }
-      if (!entry.is_regular_file(ignored)) continue;
-      Stamp stamp;
-      stamp.size = entry.file_size(ignored);
-      stamp.time = entry.last_write_time(ignored);
-      const fs::path& path = entry.path();
-      snapshot[PortablePath(AnsiPath(inPanel ? path.lexically_relative(panel_) : path))] = stamp;
-    }
-  };
-  add(panel_, true);
-  for (const fs::path& folder : others_) add(folder, false);
+    if (!fs::is_regular_file(fs::status(path, error)) || error) continue;
+    Stamp stamp;
+    stamp.size = fs::file_size(path, error);
+    if (error) continue;
+    stamp.time = fs::last_write_time(path, error);
+    if (error) continue;
+    snapshot[shown] = stamp;
+  }
   return snapshot;
 }
 
 std::vector<FileChange> PanelWatch::Poll() {
-  Snapshot now = Take();
+  Snapshot now = Take(files_);
   std::vector<FileChange> changes;
-  if (taken_) {
-    for (const auto& [file, stamp] : now) {
-      const auto before = last_.find(file);
-      if (before == last_.end()) {
-        changes.push_back({file, "added"});
-      } else if (before->second != stamp) {
-        changes.push_back({file, "modified"});
-      }
-    }
-    for (const auto& [file, stamp] : last_) {
-      if (now.find(file) == now.end()) changes.push_back({file, "removed"});
+  for (const auto& [file, stamp] : now) {
+    const auto before = last_.find(file);
+    if (before == last_.end()) {
+      changes.push_back({file, "added"});
+    } else if (before->second != stamp) {
+      changes.push_back({file, "modified"});
     }
   }
+  for (const auto& [file, stamp] : last_) {
+    if (now.find(file) == now.end()) changes.push_back({file, "removed"});
+  }
   last_ = std::move(now);
-  taken_ = true;
   return changes;
 }
 

@@ -1,6 +1,8 @@
 // Notices when a file of the panel changes on disk while torvix serve
-// runs: a snapshot of every file below the watched folders (size and
-// modification time), compared with the previous one on each request.
+// runs: the size and modification time of each file the panel uses (the
+// files the library reads, and those it would read once they exist),
+// compared with the previous look on each request.  Links are followed, as
+// the library's own opening follows them.
 #ifndef TORVIX_TOOLS_SERVE_PANEL_WATCH_H
 #define TORVIX_TOOLS_SERVE_PANEL_WATCH_H
 
@@ -12,7 +14,7 @@
 
 namespace torvix::tool {
 
-// One file that differs between two snapshots.
+// One file that differs between two looks.
 struct FileChange {
   std::string file;    // relative to the panel ("user/cycmill.ini"), else absolute;
                        // in the library's code page
@@ -21,14 +23,16 @@ struct FileChange {
 
 class PanelWatch {
  public:
-  // Watches every file below the panel folder but those of its folder
-  // "run" (the library's working folder, which holds nothing it reads),
-  // and below each of the other folders that lies outside the panel (a
-  // data root elsewhere).
-  PanelWatch(const std::filesystem::path& panel, const std::vector<std::filesystem::path>& others);
+  // panel: the panel folder; names of files inside it are given relative
+  // to it.
+  explicit PanelWatch(const std::filesystem::path& panel);
 
-  // The changes since the previous call (the first call only takes the
-  // snapshot and reports none).
+  // The files to look at from now on, as the library names them from its
+  // working folder (e.g. "..\user\wizard.ini").  A file newly watched is
+  // no change; one watched before is compared with the last look.
+  void Watch(const std::vector<std::string>& files);
+
+  // The changes since the previous call (or since Watch).
   std::vector<FileChange> Poll();
 
  private:
@@ -37,14 +41,14 @@ class PanelWatch {
     std::filesystem::file_time_type time;
     bool operator!=(const Stamp& other) const { return size != other.size || time != other.time; }
   };
+  // The stamp of every watched file that exists, by its shown name.
   using Snapshot = std::map<std::string, Stamp>;
 
-  Snapshot Take() const;
+  static Snapshot Take(const std::map<std::string, std::filesystem::path>& files);
 
   std::filesystem::path panel_;
-  std::vector<std::filesystem::path> others_;
+  std::map<std::string, std::filesystem::path> files_;  // shown name -> path
   Snapshot last_;
-  bool taken_ = false;
 };
 
 }  // namespace torvix::tool

@@ -3,9 +3,12 @@
 // writes a file.
 #include "workbench.h"
 
+#include <chrono>
 #include <cstring>
+#include <map>
 
 #include "page_assets.h"
+#include "platform/platform.h"
 #include "support/tool_platform.h"
 #include "torvix.h"
 #include "web_text.h"
@@ -14,9 +17,6 @@ namespace torvix::tool {
 namespace {
 
 using nlohmann::json;
-
-// Longest line the library takes (bytes, without the terminator).
-constexpr std::size_t kLibraryLineLimit = 511;
 
 constexpr const char* kCyclesPath = "/api/cycles";
 
@@ -56,29 +56,89 @@ HttpResponse WrongMethod(const std::string& method, const char* allowed) {
   return response;
 }
 
-// True when the content type is JSON (parameters such as a charset aside).
+// True when the content type is JSON: parameters such as a charset aside,
+// blanks around it and the letters' case do not matter (media types are
+// compared without case).
 bool IsJsonType(const std::string& type) {
-  const std::string bare = type.substr(0, type.find(';'));
+  std::string bare;
+  for (char c : type.substr(0, type.find(';'))) {
+    if (c == ' ' || c == '\t') continue;
+    bare.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
   return bare == "application/json";
+}
+
+// An id for this run of the server: 16 hexadecimal digits from the
+// system's random source (from the clock when that cannot be had), so
+// that a page that outlives a restart sees a new one.
+std::string InstanceId() {
+  unsigned char bytes[8] = {};
+  if (!platform::RandomBytes(bytes, sizeof bytes)) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+      bytes[i] = static_cast<unsigned char>(static_cast<unsigned long long>(now) >> (8 * i));
+    }
+  }
+  static const char kDigits[] = "0123456789abcdef";
+  std::string id;
+  for (unsigned char byte : bytes) {
+    id.push_back(kDigits[byte >> 4]);
+    id.push_back(kDigits[byte & 15]);
+  }
+  return id;
+}
+
+// A cycle's state in an answer: its status and its block (null when it
+// fails).
+json StateView(const PanelView::CycleState& state) {
+  return {{"status", state.status},
+          {"block", state.block.empty() ? json(nullptr) : JsonText(state.block)}};
+}
+
+// The cycles whose status or block differ between two views, in the new
+// view's order, then those removed.
+std::vector<CycleChange> CompareCycles(const PanelView& before, const PanelView& after) {
+  std::map<std::string, PanelView::CycleState> old;
+  for (auto& [name, state] : before.CycleStates()) old.emplace(name, state);
+  std::vector<CycleChange> changes;
+  for (auto& [name, state] : after.CycleStates()) {
+    const auto found = old.find(name);
+    if (found == old.end()) {
+      changes.push_back({name, "added", {}, state});
+      continue;
+    }
+    if (found->second.status != state.status || found->second.block != state.block) {
+      changes.push_back({name, "changed", found->second, state});
+    }
+    old.erase(found);
+  }
+  for (auto& [name, state] : before.CycleStates()) {
+    if (old.count(name) != 0) changes.push_back({name, "removed", state, {}});
+  }
+  return changes;
 }
 
 }  // namespace
 
 Workbench::Workbench(const std::filesystem::path& panel)
-    : panelShown_(AnsiPath(panel)),
-      view_(std::make_unique<PanelView>()),
-      watch_(panel, view_->DataFolders()) {
-  watch_.Poll();
+    : panelShown_(AnsiPath(panel)), instance_(InstanceId()), watch_(panel) {
+  // Step: the panel's files are looked at once it is read (a later poll
+  // compares with that look; see Refresh for a change while it is read).
+  view_ = std::make_unique<PanelView>();
+  watch_.Watch(view_->WatchedFiles());
 }
 
 void Workbench::Refresh() {
   std::vector<FileChange> changes = watch_.Poll();
   if (changes.empty()) return;
-  // Step: the library keeps what it read in its tables; they go first, so
+  // Step 1: the library keeps what it read in its tables; they go first, so
   // that checking and converting read the files as they are now.
-  view_.reset();
+  std::unique_ptr<PanelView> before = std::move(view_);
   CleanupAllDllMemory();
   view_ = std::make_unique<PanelView>();
+  // Step 2: the new state may use other files (a mask named anew).
+  watch_.Watch(view_->WatchedFiles());
+  cycleChanges_ = CompareCycles(*before, *view_);
   lastChanges_ = std::move(changes);
   ++generation_;
 }
@@ -88,9 +148,18 @@ HttpResponse Workbench::Answer(json body) const {
   for (const FileChange& change : lastChanges_) {
     changes.push_back({{"file", LibraryTextToUtf8(change.file)}, {"change", change.change}});
   }
+  json cycles = json::array();
+  for (const CycleChange& change : cycleChanges_) {
+    cycles.push_back({{"cycle", JsonText(change.cycle)},
+                      {"change", change.change},
+                      {"before", change.change == "added" ? json(nullptr) : StateView(change.before)},
+                      {"after", change.change == "removed" ? json(nullptr) : StateView(change.after)}});
+  }
   body["schema"] = kApiSchema;
+  body["instance"] = instance_;
   body["generation"] = generation_;
   body["changes"] = changes;
+  body["cycle_changes"] = cycles;
   HttpResponse response;
   response.body = body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
   return response;
@@ -139,6 +208,48 @@ HttpResponse Workbench::Line(const HttpRequest& request, bool explain) {
   return Answer(explain ? view_->Explain(line) : view_->Convert(line));
 }
 
+HttpResponse Workbench::Call(const HttpRequest& request) {
+  // Step 1: {"cycle": NAME, "values": [TEXT, ...]}.
+  if (!IsJsonType(request.contentType)) {
+    return ErrorResponse(415, "send the values as JSON (Content-Type: application/json)");
+  }
+  const json body = json::parse(request.body, nullptr, false);
+  const char* shape = "the body must be an object {\"cycle\": \"NAME\", \"values\": [\"...\"]}";
+  if (body.is_discarded()) return ErrorResponse(400, "the body is no JSON");
+  if (!body.is_object() || !body.contains("cycle") || !body["cycle"].is_string() ||
+      !body.contains("values") || !body["values"].is_array()) {
+    return ErrorResponse(400, shape);
+  }
+  // Step 2: the name and every value in the library's code page.
+  std::string cycle;
+  if (!Utf8ToLibraryText(body["cycle"].get<std::string>(), &cycle) || cycle.empty() ||
+      cycle.find_first_of("(\r\n") != std::string::npos) {
+    return ErrorResponse(400, "name a cycle of the panel");
+  }
+  std::vector<std::string> values;
+  for (const json& value : body["values"]) {
+    std::string text;
+    if (!value.is_string()) return ErrorResponse(400, shape);
+    if (!Utf8ToLibraryText(value.get<std::string>(), &text)) {
+      return ErrorResponse(400, "a value holds a character that the library's code page lacks");
+    }
+    values.push_back(text);
+  }
+  Refresh();
+  return Answer(view_->Call(cycle, values));
+}
+
+HttpResponse Workbench::File(const std::string& id) {
+  // Step: an id the panel view gave (digits only); never a path.
+  if (id.empty() || id.size() > 6 || id.find_first_not_of("0123456789") != std::string::npos) {
+    return ErrorResponse(400, "name a file by its id: /api/files/ID");
+  }
+  Refresh();
+  json file = view_->Source(std::stoi(id));
+  if (file.is_null()) return ErrorResponse(404, "the panel has no file " + id);
+  return Answer({{"file", file}});
+}
+
 HttpResponse Workbench::Handle(const HttpRequest& request) {
   const std::string path = TargetPath(request.target);
   const bool get = request.method == "GET";
@@ -150,11 +261,16 @@ HttpResponse Workbench::Handle(const HttpRequest& request) {
     if (request.method != "POST") return WrongMethod(request.method, "POST");
     return Line(request, path == "/api/explain");
   }
+  if (path == "/api/call") {
+    if (request.method != "POST") return WrongMethod(request.method, "POST");
+    return Call(request);
+  }
   if (!get) return WrongMethod(request.method, "GET");
   if (path == "/api/panel") {
     Refresh();
     json body = view_->Summary();
     body["panel"] = JsonText(panelShown_);
+    body["files"] = view_->Files();
     return Answer(body);
   }
   if (path == kCyclesPath) {
@@ -165,6 +281,8 @@ HttpResponse Workbench::Handle(const HttpRequest& request) {
     Refresh();
     return Answer({{"findings", view_->Findings()}});
   }
+  const std::string filePrefix = "/api/files/";
+  if (path.rfind(filePrefix, 0) == 0) return File(path.substr(filePrefix.size()));
   const std::string prefix = std::string(kCyclesPath) + "/";
   if (path.rfind(prefix, 0) == 0) {
     std::string utf8;

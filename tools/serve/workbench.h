@@ -21,6 +21,14 @@ namespace torvix::tool {
 // Version of the API's JSON; raised when a member changes its meaning.
 constexpr int kApiSchema = 1;
 
+// What a change of the files did to one cycle.
+struct CycleChange {
+  std::string cycle;
+  std::string change;  // "added", "removed" or "changed"
+  PanelView::CycleState before;
+  PanelView::CycleState after;
+};
+
 class Workbench {
  public:
   // panel: the panel folder (the library's working folder is its run
@@ -37,12 +45,16 @@ class Workbench {
   HttpResponse Answer(nlohmann::json body) const;
   HttpResponse Page(const std::string& path) const;
   HttpResponse Line(const HttpRequest& request, bool explain);
+  HttpResponse Call(const HttpRequest& request);
+  HttpResponse File(const std::string& id);
 
   std::string panelShown_;  // the panel folder, for the page's header
+  std::string instance_;    // this run of the server, so that a page notices a restart
   std::unique_ptr<PanelView> view_;
   PanelWatch watch_;
-  int generation_ = 1;                   // raised with every new state of the files
-  std::vector<FileChange> lastChanges_;  // what made the current state
+  int generation_ = 1;                    // raised with every new state of the files
+  std::vector<FileChange> lastChanges_;   // what made the current state
+  std::vector<CycleChange> cycleChanges_;  // and what it changed of the cycles
 };
 
 }  // namespace torvix::tool

@@ -9,6 +9,7 @@ of the package)."""
 import ctypes
 import os
 import tempfile
+import threading
 import unittest
 
 import torvix
@@ -120,6 +121,32 @@ class BindingTest(unittest.TestCase):
             library.convert("N10 NOPE12(1)")
         # A failed call hands out no text: the slot given back is empty.
         self.assertEqual(released, [("8-bit", None)])
+
+    def test_two_library_objects_from_eight_threads(self):
+        """Objects hold no shared lock: the library itself keeps overlapping calls apart."""
+        libraries = [torvix.Library(), torvix.Library()]
+        failures = []
+
+        def work(index):
+            library = libraries[index % 2]
+            for round_number in range(40):
+                try:
+                    expected = torvix.Block(DRL22_BLOCK, 4, 5)
+                    got = (library.convert("N10 DRL22(10,0,2,-15)") if index % 3 else
+                           library.convert_wide("N10 DRL22(10,0,2,-15)"))
+                    if got != expected:
+                        failures.append((index, round_number, got))
+                    if round_number % 10 == 5:
+                        library.cleanup()
+                except torvix.TorvixError as error:
+                    failures.append((index, round_number, error.status))
+
+        threads = [threading.Thread(target=work, args=(index,)) for index in range(8)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(failures, [])
 
 
 class LibraryPathTest(unittest.TestCase):
