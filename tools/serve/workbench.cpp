@@ -101,19 +101,30 @@ std::vector<CycleChange> CompareCycles(const PanelView& before, const PanelView&
   std::map<std::string, PanelView::CycleState> old;
   for (auto& [name, state] : before.CycleStates()) old.emplace(name, state);
   std::vector<CycleChange> changes;
+  // Each change is filled in place: a braced temporary of CycleState makes
+  // mingw's optimiser warn (maybe-uninitialized) in the release build.
+  const auto add = [&changes](const std::string& name, const char* change,
+                              const PanelView::CycleState* was,
+                              const PanelView::CycleState* is) {
+    CycleChange& entry = changes.emplace_back();
+    entry.cycle = name;
+    entry.change = change;
+    if (was != nullptr) entry.before = *was;
+    if (is != nullptr) entry.after = *is;
+  };
   for (auto& [name, state] : after.CycleStates()) {
     const auto found = old.find(name);
     if (found == old.end()) {
-      changes.push_back({name, "added", {}, state});
+      add(name, "added", nullptr, &state);
       continue;
     }
     if (found->second.status != state.status || found->second.block != state.block) {
-      changes.push_back({name, "changed", found->second, state});
+      add(name, "changed", &found->second, &state);
     }
     old.erase(found);
   }
   for (auto& [name, state] : before.CycleStates()) {
-    if (old.count(name) != 0) changes.push_back({name, "removed", state, {}});
+    if (old.count(name) != 0) add(name, "removed", &state, nullptr);
   }
   return changes;
 }
