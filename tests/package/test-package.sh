@@ -107,7 +107,7 @@ grep -q "^MIT License" "$top_docs/LICENSE" || fail "LICENSE is not the MIT licen
 expect_files "$top_docs/THIRD-PARTY-NOTICES.txt" "$doc/workbench.png"
 
 # 4. One version everywhere: the header's.
-version=$(sed -n 's/^#define TORVIX_VERSION "\(.*\)"$/\1/p' include/torvix.h)
+version=$(tr -d '\r' <include/torvix.h | sed -n 's/^#define TORVIX_VERSION "\(.*\)"$/\1/p')
 major=${version%%.*}
 [ -n "$version" ] || fail "include/torvix.h has no TORVIX_VERSION"
 agree() {
@@ -222,7 +222,7 @@ for match in re.finditer(r"`((?:docs|bench|scripts|tools|src|tests|fuzz|cmake)/[
     name = match.group(1)
     if any((base / name).exists() for base in (top, guide.parent, top / "lib")):
         continue
-    before = text[max(0, match.start() - 120):match.start()]
+    before = re.sub(r"\s+", " ", text[max(0, match.start() - 120):match.start()])
     if "source tree" not in before:
         bad.append(f"names {name}, which the package lacks, without saying it is in the source tree")
 for line in bad:
@@ -241,12 +241,14 @@ if [ $kind = zip ]; then
 GCC-runtime|GCC RUNTIME LIBRARY EXCEPTION
 mingw-w64-runtime|winpthreads"
 fi
+notices=$work/notices.txt
+tr -d '\r' <"$top_docs/THIRD-PARTY-NOTICES.txt" >"$notices"
 printf '%s\n' "$components" | while IFS='|' read -r name phrase; do
   awk -v name="$name" '
     /^=+$/ { rule++; next }
     rule % 2 == 1 && $0 == name { inside = 1; next }
     rule % 2 == 1 && $0 !~ /^  / { inside = 0 }
-    inside { print }' "$top_docs/THIRD-PARTY-NOTICES.txt" | grep -qF -- "$phrase" ||
+    inside { print }' "$notices" | grep -qF -- "$phrase" ||
     fail "THIRD-PARTY-NOTICES.txt has no notice of $name with '$phrase'"
 done
 
@@ -280,7 +282,7 @@ for binary in $binaries; do
     *.dll)
       dump=$(${prefix}objdump -p "$binary")
       base=$(printf '%s\n' "$dump" | awk '$1 == "ImageBase" { print $2 }')
-      rva=$(printf '%s\n' "$dump" | awk '/\[ *1\] \+base\[ *2\]/ { print $4 }')
+      rva=$(printf '%s\n' "$dump" | sed -n 's/.*+base\[ *2\] *\([0-9a-f]*\) Export RVA.*/\1/p')
       address=$(printf '%x' $((0x$base + 0x$rva))) ;;
     *.so.*) address=$(nm -D "$binary" | awk '$3 ~ /^SetCycleForWizard(@|$)/ { print $1 }') ;;
     *) address=$(${prefix}nm -C "$(dirname "$binary")/.debug/$(basename "$binary").debug" |
