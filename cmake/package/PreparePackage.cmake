@@ -70,9 +70,10 @@ if(debug_files)
   if(format STREQUAL "gnutar")
     set(compress z)
   endif()
-  string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%S UTC" UTC)
+  # With SOURCE_DATE_EPOCH set, cmake's archive writer gives every entry
+  # that time (modification, access and change) and the gzip header none.
   execute_process(COMMAND ${CMAKE_COMMAND} -E tar c${compress}f ${debug_archive}
-                          --format=${format} "--mtime=${mtime}" ${debug_files}
+                          --format=${format} ${debug_files}
                   WORKING_DIRECTORY ${debug_stage} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "cannot write ${debug_archive}")
