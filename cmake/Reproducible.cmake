@@ -23,6 +23,12 @@ if(TORVIX_SOURCE_DATE_EPOCH STREQUAL "")
     if(NOT git_status EQUAL 0)
       set(TORVIX_SOURCE_DATE_EPOCH "")
     endif()
+    # A new commit configures the build again, so that the time follows it.
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse --absolute-git-dir
+                    OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(git_dir AND EXISTS ${git_dir}/logs/HEAD)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/logs/HEAD)
+    endif()
   endif()
 endif()
 if(NOT TORVIX_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
