@@ -21,6 +21,16 @@ const Library* library = nullptr;
 
 const Library& Calls() { return *library; }
 
+// Enters folder unless the last call here entered it already: changing the
+// current folder costs a system call (under wine a request to its server)
+// that belongs to the harness, not to the measured operation.
+void Enter(const std::string& folder) {
+  static std::string entered;
+  if (folder == entered) return;
+  fs::current_path(folder);
+  entered = folder;
+}
+
 // Returns a shape of n cycles laid out as a large panel: one big
 // cycles.ini, a copy of its first sections in oem, every tenth cycle in
 // oem/extra.ini.
@@ -242,7 +252,7 @@ void PreparePanel(const Shape& shape) {
   p.lastLine = "N10 " + p.panel.lastCycle + "(1,2)";
   p.lastWide.assign(p.lastLine.begin(), p.lastLine.end());
   p.lastWide.push_back(0);
-  fs::current_path(p.panel.runDir);
+  Enter(p.panel.runDir);
   if (shape.measured != Measured::kConversions) {
     Calls().genRef(p.refFile.c_str());
     p.referenceBytes = Content(p.refFile);
@@ -255,7 +265,7 @@ bool RunOnce(const Shape& shape, Operation operation) {
   switch (operation) {
     case Operation::kWarmFirst:
     case Operation::kWarmLast:
-      fs::current_path(p.panel.runDir);
+      Enter(p.panel.runDir);
       return Convert(nullptr, operation == Operation::kWarmFirst ? p.firstLine : p.lastLine,
                      p.conversionStatus);
     case Operation::kWarmFirstFloor:
@@ -265,13 +275,13 @@ bool RunOnce(const Shape& shape, Operation operation) {
     case Operation::kWarmCallFloor:
       return ReadAll(p.warmCall) > 0;
     case Operation::kCold:
-      fs::current_path(p.panel.runDir);
+      Enter(p.panel.runDir);
       return ConvertWide(p.lastWide);
     case Operation::kColdFloor:
       return ReadAll(p.cold) > 0;
     case Operation::kReferenceFirst:
     case Operation::kReferenceLast:
-      fs::current_path(p.panel.runDir);
+      Enter(p.panel.runDir);
       return Convert(p.refFile.c_str(),
                      operation == Operation::kReferenceFirst ? p.firstLine : p.lastLine);
     case Operation::kReferenceFloor: {
@@ -279,7 +289,7 @@ bool RunOnce(const Shape& shape, Operation operation) {
       return ReadAll(reference) > 0;
     }
     case Operation::kGenRef:
-      fs::current_path(p.panel.runDir);
+      Enter(p.panel.runDir);
       return Calls().genRef(p.scratchFile.c_str()) == TORVIX_STATUS_OK;
     case Operation::kGenRefFloor:
       return ReadAll(p.genRef) > 0 && WriteCopy(p.floorCopy, p.referenceBytes);
@@ -331,13 +341,20 @@ void PrintReport(const std::map<std::string, double>& times, std::FILE* out) {
     std::fprintf(out, "  %s/%s to %s = %.2f (target <= %g: %s)\n", operation, shape, floor,
                  time / base, limit, verdict(time / base, limit));
   };
-  for (const char* shape : {"n1000", "n10000"}) ratio("genref", "genref_floor", shape, 10);
+  // The conversions under wine pay a request to its server for every file
+  // they open besides the floor's; their targets are wider there.
+#ifdef _WIN32
+  const double warmLimit = 1.5, referenceLimit = 1.5;
+#else
+  const double warmLimit = 1.3, referenceLimit = 1.3;
+#endif
+  for (const char* shape : {"n1000", "n10000"}) ratio("genref", "genref_floor", shape, 6);
   for (const Shape& shape : Shapes()) {
     if (shape.measured != Measured::kAll) continue;
     ratio("cold", "cold_floor", shape.name, 2);
-    ratio("warm_first", "warm_first_floor", shape.name, 1.3);
-    ratio("warm_last", "warm_last_floor", shape.name, 1.3);
-    ratio("reference_last", "reference_floor", shape.name, 1.3);
+    ratio("warm_first", "warm_first_floor", shape.name, warmLimit);
+    ratio("warm_last", "warm_last_floor", shape.name, warmLimit);
+    ratio("reference_last", "reference_floor", shape.name, referenceLimit);
   }
   for (const char* operation : {"genref", "warm_last"}) {
     double many = t(operation, "files10000"), few = t(operation, "n10000");
@@ -354,10 +371,9 @@ void PrintReport(const std::map<std::string, double>& times, std::FILE* out) {
   //    layout costs the same as n10000's within the noise of a shared
   //    machine (1.2).
   const char* const otherLayouts[] = {"masksfirst10000", "blocksfirst10000"};
-  ratio("genref", "genref_floor", "n10000", 6);
   ratio("warm_last", "warm_call_floor", "n10000", 1.5);
   for (const char* shape : otherLayouts) {
-    ratio("genref", "genref_floor", shape, 10);
+    ratio("genref", "genref_floor", shape, 6);
     ratio("warm_last", "warm_call_floor", shape, 1.5);
   }
   for (const char* shape : otherLayouts)

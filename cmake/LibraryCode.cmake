@@ -20,9 +20,11 @@ endif()
 # The library sources, one folder per subsystem, bottom up; the platform
 # layer is the one of the target system.  TORVIX_RULES_SOURCES are the
 # reading rules that hold no table or flag of the library (INI values, line
-# readers, search order, the wizard.ini names, the mask marker, the line
-# analysis): the tool links them beside the shared library, so that a
-# process holds one set of the library's tables.  The rest holds the
+# readers, search order, the wizard.ini names, the DEF count and the walk
+# over a mask file's text, the line analysis, and the observer they report
+# their decisions to): the tool links them beside the shared library, so that
+# a process holds one set of the library's tables, and runs them with an
+# observer.  The rest holds the
 # tables and flags and the operations on them.
 set(TORVIX_RULES_SOURCES
   src/text/memory.cpp
@@ -34,13 +36,20 @@ set(TORVIX_RULES_SOURCES
   src/text/value_list.cpp
   src/text/indexed_names.cpp
   src/text/name_slots.cpp
+  src/text/walk_observer.cpp
   src/config/ini_reader.cpp
   src/config/section_search.cpp
   src/config/ini_one_pass.cpp
   src/config/section_index.cpp
   src/config/search_order.cpp
   src/config/wizard_names.cpp
+  src/config/description_fields.cpp
   src/blockgen/def_count.cpp
+  src/blockgen/marker_search.cpp
+  src/blockgen/call_line.cpp
+  src/blockgen/output_search.cpp
+  src/blockgen/output_walk.cpp
+  src/reference/section_name_scan.cpp
   src/interface/line_analysis.cpp)
 if(WIN32)
   list(APPEND TORVIX_RULES_SOURCES src/platform/platform_win32.cpp)
@@ -56,11 +65,7 @@ set(TORVIX_LIBRARY_SOURCES ${TORVIX_RULES_SOURCES}
   src/config/section_owners.cpp
   src/blockgen/mask_cache.cpp
   src/blockgen/mask_marker_index.cpp
-  src/blockgen/marker_search.cpp
-  src/blockgen/call_line.cpp
   src/blockgen/call_name_index.cpp
-  src/blockgen/output_search.cpp
-  src/blockgen/output_walk.cpp
   src/blockgen/cycle_call.cpp
   src/blockgen/block_assembly.cpp
   src/reference/cycle_name_list.cpp

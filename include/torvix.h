@@ -20,6 +20,21 @@
  *  - All 8-bit texts are in the system ANSI code page (Windows-1252 in the
  *    Linux build).
  *
+ * Trace
+ *  - The German trace is written only while its file already exists; the
+ *    library never creates it.  Its file is clip.clp\ums_err.com below the
+ *    data root (dh.ini), unless the calling process sets the environment
+ *    variable TORVIX_TRACE_FILE (TORVIX_TRACE_FILE_VARIABLE below):
+ *      not set       the trace file below the data root, as always;
+ *      a path        that file instead, written only while it exists as a
+ *                    regular file reached without a link (at most 259
+ *                    characters; a longer value means no trace);
+ *      empty         no trace at all.
+ *    The variable is read at every trace write (on Windows from the
+ *    process's environment block, so a value set after the DLL was loaded
+ *    counts).  Tracing changes one result: with the trace on, a failed
+ *    conversion from a reference file is tried once more without it.
+ *
  * Limits
  *  - An input line holds at most 511 bytes (for VbCycleForWizard: after its
  *    conversion to 8-bit text).  A longer line is refused with
@@ -44,6 +59,10 @@
 /* MAJOR * 10000 + MINOR * 100 + PATCH, for comparisons in the preprocessor. */
 #define TORVIX_VERSION_NUMBER \
   (TORVIX_VERSION_MAJOR * 10000 + TORVIX_VERSION_MINOR * 100 + TORVIX_VERSION_PATCH)
+
+/* The environment variable that sends the trace elsewhere or switches it
+   off (see "Trace" above). */
+#define TORVIX_TRACE_FILE_VARIABLE "TORVIX_TRACE_FILE"
 
 #include <stddef.h> /* wchar_t in C */
 #include <stdint.h>

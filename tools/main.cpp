@@ -25,15 +25,16 @@ const char* const kDescription =
     "torvix: cycle-support blocks for a CNC operator panel.\n"
     "The library reads the panel configuration relative to its working folder\n"
     "(..\\user, ..\\oem, ..\\add_on, ..\\veltra, ..\\kov2); --panel DIR runs it from\n"
-    "DIR/run so that DIR is the panel.  Only genref writes a file (its output);\n"
-    "every other command leaves the panel's files as they were.\n"
+    "a folder of DIR (DIR/run when there is one) so that DIR is the panel.  The tool\n"
+    "writes only the files you name (genref FILE, convert -o); it creates, changes\n"
+    "or renames nothing in the panel.\n"
     "Exit status: 0 success, 1 a cycle or line failed, 2 a usage or setup error.";
 
 // The commands in the order help lists them.
 using AddCommandFunction = Command (*)(CLI::App&);
 const AddCommandFunction kCommands[] = {AddConvertCommand, AddGenrefCommand, AddCheckCommand,
                                         AddExplainCommand, AddShowCommand,   AddListCommand,
-                                        AddServeCommand,   AddHelpCommand};
+                                        AddServeCommand,   AddRulesCommand,  AddHelpCommand};
 
 // The names of the commands, in order.
 std::vector<std::string> CommandNames(const std::vector<Command>& commands) {
@@ -143,13 +144,14 @@ int torvix::tool::ToolMain(int argc, char** argv) {
   bool traceWanted = false;
   app.add_option("--panel", panel,
                  "Panel folder that holds user, oem, add_on, veltra and kov2; the library "
-                 "runs from its subfolder run (created when missing)")
+                 "runs from one of its folders (run when it has one)")
       ->type_name("DIR");
   app.add_flag("--trace", traceWanted,
                "Switch the library's trace on for this run and print it to standard error "
-               "afterwards; a trace file of the panel stays as it was. While the trace is "
-               "on, the library retries a failed conversion from a reference file (--ref) "
-               "without it, from the configuration; the tool says when that happened");
+               "afterwards; the panel's trace file is not touched. While the trace is on, "
+               "the library retries a failed conversion from a reference file (--ref) "
+               "without it, from the configuration, so a result may differ from the "
+               "panel's when its trace is off; the tool says when that happened");
 
   // Step 1: every command adds itself and its options.
   std::vector<Command> commands;
@@ -183,7 +185,8 @@ int torvix::tool::ToolMain(int argc, char** argv) {
   }
 
   // Step 3: the parsed command runs; all but help from the panel's working
-  // folder, with the panel's own trace file kept out of the way.
+  // folder.  Run folders that killed runs left behind go first.
+  SweepRunFolders();
   for (const Command& command : commands) {
     if (!command.parser->parsed()) continue;
     if (!command.needsPanel) {
@@ -195,7 +198,11 @@ int torvix::tool::ToolMain(int argc, char** argv) {
       std::cerr << "torvix: " << folder.error() << "\n";
       return kExitUsage;
     }
-    const KeptTraceFile kept;
+    if (!MakeRunFolder()) {
+      std::cerr << "torvix: cannot make a folder of its own in the temporary folder (TMPDIR, "
+                   "TEMP)\n";
+      return kExitUsage;
+    }
     TraceSession trace(traceWanted);
     const int status = command.run(trace);
     if (trace.enabled()) std::cerr << trace.text();

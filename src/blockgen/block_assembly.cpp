@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "blockgen/cycle_call.h"
+#include "blockgen/output_walk.h"
 #include "text/bounded_text.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
@@ -57,7 +58,7 @@ bool AppendPlaceholderLine(BoundedText* block, int anzp) {
 StatusCode BuildCallLine(const char* dataRoot, char* callLine, const char* callText,
                          const CycleDescription* description) {
   const char* open = FindChar(callText, '(');
-  if (open != nullptr && open[1] == ')')
+  if (open != nullptr && CallVariantOf(open) == CallVariant::kEmpty)
     return BuildEmptyCycleCall(dataRoot, callLine, callText, description);
   if (open != nullptr) return BuildValueCycleCall(dataRoot, callLine, callText, description);
   // A call text over 511 characters does not fit the call line; refused,

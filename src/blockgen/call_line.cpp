@@ -16,31 +16,20 @@ const char kEmptyStringAndComma[] = "\"\",";
 // A piece with this many double quotes or more is a string parameter.
 constexpr int kStringPieceQuotes = 3;
 
-// Returns true when the piece [begin, end) holds three or more double
-// quotes, which makes it a string parameter.
-bool IsStringPiece(const char* begin, const char* end) {
-  int quotes = 0;
-  for (const char* p = begin; p < end; ++p)
-    if (*p == '"') ++quotes;
-  return quotes >= kStringPieceQuotes;
-}
-
 // Returns 0 after appending the empty value of every piece of the
 // parameter text to the call line, each piece but the last followed by a
 // comma; STATUS_TEXT_TOO_LONG when the call line would not hold them.
 StatusCode AppendEmptyValues(char* callLine, const char* parameters) {
-  const char* piece = parameters;
-  for (const char* comma = FindChar(piece, ','); comma != nullptr; comma = FindChar(piece, ',')) {
-    if (!AppendToCallLine(callLine, IsStringPiece(piece, comma) ? kEmptyStringAndComma : ","))
+  for (const char* piece = parameters;;) {
+    bool last = false;
+    const char* end = TemplatePieceEnd(piece, &last);
+    const bool string = IsStringPiece(piece, end);
+    if (last) return string && !AppendToCallLine(callLine, kEmptyString) ? STATUS_TEXT_TOO_LONG
+                                                                         : STATUS_OK;
+    if (!AppendToCallLine(callLine, string ? kEmptyStringAndComma : ","))
       return STATUS_TEXT_TOO_LONG;
-    piece = comma + 1;
+    piece = end + 1;
   }
-  // The last piece ends at its first ')'.
-  const char* close = FindChar(piece, ')');
-  const char* end = close != nullptr ? close : piece + TextLength(piece);
-  if (IsStringPiece(piece, end) && !AppendToCallLine(callLine, kEmptyString))
-    return STATUS_TEXT_TOO_LONG;
-  return STATUS_OK;
 }
 
 // Returns the text after the k-th comma of parameters, counting only the
@@ -98,6 +87,22 @@ StatusCode MergeValues(CallWork* work, char* callLine, const char* parameters, b
 }
 
 }  // namespace
+
+const char* TemplatePieceEnd(const char* piece, bool* last) {
+  const char* comma = FindChar(piece, ',');
+  *last = comma == nullptr;
+  if (comma != nullptr) return comma;
+  // The last piece ends at its first ')'.
+  const char* close = FindChar(piece, ')');
+  return close != nullptr ? close : piece + TextLength(piece);
+}
+
+bool IsStringPiece(const char* begin, const char* end) {
+  int quotes = 0;
+  for (const char* p = begin; p < end; ++p)
+    if (*p == '"') ++quotes;
+  return quotes >= kStringPieceQuotes;
+}
 
 bool AppendToCallLine(char* callLine, const char* more) {
   return BoundedText::Continuing(callLine, kCallLineCapacity).Append(more);

@@ -14,6 +14,15 @@ namespace torvix {
 // line is never cut to make room.
 bool AppendToCallLine(char* callLine, const char* more);
 
+// Returns the end of the template piece that starts at piece (a template's
+// parameter text or a position behind one of its commas): its comma, or,
+// for the last piece (*last set), its first ')' or the end of the text.
+const char* TemplatePieceEnd(const char* piece, bool* last);
+
+// Returns true when the piece [begin, end) holds three or more double
+// quotes, which makes it a string parameter.
+bool IsStringPiece(const char* begin, const char* end);
+
 // Returns 0 after starting the call line from the call text: up to and
 // including its first '(' for the empty variant (which needs "()"), the
 // whole text for the value variant, whose k is counted here.

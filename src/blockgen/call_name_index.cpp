@@ -68,15 +68,6 @@ bool Build(const char* text) {
 
 }  // namespace
 
-bool HoldsAt(const char* p, const char* needle, size_t n, bool folded) {
-  for (size_t i = 0; i < n; ++i) {
-    char c = p[i];
-    if (folded && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != needle[i]) return false;
-  }
-  return true;
-}
-
 StatusCode IndexHeldCallNames(const char* text) {
   if (text == nullptr || MaskFileCache.count == 0 || text != MaskFileCache.entries[0].text ||
       index.text == text)

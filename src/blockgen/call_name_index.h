@@ -12,11 +12,6 @@
 
 namespace torvix {
 
-// Returns true when the text at p holds the n bytes of needle; with folded
-// set, the text upper-cased (a-z only).  The comparison stops at the
-// text's terminator, which no needle holds.
-bool HoldsAt(const char* p, const char* needle, size_t n, bool folded);
-
 // Returns 0 once text, when it is the held mask-file text, is indexed; 837
 // when there is no memory for the index (as for any other buffer of the
 // walk).

@@ -27,10 +27,11 @@ enum class CallVariant { kEmpty, kValue };
 // mask-file text unless the cache took it, on every way out.
 struct CallWork {
   BufferSlot header, alternative, callName, callCopy, templateText, line, path;
-  MarkerSearch markerSearch;   // the walk's search for the mask marker
-  OutputSearch outputSearch;   // its searches once the DEF count is done
-  BufferSlot ownText;          // the mask-file text while this call owns it
-  const char* text = nullptr;  // the text walked: ownText or the cache's
+  MarkerSearch markerSearch;              // the walk's search for the mask marker
+  OutputSearch outputSearch;              // its searches once the DEF count is done
+  BufferSlot ownText;                     // the mask-file text while this call owns it
+  const char* text = nullptr;             // the text walked: ownText or the cache's
+  const HeldTextIndexes* held = nullptr;  // the held file's indexes; null: plain searches
   bool defDone = false;
   bool headerFound = false;
   bool templateDone = false;

@@ -8,8 +8,10 @@
 #include <cstdio>
 
 #include "blockgen/call_line.h"
+#include "blockgen/call_name_index.h"
 #include "blockgen/call_work.h"
 #include "blockgen/mask_cache.h"
+#include "blockgen/mask_marker_index.h"
 #include "blockgen/output_walk.h"
 #include "text/bounded_text.h"
 #include "text/file_io.h"
@@ -65,50 +67,26 @@ StatusCode ObtainMaskText(CallVariant variant, CallWork* work) {
   return STATUS_OK;
 }
 
+// The indexes of the held mask-file text, handed to the walk.
+const HeldTextIndexes kHeldIndexes = {IndexHeldMaskMarkers, FindIndexedMarker, IndexHeldCallNames,
+                                      FindIndexedCallName};
+
 // Returns the status of one call, all steps but the trace.
 StatusCode RunCycleCall(CallVariant variant, CallWork* work, const char* dataRoot, char* callLine,
                         const char* callText, const CycleDescription* description) {
-  // 1. Scratch buffers, in this order.
-  if (work->header.Alloc(kHeaderCapacity) != STATUS_OK ||
-      work->alternative.Alloc(kHeaderCapacity) != STATUS_OK ||
-      work->callName.Alloc(kCallNameCapacity) != STATUS_OK ||
-      work->callCopy.Alloc(kCallCopyCapacity) != STATUS_OK ||
-      work->templateText.Alloc(kTemplateCapacity) != STATUS_OK ||
-      work->line.Alloc(kMaskLineCapacity) != STATUS_OK ||
-      work->path.Alloc(kMaskPathCapacity) != STATUS_OK)
-    return STATUS_NO_MEMORY;
-
-  // 2. The start of the call line.
-  callLine[0] = '\0';
-  StatusCode status = StartCallLine(variant, work, callLine, callText);
+  // 1. and 2. Scratch buffers and the start of the call line.
+  StatusCode status = StartCycleCall(variant, work, callLine, callText);
   if (status != STATUS_OK) return status;
 
-  // 3. The mask-file text.
+  // 3. The mask-file text, with the indexes of a held one.
   status = BuildMaskPath(work->path.get(), dataRoot, description);
   if (status != STATUS_OK) return status;
   status = ObtainMaskText(variant, work);
   if (status != STATUS_OK) return status;
+  work->held = &kHeldIndexes;
 
-  // 4. The value variant drops the closing parenthesis of the input's
-  //    value list and what follows it.
-  DropValueListClose(variant, callLine);
-
-  // 5. The header texts.
-  BuildHeaderTexts(work, description);
-
-  // 6. The walk: the mask definition, then the OUTPUT block.
-  status = WalkMaskFile(variant, work, callLine, description);
-  if (status != STATUS_OK) return status;
-
-  // 7. Finish: the closing ')' goes on whatever the outcome, then the
-  //    outcome.  A ')' that no longer fits refuses only a call line that
-  //    would otherwise be complete.
-  bool closed = AppendToCallLine(callLine, ")");
-  if (!work->defDone) return STATUS_MASK_NOT_FOUND;
-  if (!work->headerFound) return STATUS_OUTPUT_BLOCK_NOT_FOUND;
-  if (!work->templateDone) return STATUS_CALL_LINE_NOT_FOUND;
-  if (!closed) return STATUS_TEXT_TOO_LONG;
-  return STATUS_OK;
+  // 4. to 7. The walk over it and the outcome.
+  return FinishCycleCall(variant, work, callLine, description);
 }
 
 // Writes the trace entry for the outcome of one call.  Messages are

@@ -6,6 +6,7 @@
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix {
 
@@ -75,21 +76,56 @@ const char* FindSeparatingComma(const char* start) {
   return nullptr;
 }
 
-// Returns true when the declaration (a writable copy) counts for version:
-// it has no version parenthesis, or the parenthesis names a version of at
-// most version.  Sets *unclosed when the parenthesis has no ')'.
-bool DeclarationCounts(char* declaration, int version, bool* unclosed) {
+// Where a declaration's version parenthesis and initialiser stand, as
+// offsets into it; its length when there is none.
+struct DeclarationParts {
+  size_t open, close, equals;
+};
+
+// Returns true when the declaration (a writable copy of length bytes)
+// counts for version: it has no version parenthesis, or the parenthesis
+// names a version of at most version.  Sets *unclosed when the parenthesis
+// has no ')'.  *parts receives where its parts stand.
+bool DeclarationCounts(char* declaration, size_t length, int version, bool* unclosed,
+                       DeclarationParts* parts) {
+  *parts = DeclarationParts{length, length, length};
   char* equals = FindChar(declaration, '=');
-  if (equals != nullptr) *equals = '\0';
+  if (equals != nullptr) {
+    parts->equals = static_cast<size_t>(equals - declaration);
+    *equals = '\0';
+  }
   char* open = FindChar(declaration, '(');
   if (open == nullptr) return true;
+  parts->open = static_cast<size_t>(open - declaration);
   char* close = FindChar(open + 1, ')');
   if (close == nullptr) {
     *unclosed = true;
     return false;
   }
+  parts->close = static_cast<size_t>(close - declaration);
   *close = '\0';
   return DecimalValue(open + 1) <= version;
+}
+
+// Returns the number of whitespace bytes that begin the line at line: what
+// trimming took off the front of its copy.
+size_t LeadingBlanks(const char* line) {
+  size_t n = 0;
+  while (line[n] != '\0' && line[n] != '\r' && line[n] != '\n' && IsBlank(line[n])) ++n;
+  return n;
+}
+
+// Tells the observer about a declaration of the line at lineStart: it
+// stands at start in the line's trimmed copy current.
+void ReportDeclaration(const char* lineStart, const char* current, const char* start, size_t length,
+                       bool counts, const DeclarationParts& parts) {
+  WalkReport report{WalkStep::kDeclaration,
+                    lineStart + LeadingBlanks(lineStart) + (start - current), length};
+  report.counts = counts;
+  report.open = parts.open;
+  report.close = parts.close;
+  report.equals = parts.equals;
+  ReportWalk(report);
 }
 
 }  // namespace
@@ -135,7 +171,10 @@ bool CountDefVariables(StatusCode* status, const char* line, const char** readPo
 
   // 5. The lines behind the marker line.  Cut: a line keeps its first 511
   //    characters, the rest of it is skipped.
-  while (ReadLine(current, kDefLineCapacity, readPosition) != nullptr) {
+  const bool observing = Observing();
+  for (;;) {
+    const char* lineStart = *readPosition;
+    if (ReadLine(current, kDefLineCapacity, readPosition) == nullptr) break;
     // 6. Empty lines and comment lines are passed over anywhere.
     if (current[0] == '\0') continue;
     TrimBoth(UpperCase(current));
@@ -143,12 +182,16 @@ bool CountDefVariables(StatusCode* status, const char* line, const char** readPo
 
     // 7. The first line that neither continues a line nor holds "DEF " ends
     //    the DEF lines; it stays read.
-    if (!continues && FindText(current, kDefWord) == nullptr) break;
+    if (!continues && FindText(current, kDefWord) == nullptr) {
+      if (observing && found) ReportWalkLine(WalkStep::kDefEnd, lineStart);
+      break;
+    }
 
     // 8. The comment is cut off.
     char* comment = FindChar(current, ';');
     if (comment != nullptr) *comment = '\0';
     found = true;
+    if (observing) ReportWalkLine(WalkStep::kDefLine, lineStart);
 
     // 9. The line's declarations, one after the other.
     const char* start = current;
@@ -162,7 +205,11 @@ bool CountDefVariables(StatusCode* status, const char* line, const char** readPo
 
       // 11. Evaluated against Version.
       bool unclosed = false;
-      if (DeclarationCounts(declaration.get(), description->Version, &unclosed)) ++*count;
+      DeclarationParts parts;
+      const bool counts =
+          DeclarationCounts(declaration.get(), length, description->Version, &unclosed, &parts);
+      if (counts) ++*count;
+      if (observing) ReportDeclaration(lineStart, current, start, length, counts, parts);
       if (unclosed) {
         *status = STATUS_DEF_COUNT_MISMATCH;
         return true;

@@ -5,7 +5,6 @@
 #include "blockgen/marker_search.h"
 
 #include "blockgen/def_count.h"
-#include "blockgen/mask_marker_index.h"
 #include "text/text_ops.h"
 
 namespace torvix {
@@ -49,7 +48,9 @@ const char* FindMarker(const MarkerSearch* search, const char* from) {
   // first), so the folded search compares only where that start stands.
   if (search->folded) return FindFoldedMarkStart(from, search->marker);
   const char* indexed = nullptr;
-  if (FindIndexedMarker(search->text, from, search->marker, &indexed)) return indexed;
+  if (search->held != nullptr &&
+      search->held->findMarker(search->text, from, search->marker, &indexed))
+    return indexed;
   return FindText(from, search->marker);
 }
 
@@ -64,7 +65,7 @@ StatusCode StartMarkerSearch(MarkerSearch* search, const CycleDescription* descr
   if (search->buffer.Alloc(kMaskMarkerCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   search->marker = BuildMaskMarker(description->Mname, search->buffer.get(), scratch);
   // The marker positions of a held mask file.
-  return IndexHeldMaskMarkers(text);
+  return search->held != nullptr ? search->held->indexMarkers(text) : STATUS_OK;
 }
 
 const char* NextMarkerLine(const MarkerSearch* search, const char* cursor) {

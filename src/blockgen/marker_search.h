@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "blockgen/held_text_indexes.h"
 #include "config/cycle_description.h"
 #include "text/memory.h"
 #include "text/status_codes.h"
@@ -19,13 +20,14 @@ struct MarkerSearch {
   const char* marker = nullptr;  // null: every line is offered to the count
   const char* text = nullptr;    // the mask-file text searched
   bool folded = false;
-  size_t lineCapacity = 0;  // a line of the walk keeps this many bytes minus one
+  size_t lineCapacity = 0;                // a line of the walk keeps this many bytes minus one
+  const HeldTextIndexes* held = nullptr;  // the held file's indexes; null: plain search
 };
 
 // Returns 0 once search is ready for text: the marker of description's
 // Mname built (scratch, of kMaskMarkerScratchCapacity bytes, serves while
-// it is), and the marker positions of a held mask file indexed; 837 when a
-// buffer cannot be had.
+// it is), and the marker positions of a held mask file indexed (through
+// search->held, set before); 837 when a buffer cannot be had.
 StatusCode StartMarkerSearch(MarkerSearch* search, const CycleDescription* description,
                              const char* text, bool folded, size_t lineCapacity, char* scratch);
 

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "blockgen/call_name_index.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix {
 
@@ -81,7 +81,8 @@ const char* LineHolding(const OutputSearch* search, const char* from, const char
   size_t n = TextLength(needle);
   for (const char* p = from;;) {
     const char* hit = nullptr;
-    if (!(folded && FindIndexedCallName(search->text, p, limit, needle, n, &hit)))
+    if (!(folded && search->held != nullptr &&
+          search->held->findCallName(search->text, p, limit, needle, n, &hit)))
       hit = FindNeedle(p, limit, needle, n, folded);
     if (hit == nullptr) return nullptr;
     const char* start = VisibleLineStart(search, from, hit, n);
@@ -129,9 +130,10 @@ StatusCode StartOutputSearch(OutputSearch* search, const char* text, bool folded
   search->foldedWalk = foldedWalk;
   search->lineCapacity = lineCapacity;
   search->plain = lineCapacity < 2 || header[0] == '\0' ||
-                  (alternative != nullptr && alternative[0] == '\0') || callName[0] == '\0';
+                  (alternative != nullptr && alternative[0] == '\0') || callName[0] == '\0' ||
+                  Observing();
   // The places of the call names of a held mask file.
-  return search->plain ? STATUS_OK : IndexHeldCallNames(text);
+  return search->plain || search->held == nullptr ? STATUS_OK : search->held->indexCallNames(text);
 }
 
 Lookahead LookAhead(const OutputSearch* search, const char* cursor) {

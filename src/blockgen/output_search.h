@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "blockgen/held_text_indexes.h"
 #include "text/status_codes.h"
 
 namespace torvix {
@@ -22,14 +23,17 @@ struct OutputSearch {
   const char* header = nullptr;       // the header text
   const char* alternative = nullptr;  // the alternative header text, or null
   const char* callName = nullptr;
-  bool foldedWalk = false;  // the walk upper-cases its lines (a block always does)
-  size_t lineCapacity = 0;  // a line keeps this many bytes minus one
-  bool plain = false;       // the lines are read one by one (see StartOutputSearch)
+  bool foldedWalk = false;                // the walk upper-cases its lines (a block always does)
+  size_t lineCapacity = 0;                // a line keeps this many bytes minus one
+  bool plain = false;                     // the lines are read one by one (see StartOutputSearch)
+  const HeldTextIndexes* held = nullptr;  // the held file's indexes; null: plain search
 };
 
 // Returns 0 once search is ready for text, the call names of a held mask
-// file indexed; 837 when there is no memory for the index.  An empty
-// needle, which every line holds, leaves the walk to read every line.
+// file indexed (through search->held, set before); 837 when there is no
+// memory for the index.  An empty needle, which every line holds, leaves
+// the walk to read every line, and so does an observer of the walk, which
+// is told every line that decides something.
 StatusCode StartOutputSearch(OutputSearch* search, const char* text, bool foldedWalk,
                              const char* header, const char* alternative, const char* callName,
                              size_t lineCapacity);

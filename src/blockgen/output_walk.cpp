@@ -9,6 +9,7 @@
 #include "text/bounded_text.h"
 #include "text/line_reader.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix {
 
@@ -70,8 +71,10 @@ StatusCode ScanBlock(CallVariant variant, CallWork* work, char* callLine, const 
   // Cut: a block line keeps its first 511 characters.  Lines without the
   // call name and without END_OUTPUT do nothing, so the scan goes straight
   // to the next one that holds either.
+  const bool observing = Observing();
   for (;;) {
     *cursor = NextBlockLine(&work->outputSearch, *cursor);
+    const char* lineStart = *cursor;
     if (ReadLine(line, kMaskLineCapacity, cursor) == nullptr) break;
     if (line[0] == '\0') continue;
     TrimBoth(UpperCase(line));
@@ -87,12 +90,14 @@ StatusCode ScanBlock(CallVariant variant, CallWork* work, char* callLine, const 
       const char* open = FindChar(templateText, '(');
       const char* parameters = open != nullptr ? open + 1 : templateText + TextLength(templateText);
       work->templateDone = true;
+      if (observing) ReportWalkLine(WalkStep::kTemplate, lineStart, templateText);
       StatusCode status = MergeTemplateLine(variant, work, callLine, parameters, finished);
       if (status != STATUS_OK || *finished) return status;
       continue;
     }
 
     if (FindText(line, kEndOutput) != nullptr) {
+      if (observing) ReportWalkLine(WalkStep::kBlockEnd, lineStart);
       *finished = work->templateDone;
       return STATUS_OK;
     }
@@ -114,6 +119,47 @@ StatusCode StartOutputs(CallVariant variant, CallWork* work, const char* callLin
 }
 
 }  // namespace
+
+StatusCode StartCycleCall(CallVariant variant, CallWork* work, char* callLine,
+                          const char* callText) {
+  // 1. Scratch buffers, in this order.
+  if (work->header.Alloc(kHeaderCapacity) != STATUS_OK ||
+      work->alternative.Alloc(kHeaderCapacity) != STATUS_OK ||
+      work->callName.Alloc(kCallNameCapacity) != STATUS_OK ||
+      work->callCopy.Alloc(kCallCopyCapacity) != STATUS_OK ||
+      work->templateText.Alloc(kTemplateCapacity) != STATUS_OK ||
+      work->line.Alloc(kMaskLineCapacity) != STATUS_OK ||
+      work->path.Alloc(kMaskPathCapacity) != STATUS_OK)
+    return STATUS_NO_MEMORY;
+
+  // 2. The start of the call line.
+  callLine[0] = '\0';
+  return StartCallLine(variant, work, callLine, callText);
+}
+
+StatusCode FinishCycleCall(CallVariant variant, CallWork* work, char* callLine,
+                           const CycleDescription* description) {
+  // 4. The value variant drops the closing parenthesis of the input's
+  //    value list and what follows it.
+  DropValueListClose(variant, callLine);
+
+  // 5. The header texts.
+  BuildHeaderTexts(work, description);
+
+  // 6. The walk: the mask definition, then the OUTPUT block.
+  StatusCode status = WalkMaskFile(variant, work, callLine, description);
+  if (status != STATUS_OK) return status;
+
+  // 7. Finish: the closing ')' goes on whatever the outcome, then the
+  //    outcome.  A ')' that no longer fits refuses only a call line that
+  //    would otherwise be complete.
+  bool closed = AppendToCallLine(callLine, ")");
+  if (!work->defDone) return STATUS_MASK_NOT_FOUND;
+  if (!work->headerFound) return STATUS_OUTPUT_BLOCK_NOT_FOUND;
+  if (!work->templateDone) return STATUS_CALL_LINE_NOT_FOUND;
+  if (!closed) return STATUS_TEXT_TOO_LONG;
+  return STATUS_OK;
+}
 
 void BuildHeaderTexts(CallWork* work, const CycleDescription* description) {
   char* scratch = work->line.get();
@@ -141,6 +187,8 @@ StatusCode WalkMaskFile(CallVariant variant, CallWork* work, char* callLine,
   //    in use yet.
   static_assert(kMaskLineCapacity >= kMaskMarkerScratchCapacity, "line buffer serves as scratch");
   MarkerSearch* search = &work->markerSearch;
+  search->held = work->held;
+  work->outputSearch.held = work->held;
   StatusCode status =
       StartMarkerSearch(search, description, work->text, variant == CallVariant::kValue,
                         kMaskLineCapacity, work->line.get());
@@ -154,6 +202,7 @@ StatusCode WalkMaskFile(CallVariant variant, CallWork* work, char* callLine,
   const char* cursor = work->text;
   char* line = work->line.get();
   bool lineByLine = false;
+  const bool observing = Observing();
   for (;;) {
     if (!work->defDone) {
       cursor = NextMarkerLine(search, cursor);
@@ -177,6 +226,7 @@ StatusCode WalkMaskFile(CallVariant variant, CallWork* work, char* callLine,
           continue;
       }
     }
+    const char* lineStart = cursor;
     if (ReadLine(line, kMaskLineCapacity, &cursor) == nullptr) break;
     if (line[0] == '\0') continue;
     if (variant == CallVariant::kValue) UpperCase(line);
@@ -188,6 +238,7 @@ StatusCode WalkMaskFile(CallVariant variant, CallWork* work, char* callLine,
       StatusCode defStatus = STATUS_OK;
       if (CountDefVariables(&defStatus, line, &cursor, description, &work->defCount)) {
         work->defDone = true;
+        if (observing) ReportWalkLine(WalkStep::kMaskMarker, lineStart);
         if (work->defCount != description->Anzp) return STATUS_DEF_COUNT_MISMATCH;
       }
       if (defStatus != STATUS_OK) return defStatus;
@@ -199,6 +250,7 @@ StatusCode WalkMaskFile(CallVariant variant, CallWork* work, char* callLine,
     if (!IsHeaderLine(work, line, description->Version)) continue;
     // 3. The block scan; a block without the call line sends the walk on.
     work->headerFound = true;
+    if (observing) ReportWalkLine(WalkStep::kHeader, lineStart);
     bool finished = false;
     status = ScanBlock(variant, work, callLine, &cursor, &finished);
     if (status != STATUS_OK) return status;

@@ -10,6 +10,24 @@
 
 namespace torvix {
 
+// The variant of the call text's call: the empty one when its first "(" is
+// followed at once by ")", the value one for any other "(".
+inline CallVariant CallVariantOf(const char* open) {
+  return open[1] == ')' ? CallVariant::kEmpty : CallVariant::kValue;
+}
+
+// Returns 0 once the call's scratch buffers are had and the call line is
+// started from the call text: the steps before the mask-file text.
+StatusCode StartCycleCall(CallVariant variant, CallWork* work, char* callLine,
+                          const char* callText);
+
+// Returns the status of the call over work->text, the mask-file text: the
+// value list's close dropped, the header texts, the walk and the closing
+// ')' with the outcome.  It reads no file and holds no table, so a tool
+// runs the same steps over the same text with an observer of the walk.
+StatusCode FinishCycleCall(CallVariant variant, CallWork* work, char* callLine,
+                           const CycleDescription* description);
+
 // Writes the header texts: OUTPUT(Output,Version), or for Version 0
 // OUTPUT(Output) and the alternative OUTPUT(Output,0); both compacted.
 void BuildHeaderTexts(CallWork* work, const CycleDescription* description);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "config/description_fields.h"
 #include "config/ini_file_list.h"
 #include "config/ini_reader.h"
 #include "config/name_hash.h"
@@ -22,8 +23,6 @@ DescriptionCacheTable DescriptionFileCache = {0, nullptr};
 
 namespace {
 
-// Capacity at which every key is read: a value has at most 255 characters.
-constexpr size_t kValueCapacity = 256;
 // Capacity of the work buffer that holds the file-name part of a cached path.
 constexpr size_t kNamePartCapacity = 256;
 // Capacity of one formatted trace line of a field.
@@ -48,44 +47,6 @@ NameHash copiesByName = {kNamePartCapacity - 1, 0, nullptr, nullptr, nullptr, 0,
 
 // Descriptions read from the cache since it was last empty.
 long descriptionReads = 0;
-
-// The eight keys of a description, in the order they are read.
-const char* const kFieldKeys[] = {"String", "Mname",   "Dir",      "Dname",
-                                  "Output", "Version", "Code_typ", "Anzp"};
-constexpr int kFieldKeyCount = sizeof kFieldKeys / sizeof kFieldKeys[0];
-
-// The outcomes of the eight lookups, read in one pass over the section.
-struct PreparedFields {
-  IniKeyLookup keys[kFieldKeyCount];
-  char values[kFieldKeyCount][kValueCapacity];
-};
-
-// Returns true when the value of key in the cycle's section was found and
-// stored in value; *status is what the lookup left.  With prepared
-// outcomes the lookup's outcome is taken from there.
-bool Lookup(StatusCode* status, const char* cycleName, const char* key, char* value,
-            const char* path, const char* text, const SectionIndex* sections,
-            const PreparedFields* prepared) {
-  if (prepared != nullptr) {
-    for (const IniKeyLookup& lookup : prepared->keys) {
-      if (lookup.key != key) continue;
-      if (lookup.statusSet) *status = lookup.status;
-      if (lookup.found != 0) CopyText(value, lookup.result);
-      return lookup.found != 0;
-    }
-  }
-  return ReadIniValue(status, cycleName, key, value, static_cast<int>(kValueCapacity), path, text,
-                      sections) != 0;
-}
-
-// Returns true when value fits a field of the given capacity; it is then
-// copied there.  A longer value is refused, not cut: a cut mask name,
-// directory, file name or OUTPUT name would name something else.
-bool StoreText(char* field, size_t capacity, const char* value) {
-  if (TextLength(value) > capacity - 1) return false;
-  CopyText(field, value);
-  return true;
-}
 
 // Writes one field line formatted into a fixed buffer.  Cut: snprintf keeps
 // the first 255 characters of a longer line (a String of more than 244
@@ -131,66 +92,6 @@ void TraceDescription(StatusCode result, const char* path, const char* cycleName
     default:
       break;
   }
-}
-
-// Returns the result of reading the eight keys into record (0, 2001, 2002
-// or 837); value is the 256-byte work buffer.
-StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
-                      CycleDescription* record, char* value, const SectionIndex* sections) {
-  // A lookup that cannot run (an empty cycle name) leaves the status as it
-  // is: the section then counts as not found.
-  StatusCode status = STATUS_NOT_FOUND;
-
-  // 1. The eight lookups in one pass over the section of the held text,
-  //    each with the outcome it would have on its own.
-  PreparedFields fields;
-  const PreparedFields* prepared = nullptr;
-  if (text != nullptr) {
-    for (int k = 0; k < kFieldKeyCount; ++k)
-      fields.keys[k] = IniKeyLookup{kFieldKeys[k], fields.values[k], 0, false, STATUS_OK, false};
-    ReadIniValues(cycleName, fields.keys, kFieldKeyCount, static_cast<int>(kValueCapacity), path,
-                  text, sections);
-    prepared = &fields;
-  }
-
-  // 2. String, optional.  A lookup that failed for lack of memory says
-  //    nothing about the key, so it ends the read (here and below) instead
-  //    of passing for an absent optional key or a faulty description.
-  if (Lookup(&status, cycleName, kFieldKeys[0], value, path, text, sections, prepared))
-    StoreText(record->String, kStringCapacity, value);  // 255 characters always fit
-  if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
-
-  // 3. Mname decides whether the text describes the cycle at all.
-  if (!Lookup(&status, cycleName, kFieldKeys[1], value, path, text, sections, prepared))
-    return status;
-  if (!StoreText(record->Mname, kMnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-
-  // 4. Dir, Dname, Output: required; a value longer than its field is
-  //    refused like a missing one.
-  if (!Lookup(&status, cycleName, kFieldKeys[2], value, path, text, sections, prepared))
-    return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
-  if (!StoreText(record->Dir, kDirCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-  if (!Lookup(&status, cycleName, kFieldKeys[3], value, path, text, sections, prepared))
-    return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
-  if (!StoreText(record->Dname, kDnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-  if (!Lookup(&status, cycleName, kFieldKeys[4], value, path, text, sections, prepared))
-    return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
-  if (!StoreText(record->Output, kOutputCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-
-  // 5. Version and Code_typ, optional; a value without leading digits
-  //    gives 0, one beyond 32 bits saturates.
-  if (Lookup(&status, cycleName, kFieldKeys[5], value, path, text, sections, prepared))
-    record->Version = DecimalValue(value);
-  if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
-  if (Lookup(&status, cycleName, kFieldKeys[6], value, path, text, sections, prepared))
-    record->Code_typ = DecimalValue(value);
-  if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
-
-  // 6. Anzp, required; its presence completes the description.
-  if (!Lookup(&status, cycleName, kFieldKeys[7], value, path, text, sections, prepared))
-    return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
-  record->Anzp = DecimalValue(value);
-  return STATUS_OK;
 }
 
 // Releases the cache entries from position first on; the entries before it
@@ -293,11 +194,8 @@ StatusCode ReadCycleDescription(const char* text, const char* path, const char* 
       record->Output == nullptr)
     return STATUS_BAD_ARGUMENT;
 
-  // 1. The value buffer and the eight keys.
-  StatusCode result = STATUS_NO_MEMORY;
-  BufferSlot value;
-  if (value.Alloc(kValueCapacity) == STATUS_OK)
-    result = ReadFields(text, path, cycleName, record, value.get(), sections);
+  // 1. The eight keys.
+  StatusCode result = ReadDescriptionFields(text, path, cycleName, record, sections);
 
   // 2. The trace entries of the result.
   if (TraceEnabled) TraceDescription(result, path, cycleName, record);

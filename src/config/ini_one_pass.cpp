@@ -7,6 +7,7 @@
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix {
 
@@ -71,7 +72,9 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
     else
       ++open;
   }
-  while (open > 0 && ReadLine(line.get(), kValueLineCapacity, &cursor) != nullptr) {
+  for (;;) {
+    const char* lineStart = cursor;
+    if (open == 0 || ReadLine(line.get(), kValueLineCapacity, &cursor) == nullptr) break;
     TrimBoth(line.get());
     LineKind kind = KindOf(line.get());
     if (kind == LineKind::kEmpty || kind == LineKind::kComment) continue;
@@ -88,6 +91,7 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
       }
       --open;
       keys[k].decided = true;
+      if (Observing()) ReportWalkLine(WalkStep::kKeyLine, lineStart, value, keys[k].key);
       if (value == nullptr) continue;  // the key stays missing: 2002
       size_t room = static_cast<size_t>(capacity) - 1;
       CopyTextN(keys[k].result, value, room);

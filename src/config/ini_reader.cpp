@@ -9,6 +9,7 @@
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix {
 
@@ -67,6 +68,7 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
       return 0;
     }
     source = fileText.get();
+    if (Observing()) ReportWalk(WalkReport{WalkStep::kFileText, source, TextLength(source)});
   }
 
   // 3. Four work buffers: current line, scratch copy, wanted section and
@@ -102,7 +104,9 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
   // 6. The lines of that section, up to the next line that starts with "[".
   //    The first key line whose key part matches decides the outcome.
   *status = STATUS_DESCRIPTION_FAULTY;
-  while (ReadLine(line.get(), kValueLineCapacity, &cursor) != nullptr) {
+  for (;;) {
+    const char* lineStart = cursor;
+    if (ReadLine(line.get(), kValueLineCapacity, &cursor) == nullptr) break;
     TrimBoth(line.get());
     LineKind kind = KindOf(line.get());
     if (kind == LineKind::kEmpty || kind == LineKind::kComment) continue;
@@ -111,6 +115,7 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
 
     // 7. The value after the first "=", trimmed and without its quotes.
     const char* value = ValueOf(line.get());
+    if (Observing()) ReportWalkLine(WalkStep::kKeyLine, lineStart, value, key);
     if (value == nullptr) return 0;
 
     // 8. Found.  Cut: a value of capacity - 1 characters or more is stored
@@ -126,7 +131,8 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
   return 0;
 }
 
-bool ReadIniSectionBody(const char* section, char** body, const char* path, StatusCode* status) {
+bool ReadIniSectionBody(const char* section, char** body, const char* path, StatusCode* status,
+                        const char* text) {
   // A memory failure is told apart from "no section" through *status, so
   // that a caller never takes a file it could not read for one without the
   // section.
@@ -137,12 +143,15 @@ bool ReadIniSectionBody(const char* section, char** body, const char* path, Stat
       path[0] == '\0')
     return false;
 
-  // 2. The whole file.
+  // 2. The caller's text, or the whole file.
   BufferSlot fileText;
-  StatusCode read = ReadWholeFileInto(&fileText, path);
-  if (fileText.get() == nullptr) {
-    if (read == STATUS_NO_MEMORY) *status = STATUS_NO_MEMORY;
-    return false;
+  if (text == nullptr) {
+    StatusCode read = ReadWholeFileInto(&fileText, path);
+    if (fileText.get() == nullptr) {
+      if (read == STATUS_NO_MEMORY) *status = STATUS_NO_MEMORY;
+      return false;
+    }
+    text = fileText.get();
   }
 
   // 3. Three work buffers: current line, scratch copy, wanted section.
@@ -155,7 +164,7 @@ bool ReadIniSectionBody(const char* section, char** body, const char* path, Stat
 
   // 4. The first header that names the section.
   bool wantedFits = PrepareWantedName(wanted.get(), kBodyLineCapacity, section);
-  const char* cursor = fileText.get();
+  const char* cursor = text;
   if (!FindSection(&cursor, line.get(), scratch.get(), kBodyLineCapacity, wanted.get(), wantedFits))
     return false;
 

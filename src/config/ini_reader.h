@@ -50,13 +50,14 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
 // line), upper-cased and trimmed.  name has the line's capacity.
 char* SectionHeaderName(const char* line, char* name);
 
-// Gives the content lines of section in the file path as one new heap text
+// Gives the content lines of section in the file path (or in text, the
+// file's text as ReadWholeFile gave it, when not null) as one new heap text
 // (each line trimmed and followed by "\n").  True when at least one line was
 // collected; otherwise false and *body is left as it was.  The body is
 // released with FreeMem.  *status (when given) becomes STATUS_NO_MEMORY when
 // false comes from a memory failure and is untouched otherwise.
 bool ReadIniSectionBody(const char* section, char** body, const char* path,
-                        StatusCode* status = nullptr);
+                        StatusCode* status = nullptr, const char* text = nullptr);
 
 }  // namespace torvix
 

@@ -6,6 +6,7 @@
 #include "config/ini_lines.h"
 #include "text/line_reader.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix {
 
@@ -46,6 +47,7 @@ bool FindSection(const char** cursor, char* line, char* scratch, size_t capacity
     TrimBoth(line);
     if (KindOf(line) == LineKind::kHeader && HeaderMatches(line, scratch, wanted, wantedFits)) {
       *cursor = next;
+      if (Observing()) ReportWalkLine(WalkStep::kSectionHeader, lineStart, nullptr, wanted);
       return true;
     }
   }

@@ -50,17 +50,22 @@ char* FileNameOf(char* value) {
 StatusCode ReadWizardNames(const char* path, WizardNameSink add, void* context) {
   StatusCode result = STATUS_OK;
   BufferSlot line, key;
-  BufferSlot body;
+  BufferSlot body, text;
   // 1. The line and key buffers.
+  StatusCode read = STATUS_OK;
   if (line.Alloc(kWizardLineCapacity) != STATUS_OK || key.Alloc(kKeyCapacity) != STATUS_OK) {
     result = STATUS_NO_MEMORY;
-  } else if (FileExists(path) == -1) {
-    // 2. The file cannot be opened for reading.
+  } else if (read = ReadWholeFileInto(&text, path); read == STATUS_FILE_NOT_FOUND) {
+    // 2. The file cannot be opened for reading.  It is opened once: its
+    //    text, read here, is the one searched for the section.
     result = STATUS_FILE_NOT_FOUND;
+  } else if (read == STATUS_NO_MEMORY) {
+    result = STATUS_NO_MEMORY;
   } else if (StatusCode bodyStatus = STATUS_OK;
-             !ReadIniSectionBody(kWizardSection, body.slot(), path, &bodyStatus)) {
-    // 3. No section, a section without content lines, or no text; a memory
-    //    failure while reading it is reported as such.
+             text.get() == nullptr ||
+             !ReadIniSectionBody(kWizardSection, body.slot(), path, &bodyStatus, text.get())) {
+    // 3. No section, a section without content lines, or no text (an empty
+    //    file); a memory failure while reading it is reported as such.
     result = bodyStatus == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_NOT_FOUND;
   } else {
     // 4. Every body line key = value in order; the numbers of the keys

@@ -6,6 +6,7 @@
 #include "text/memory.h"
 #include "text/text_ops.h"
 #include "text/value_list.h"
+#include "text/walk_observer.h"
 
 namespace torvix {
 
@@ -99,7 +100,11 @@ StatusCode AnalyseLine(const char* line, char* work, char* callText, char* cycle
   //    the rest of the line, so the call text stays within the line's
   //    length; the check only makes that visible.
   if (*rest != '\0') {
-    const char* arguments = CompactValueText(work, rest);
+    const char* stop = nullptr;
+    const char* arguments = CompactValueText(work, rest, &stop);
+    if (Observing())
+      ReportWalk(
+          WalkReport{WalkStep::kValueText, line + (rest - work), static_cast<size_t>(stop - rest)});
     if (TextLength(callText) + TextLength(arguments) > kMaxCallTextLength)
       return STATUS_TEXT_TOO_LONG;
     AppendText(callText, arguments);

@@ -85,9 +85,39 @@ using FolderEntryVisitor = void (*)(const char* name, void* context);
 // read.
 int ListFolder(const char* folder, FolderEntryVisitor visit, void* context);
 
+// The layer's file operations called since the library was loaded, each
+// call counted whether it succeeded or not: what a conversion asks of the
+// system, the same on both builds.  The benchmarks report it per
+// conversion and the tests hold the conversions to it.
+struct CallCounts {
+  long opens;      // OpenDescriptor
+  long lengths;    // DescriptorLength
+  long reads;      // ReadDescriptor
+  long writes;     // WriteDescriptor
+  long flushes;    // FlushDescriptor
+  long closes;     // CloseDescriptor
+  long adoptions;  // AdoptPermissions
+  long replaces;   // ReplaceFile
+  long removals;   // RemoveFile and RemoveUnheldFile
+  long listings;   // ListFolder
+};
+// Returns the counts so far (safe to call from any thread).
+CallCounts Counts();
+
 // Fills out with count bytes from the system's random source; false when
 // the source cannot be had (out is then unspecified).
 bool RandomBytes(unsigned char* out, size_t count);
+
+// Reads the environment variable name of this process as it stands now (on
+// Windows through the system, so that a value the process set after the
+// library was loaded counts) into out (capacity bytes, terminator
+// included).  Returns -1 when the variable is not set, 0 with its value in
+// out (possibly empty), or 1 when the value does not fit (out is then left
+// empty).
+int ReadEnvironmentValue(const char* name, char* out, size_t capacity);
+// Sets the environment variable name of this process to value, or removes
+// it when value is null; 0, or -1.
+int SetEnvironmentValue(const char* name, const char* value);
 
 // Wide (UTF-16) to 8-bit text in the system ANSI code page, as the Windows
 // conversion does it without flags: Windows-1252 on Linux, where a

@@ -10,11 +10,23 @@
 #include <sys/stat.h>
 #include <windows.h>  // with oleauto.h (SysAllocStringLen, SysFreeString)
 
+#include <atomic>
+
 #include "platform/platform.h"
 
 namespace torvix::platform {
 
 namespace {
+// The counts of Counts(), kept as atomics: calls may come from several
+// threads.  A relaxed increment costs nothing beside a system call.
+struct AtomicCounts {
+  std::atomic<long> opens{0}, lengths{0}, reads{0}, writes{0}, flushes{0}, closes{0}, adoptions{0},
+      replaces{0}, removals{0}, listings{0};
+};
+AtomicCounts counts;
+
+void Count(std::atomic<long>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
+
 // Longest path the layer takes, in UTF-16 units with the terminator, as in
 // the Linux layer; longer paths fail to open.
 constexpr DWORD kMaxPath = 4096;
@@ -70,12 +82,40 @@ RenameByHandle FindRenameByHandle() {
 }
 const RenameByHandle renameByHandle = FindRenameByHandle();
 
+// GetFileInformationByHandleEx (Windows Vista on), which reads only the
+// attributes asked for; null on Windows XP.  GetFileInformationByHandle,
+// the fallback, also asks the volume for its serial number, which costs
+// more than the open itself (under wine several hundred microseconds).
+using InformationByHandle = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+InformationByHandle FindInformationByHandle() {
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  FARPROC found =
+      kernel != nullptr ? ::GetProcAddress(kernel, "GetFileInformationByHandleEx") : nullptr;
+  return reinterpret_cast<InformationByHandle>(reinterpret_cast<void (*)()>(found));
+}
+const InformationByHandle informationByHandle = FindInformationByHandle();
+
+// Returns true with the attributes of the open file in *attributes.
+bool HandleAttributes(HANDLE handle, DWORD* attributes) {
+  if (informationByHandle != nullptr) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!informationByHandle(handle, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+    *attributes = tag.FileAttributes;
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return false;
+  *attributes = info.dwFileAttributes;
+  return true;
+}
+
 // Returns true when error is one that another program's replace or open
 // of the same file causes for a moment.
 bool Busy(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 }  // namespace
 
 int OpenDescriptor(const char* path, FileAccess access) {
+  Count(counts.opens);
   wchar_t wide[kMaxPath];
   if (!WidePath(path, wide)) return -1;
   DWORD desired = 0;
@@ -106,11 +146,11 @@ int OpenDescriptor(const char* path, FileAccess access) {
   // Only a file on a disk holds a file text: a device (CON, NUL, COM1) or a
   // pipe reads as missing, as in the Linux layer; with noLink so does a
   // reparse point.  A file is emptied only once it passed these tests.
-  BY_HANDLE_FILE_INFORMATION info{};
+  DWORD attributes = 0;
   bool accepted = ::GetFileType(handle) == FILE_TYPE_DISK &&
-                  ::GetFileInformationByHandle(handle, &info) &&
-                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-                  (!access.noLink || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0);
+                  HandleAttributes(handle, &attributes) &&
+                  (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                  (!access.noLink || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0);
   if (accepted && access.truncate) accepted = ::SetEndOfFile(handle) != 0;
   // Untranslated: a "\n" the library writes stays one line-feed byte, and
   // a CR LF read stays two bytes.  The handle is not inherited by programs
@@ -126,6 +166,7 @@ int OpenDescriptor(const char* path, FileAccess access) {
 }
 
 long long DescriptorLength(int descriptor) {
+  Count(counts.lengths);
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   LARGE_INTEGER length{};
   if (handle == INVALID_HANDLE_VALUE || !::GetFileSizeEx(handle, &length)) return -1;
@@ -133,11 +174,13 @@ long long DescriptorLength(int descriptor) {
 }
 
 int ReadDescriptor(int descriptor, void* buffer, unsigned count) {
+  Count(counts.reads);
   // One request, like the Linux layer; the C runtime gives -1 on error.
   return ::_read(descriptor, buffer, count);
 }
 
 int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
+  Count(counts.writes);
   // The runtime may write fewer bytes than asked (a full disk writes what
   // fits); anything short of the whole count is a failure.
   const char* p = static_cast<const char*>(buffer);
@@ -150,11 +193,18 @@ int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
   return static_cast<int>(done);
 }
 
-int FlushDescriptor(int descriptor) { return ::_commit(descriptor) == 0 ? 0 : -1; }
+int FlushDescriptor(int descriptor) {
+  Count(counts.flushes);
+  return ::_commit(descriptor) == 0 ? 0 : -1;
+}
 
-int CloseDescriptor(int descriptor) { return ::_close(descriptor) == 0 ? 0 : -1; }
+int CloseDescriptor(int descriptor) {
+  Count(counts.closes);
+  return ::_close(descriptor) == 0 ? 0 : -1;
+}
 
 int AdoptPermissions(int descriptor, const char* model) {
+  Count(counts.adoptions);
   (void)descriptor;  // the new file keeps the folder's permissions
   wchar_t wide[kMaxPath];
   if (!WidePath(model, wide)) return -1;
@@ -168,6 +218,7 @@ int AdoptPermissions(int descriptor, const char* model) {
 }
 
 int ReplaceFile(int descriptor, const char* from, const char* to) {
+  Count(counts.replaces);
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   wchar_t wide[kMaxPath];
   wchar_t wideFrom[kMaxPath];
@@ -205,12 +256,14 @@ int ReplaceFile(int descriptor, const char* from, const char* to) {
 }
 
 int RemoveFile(const char* path) {
+  Count(counts.removals);
   wchar_t wide[kMaxPath];
   if (!WidePath(path, wide)) return -1;
   return ::DeleteFileW(wide) ? 0 : -1;
 }
 
 int RemoveUnheldFile(const char* path) {
+  Count(counts.removals);
   wchar_t wide[kMaxPath];
   if (!WidePath(path, wide)) return -1;
   // A file that a live run holds open cannot be removed (its open does not
@@ -224,6 +277,7 @@ int RemoveUnheldFile(const char* path) {
 }
 
 int ListFolder(const char* folder, FolderEntryVisitor visit, void* context) {
+  Count(counts.listings);
   if (folder == nullptr) return -1;
   // The folder's entries: "folder\*", or "*" for the current folder.
   char pattern[kMaxPath];
@@ -261,6 +315,29 @@ bool RandomBytes(unsigned char* out, size_t count) {
       out[i + k] = static_cast<unsigned char>(value >> (8 * k));
   }
   return true;
+}
+
+int ReadEnvironmentValue(const char* name, char* out, size_t capacity) {
+  if (capacity == 0) return 1;
+  out[0] = '\0';
+  // The system's own block, not the C runtime's copy taken at its start.
+  // A value that is set but empty reads as 0 characters without an error.
+  const DWORD room = capacity > 0xFFFFu ? 0xFFFFu : static_cast<DWORD>(capacity);
+  ::SetLastError(ERROR_SUCCESS);
+  const DWORD length = ::GetEnvironmentVariableA(name, out, room);
+  if (length == 0) {
+    out[0] = '\0';
+    return ::GetLastError() == ERROR_ENVVAR_NOT_FOUND ? -1 : 0;
+  }
+  if (length >= room) {
+    out[0] = '\0';
+    return 1;
+  }
+  return 0;
+}
+
+int SetEnvironmentValue(const char* name, const char* value) {
+  return ::SetEnvironmentVariableA(name, value) ? 0 : -1;
 }
 
 int WideToAnsiLength(const TorvixWideChar* wide) {
@@ -333,6 +410,16 @@ LocalTime CurrentLocalTime() {
   ::GetLocalTime(&now);
   return LocalTime{now.wDayOfWeek, now.wMonth - 1, now.wDay, now.wHour,
                    now.wMinute,    now.wSecond,    now.wYear};
+}
+
+CallCounts Counts() {
+  auto get = [](const std::atomic<long>& counter) {
+    return counter.load(std::memory_order_relaxed);
+  };
+  return CallCounts{get(counts.opens),     get(counts.lengths),  get(counts.reads),
+                    get(counts.writes),    get(counts.flushes),  get(counts.closes),
+                    get(counts.adoptions), get(counts.replaces), get(counts.removals),
+                    get(counts.listings)};
 }
 
 }  // namespace torvix::platform

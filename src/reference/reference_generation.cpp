@@ -10,6 +10,7 @@
 #include "config/ini_file_list.h"
 #include "config/search_order.h"
 #include "reference/cycle_name_list.h"
+#include "reference/section_name_scan.h"
 #include "reference/write_batch.h"
 #include "text/file_io.h"
 #include "text/flag_scope.h"
@@ -156,6 +157,9 @@ StatusCode RunGeneration(const char* refFile, CycleLineConverter convert, int sa
   return status;
 }
 
+// Adds one collected call to the cycle-name list.
+StatusCode AddCollectedName(void*, char* call) { return AddCycleName(call); }
+
 }  // namespace
 
 StatusCode GenerateReferenceFile(const char* refFile, CycleLineConverter convert) {
@@ -204,27 +208,12 @@ StatusCode ScanDescriptionFile(int position, const char* path) {
   if (line.Alloc(kScanLineCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   if (section.Alloc(kScanLineCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
 
-  // 3. Every section header gives a name NAME().  A line is read with at
-  //    most 255 characters; the header's name ends at the first "]", so
-  //    the name and "()" always fit the section buffer.  Only the lines
-  //    that begin with "[" once trimmed are read.
-  const char* cursor = text.get();
-  for (;;) {
-    cursor = NextBracketLine(cursor, kScanLineCapacity);
-    if (cursor == nullptr) break;
-    if (ReadLine(line.get(), kScanLineCapacity, &cursor) == nullptr) break;
-    char* header = TrimBoth(line.get());
-    if (header[0] != '[') continue;  // also skips empty lines
-    char* close = FindChar(header, ']');
-    if (close == nullptr) continue;
-    *close = '\0';
-    CopyText(section.get(), header + 1);
-    AppendText(section.get(), "()");
-    // A name that cannot be added for lack of memory ends the scan: the
-    // run must not go on with a list that silently lacks it.
-    StatusCode added = AddCycleName(section.get());
-    if (added != STATUS_OK) return added;
-  }
+  // 3. Every section header gives a name NAME().  A name that cannot be
+  //    added for lack of memory ends the scan: the run must not go on with
+  //    a list that silently lacks it.
+  StatusCode added =
+      ScanSectionNames(text.get(), line.get(), section.get(), AddCollectedName, nullptr);
+  if (added != STATUS_OK) return added;
 
   // 4. The cache owns the text from now on; one it refuses is released.
   StatusCode status = CacheDescriptionFile(position, path, text.get());

@@ -137,4 +137,13 @@ int DecimalValue(const char* text) {
   return static_cast<int>(value);
 }
 
+bool HoldsAt(const char* p, const char* needle, size_t n, bool folded) {
+  for (size_t i = 0; i < n; ++i) {
+    char c = p[i];
+    if (folded && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != needle[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace torvix

@@ -43,6 +43,11 @@ char* CollapseBlanks(char* text);
 // the 32-bit range saturate at INT32_MIN or INT32_MAX.
 int DecimalValue(const char* text);
 
+// Returns true when the text at p holds the n bytes of needle; with folded
+// set, the text upper-cased (a-z only).  The comparison stops at the
+// text's terminator, which no needle holds.
+bool HoldsAt(const char* p, const char* needle, size_t n, bool folded);
+
 }  // namespace torvix
 
 #endif

@@ -66,10 +66,11 @@ bool LastValuePresent(const char* values) {
   return walk.lastValue < walk.end;
 }
 
-char* CompactValueText(char* destination, const char* source) {
+char* CompactValueText(char* destination, const char* source, const char** stop) {
   char* out = destination;
   bool inString = false;
-  for (const char* p = source; *p != '\0' && *p != '\r' && *p != '\n'; ++p) {
+  const char* p = source;
+  for (; *p != '\0' && *p != '\r' && *p != '\n'; ++p) {
     char c = *p;
     if (c == '"') inString = !inString;
     if (!inString) {
@@ -79,6 +80,7 @@ char* CompactValueText(char* destination, const char* source) {
     }
     *out++ = c;
   }
+  if (stop != nullptr) *stop = p;
   *out = '\0';
   return destination;
 }

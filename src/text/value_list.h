@@ -37,8 +37,9 @@ int CountCommasBeforeClose(const char* text);
 // inside a string every byte but a line end is kept.  destination holds at
 // least TextLength(source) + 1 bytes; it may be the start of the buffer
 // that source points into, since the copy never overtakes its reading.
-// Returns destination.
-char* CompactValueText(char* destination, const char* source);
+// Returns destination; *stop (when given) receives where the copy stopped
+// in source: at the ";" that starts the comment, a line end or the end.
+char* CompactValueText(char* destination, const char* source, const char** stop = nullptr);
 
 }  // namespace torvix
 

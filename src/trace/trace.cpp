@@ -1,8 +1,9 @@
 // The German trace log.  It is written only while the file
-// clip.clp\ums_err.com below the data root already exists as a regular
-// file reached without a link; the library never creates it.  Every write looks up the data root
-// again, tests the file, opens it, writes and closes it, so no handle outlives one entry.  Nothing
-// here reports a failure: a trace that cannot be written is simply missing.
+// clip.clp\ums_err.com below the data root (or the file that the calling
+// process names in TORVIX_TRACE_FILE) already exists as a regular file
+// reached without a link; the library never creates it.  Every write reads the setting and the data
+// root again, tests the file, opens it, writes and closes it, so no handle outlives one entry.
+// Nothing here reports a failure: a trace that cannot be written is simply missing.
 #include "trace/trace.h"
 
 #include <cstdio>
@@ -141,13 +142,25 @@ void TraceCloseFailure(const char* path) {
 }
 
 // Returns a descriptor of the trace file opened with mode, or -1 when the
-// data root cannot be read, the path does not fit, the file does not exist
-// (a link there counts as none) or it cannot be opened.
+// trace is switched off, the data root cannot be read, the path does not fit, the file does not
+// exist (a link there counts as none) or it cannot be opened.
 int OpenTraceFile(const char* mode) {
   if (dataRootReader == nullptr) return -1;
   BufferSlot path;
   BufferSlot dataRoot;
   if (path.Alloc(kTracePathCapacity) != STATUS_OK) return -1;
+  // The calling process may name a file of its own for the trace, or switch
+  // it off with an empty value; it is read at every write, so a change
+  // counts from the next entry on.  Unset, the trace file lies below the
+  // data root.
+  const int chosen =
+      platform::ReadEnvironmentValue(TORVIX_TRACE_FILE_VARIABLE, path.get(), kTracePathCapacity);
+  if (chosen == 1) return -1;  // a path that does not fit names no file
+  if (chosen == 0) {
+    if (path.get()[0] == '\0') return -1;
+    if (FileExists(path.get(), LinkRule::kRefuse) == -1) return -1;
+    return OpenFile(path.get(), mode, LinkRule::kRefuse);
+  }
   if (dataRoot.Alloc(kTraceDataRootCapacity) != STATUS_OK) return -1;
   if (dataRootReader(dataRoot.get()) != STATUS_OK) return -1;
   if (!BuildTracePath(dataRoot.get(), path.get())) return -1;

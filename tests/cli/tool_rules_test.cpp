@@ -9,6 +9,7 @@
 #include "interface/convert_driver.h"
 #include "panel/mask_scan.h"
 #include "panel/panel_config.h"
+#include "panel/rules.h"
 
 namespace torvix::tool {
 namespace {
@@ -151,6 +152,35 @@ TEST(ToolMaskParameters, AreTheDeclarationsTheLibraryCounts) {
     for (char c : names) counted += c == ',' ? 1 : 0;
     for (char c : names) counted -= c == '-' ? 1 : 0;
     EXPECT_EQ(counted, LibraryCount(row.lines, row.version)) << row.why;
+  }
+}
+
+
+// Each status a conversion can end with names its own rule of the
+// catalogue, an error; a status no rule names falls to T100.
+TEST(ToolRuleCatalogue, EveryStatusNamesItsRule) {
+  struct StatusRule {
+    StatusCode status;
+    const char* rule;
+  };
+  const StatusRule rows[] = {
+      {TORVIX_STATUS_NOT_FOUND, "T101"},
+      {TORVIX_STATUS_FILE_NOT_FOUND, "T101"},
+      {TORVIX_STATUS_DESCRIPTION_FAULTY, "T102"},
+      {TORVIX_STATUS_MASK_NOT_FOUND, "T103"},
+      {TORVIX_STATUS_DEF_COUNT_MISMATCH, "T104"},
+      {TORVIX_STATUS_OUTPUT_BLOCK_NOT_FOUND, "T105"},
+      {TORVIX_STATUS_CALL_LINE_NOT_FOUND, "T106"},
+      {TORVIX_STATUS_TEXT_TOO_LONG, "T107"},
+      {TORVIX_STATUS_NO_MEMORY, "T100"},
+      {TORVIX_STATUS_NO_CYCLE_IN_INPUT, "T100"},
+  };
+  for (const StatusRule& row : rows) {
+    SCOPED_TRACE(row.status);
+    EXPECT_STREQ(ConversionRule(row.status), row.rule);
+    const Rule* rule = FindRule(row.rule);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->severity, Severity::kError);
   }
 }
 

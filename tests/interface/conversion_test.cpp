@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,63 @@ TEST_F(ConversionTest, FallbackAnswersWithTheFullConversion) {
   EXPECT_EQ(IniFileList.count, 0);
   EXPECT_EQ(DescriptionFileCache.count, 0);
   EXPECT_EQ(FileListReady, 0);
+}
+
+// What each kind of call asks of the file system, counted at the platform
+// layer (the same on both builds): one open more, a file read twice or a
+// listing in a conversion costs a request to the system on every call, so
+// a change that adds one shows here before it shows in the benchmarks.
+TEST_F(ConversionTest, PlatformCallsOfEachKindOfCall) {
+  using platform::CallCounts;
+  auto since = [](const CallCounts& before) {
+    CallCounts now = platform::Counts();
+    return std::vector<long>{now.opens - before.opens,         now.lengths - before.lengths,
+                             now.reads - before.reads,         now.writes - before.writes,
+                             now.flushes - before.flushes,     now.closes - before.closes,
+                             now.adoptions - before.adoptions, now.replaces - before.replaces,
+                             now.removals - before.removals,   now.listings - before.listings};
+  };
+  std::vector<TorvixWideChar> line = Wide("N10 CYC12(1,2)");
+  ASSERT_EQ(Convert(nullptr, "N10 CYC12(1,2)").status, STATUS_OK);
+  ASSERT_EQ(GenRefDatForWizard("ref.dat"), STATUS_OK);
+  CleanupAllDllMemory();
+  struct Case {
+    const char* name;
+    std::function<StatusCode()> call;
+    //                 opens lengths reads writes flushes closes adopt replace remove list
+    std::vector<long> counts;
+  };
+  // The panel has no dh.ini: every call tries it in the five folders, then
+  // the trace file below the default data root (absent).  Cold: those six,
+  // wizard.ini in the five folders (one read), a.ini in the five (one read)
+  // and the mask file.  Warm and reference: the six and the mask file or
+  // the reference file.  Generation: the cold call's files, the folder's
+  // listing for leftovers, and the new file created (an open), written,
+  // flushed, given the permissions, put in place and closed.
+  const Case cases[] = {
+      {"cold",
+       [&] {
+         TorvixBstr wide = nullptr;
+         int32_t iEntry = 0, lineCount = 0;
+         StatusCode status = VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount);
+         platform::FreeWideString(wide);
+         return status;
+       },
+       {17, 3, 3, 0, 0, 3, 0, 0, 0, 0}},
+      {"warm",
+       [] { return Convert(nullptr, "N10 CYC12(1,2)").status; },
+       {7, 1, 1, 0, 0, 1, 0, 0, 0, 0}},
+      {"reference",
+       [] { return Convert("ref.dat", "N10 CYC12(1,2)").status; },
+       {7, 1, 1, 0, 0, 1, 0, 0, 0, 0}},
+      {"generation", [] { return GenRefDatForWizard("ref.dat"); }, {18, 3, 3, 1, 1, 4, 1, 1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallCounts before = platform::Counts();
+    ASSERT_EQ(c.call(), STATUS_OK);
+    EXPECT_EQ(since(before), c.counts);
+  }
 }
 
 // The wide result that cannot be allocated is reported as 837, and no

@@ -64,8 +64,9 @@ class ApiTest(unittest.TestCase):
         cycle = answer["cycle"]
         self.assertEqual(cycle["name"], "DRL21")
         keys = {key["key"]: key for key in cycle["keys"]}
+        # In the order the library reads them.
         self.assertEqual(list(keys), ["String", "Mname", "Dir", "Dname", "Output", "Version",
-                                      "Anzp", "Code_typ"])
+                                      "Code_typ", "Anzp"])
         self.assertEqual(keys["Mname"]["value"], "CENTRE")
         self.assertEqual(keys["Mname"]["position"], "oem/cycdrill.ini:12")
         self.assertEqual(len(cycle["parameters"]), 5)
@@ -339,6 +340,26 @@ class WatchTest(unittest.TestCase):
             cycles = {cycle["name"]: cycle for cycle in answer["cycles"]}
             self.assertEqual(cycles["PKT33"]["status"], 0)
             self.assertEqual(answer["changes"], [{"file": "user/cycmill.ini", "change": "modified"}])
+        finally:
+            server.stop()
+
+    def test_an_edit_of_a_mask_file_named_in_another_case_is_seen(self):
+        # The description names drilling.com; the folder holds DRILLING.COM,
+        # which the library finds all the same.
+        panel = support.fresh_panel(OPTIONS, "other-case")
+        folder = os.path.join(panel, "data", "drill")
+        os.rename(os.path.join(folder, "drilling.com"), os.path.join(folder, "DRILLING.COM"))
+        server = support.Server(OPTIONS, panel)
+        try:
+            self.assertEqual(server.get_json("/api/cycles/DRL21")[1]["cycle"]["status"], 0)
+            with open(os.path.join(folder, "DRILLING.COM"), "rb") as handle:
+                text = handle.read()
+            with open(os.path.join(folder, "DRILLING.COM"), "wb") as handle:
+                handle.write(text.replace(b"DEF SDIS=(R//2/\"Safety distance\")\n", b"", 1))
+            status, answer = server.get_json("/api/cycles/DRL21")
+            self.assertEqual(answer["cycle"]["status"], 789)
+            self.assertEqual(answer["changes"], [{"file": "data/drill/drilling.com",
+                                                  "change": "modified"}])
         finally:
             server.stop()
 

@@ -59,11 +59,13 @@ def run_tool(options, *arguments):
 
 
 class Server:
-    """torvix serve on a panel, on a free port, until stop()."""
+    """torvix serve on a panel, on a free port (or the port given), until
+    stop()."""
 
-    def __init__(self, options, panel, *extra, environment=None):
+    def __init__(self, options, panel, *extra, environment=None, port=0):
         self.process = subprocess.Popen(
-            options.emulator + [options.tool, "serve", "--panel", panel, "--port", "0", *extra],
+            options.emulator + [options.tool, "serve", "--panel", panel, "--port", str(port),
+                                *extra],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
         self.stderr = b""
         self._stderr_reader = threading.Thread(target=self._read_stderr, daemon=True)

@@ -34,10 +34,12 @@ class TraceTest : public testing::LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
+    platform::SetEnvironmentValue(TORVIX_TRACE_FILE_VARIABLE, nullptr);
     TraceClockSeam::Set(FixedClock);
     panel_.Write(kTraceFile, "");
   }
   void TearDown() override {
+    platform::SetEnvironmentValue(TORVIX_TRACE_FILE_VARIABLE, nullptr);
     TraceClockSeam::Reset();
     LibraryTest::TearDown();
   }
@@ -128,6 +130,55 @@ TEST_F(TraceTest, TraceFollowsDataRootOfDhIni) {
   panel_.Write("user/dh.ini", "[OTHER]\nkovhome=x\n");
   EXPECT_EQ(StartTrace(ReadDataRoot), 0);
   EXPECT_EQ(Trace(), "");
+}
+
+// TORVIX_TRACE_FILE, set by the process after the library was loaded and
+// read at every write: a file of the caller's instead of the panel's trace
+// file, or no trace at all; either way the panel's trace file stays as it
+// was.
+TEST_F(TraceTest, TraceFileSettingRedirectsOrSwitchesOff) {
+  const std::string own = panel_.Path("own.com");
+  const std::string tooLong = panel_.Path(std::string(260, 'o'));
+  struct Case {
+    std::string value;
+    bool ownExists;
+    int enabled;
+    std::string ownText;  // the file own.com afterwards ("" when absent)
+    const char* proves;
+  };
+  const Case cases[] = {
+      {own, true, 1, kBanner + "A\n", "an existing file takes the trace"},
+      {own, false, 0, "", "a missing file is not created"},
+      {"", false, 0, "", "an empty value switches the trace off"},
+      {tooLong, false, 0, "", "a path of 260 characters names no file"},
+      {panel_.Path("user"), false, 0, "", "a folder is no trace file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proves);
+    panel_.Write(kTraceFile, "panel trace\n");
+    if (panel_.dir().Exists("own.com")) panel_.dir().Remove("own.com");
+    if (c.ownExists) panel_.Write("own.com", "old\n");
+    ASSERT_EQ(platform::SetEnvironmentValue(TORVIX_TRACE_FILE_VARIABLE, c.value.c_str()), 0);
+    EXPECT_EQ(StartTrace(ReadDataRoot), c.enabled);
+    TraceEntry("A");
+    int iEntry = 4;
+    if (!c.enabled) TraceConversion(STATUS_OK, "CYC12()", "", &iEntry, nullptr);
+    EXPECT_EQ(panel_.Read("own.com"), c.ownText);
+    EXPECT_EQ(panel_.dir().Exists("own.com"), c.ownExists);
+    EXPECT_EQ(Trace(), "panel trace\n");
+  }
+
+  // Read at every write: a setting changed during a call counts from the
+  // next entry on, and removing it brings back the panel's trace file.
+  panel_.Write("own.com", "");
+  ASSERT_EQ(platform::SetEnvironmentValue(TORVIX_TRACE_FILE_VARIABLE, own.c_str()), 0);
+  EXPECT_EQ(StartTrace(ReadDataRoot), 1);
+  ASSERT_EQ(platform::SetEnvironmentValue(TORVIX_TRACE_FILE_VARIABLE, ""), 0);
+  TraceEntry("dropped");
+  ASSERT_EQ(platform::SetEnvironmentValue(TORVIX_TRACE_FILE_VARIABLE, nullptr), 0);
+  TraceEntry("B");
+  EXPECT_EQ(panel_.Read("own.com"), kBanner);
+  EXPECT_EQ(Trace(), "panel trace\nB\n");
 }
 
 TEST_F(TraceTest, TraceEntryJoinsUpToThreeTexts) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,7 +32,44 @@ struct CheckOptions {
   std::vector<std::string> select;  // only these rules
   std::vector<std::string> ignore;  // never these rules
   std::string refFile;              // absolute; compared with fresh conversions when set
+  std::string baseline;             // absolute; its findings are left out
+  std::string writeBaseline;        // absolute; the findings reported are written there
 };
+
+// The findings of a baseline file as check writes it: one fingerprint a
+// line after a comment header; how often each stands.
+bool ReadBaseline(const std::string& path, std::map<std::string, int>* known,
+                  std::string* reason) {
+  std::string text;
+  if (!ReadFileText(path, &text, reason)) return false;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    line = Trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    ++(*known)[line.substr(0, line.find(' '))];
+  }
+  return true;
+}
+
+// The baseline text of findings: a header, then per finding its
+// fingerprint and, for people, its rule, place and message.
+std::string BaselineText(const std::vector<const Finding*>& findings) {
+  SourceFiles sources;
+  std::map<std::string, int> seen;
+  std::string text =
+      "# torvix check baseline: findings known when it was written, one a line (fingerprint, "
+      "rule, place, message).\n# check --baseline FILE leaves them out and reports only new "
+      "ones; write it anew with --write-baseline FILE.\n";
+  for (const Finding* finding : findings) {
+    std::string place = finding->file.empty() ? "-" : DisplayPath(finding->file);
+    if (finding->line != 0) place += ":" + std::to_string(finding->line);
+    std::string message = finding->cycle.empty() ? "" : "[" + finding->cycle + "] ";
+    message += finding->text;
+    text += Fingerprint(*finding, sources, &seen) + " " + finding->rule + " " + place + " " +
+            message.substr(0, message.find('\n')) + "\n";
+  }
+  return text;
+}
 
 // The text that a panel without a wizard.ini gets.
 constexpr const char* kNoWizardIni =
@@ -123,6 +161,11 @@ int RunCheck(const CheckOptions& options, TraceSession& trace) {
     std::cerr << "torvix: " << CannotRead(options.refFile, reason) << "\n";
     return kExitUsage;
   }
+  std::map<std::string, int> baseline;
+  if (!options.baseline.empty() && !ReadBaseline(options.baseline, &baseline, &reason)) {
+    std::cerr << "torvix: " << CannotRead(options.baseline, reason) << "\n";
+    return kExitUsage;
+  }
   PanelModel model = ReadPanelModel();
   if (model.config.wizardFiles.empty()) {
     std::cerr << kNoWizardIni;
@@ -140,15 +183,59 @@ int RunCheck(const CheckOptions& options, TraceSession& trace) {
   }
   CheckReport report{model, SelectFindings(model, select, ignore), options.strict,
                      UseColor(options), options.quiet};
+  // Step: findings silenced by a comment line before theirs, then those
+  // the baseline knows (fingerprints counted: one known finding leaves out
+  // one of its kind).
+  SourceFiles sources;
+  std::vector<const Finding*> shown;
+  for (const Finding* finding : report.findings) {
+    if (IsSuppressed(*finding, sources)) {
+      ++report.suppressed;
+    } else {
+      shown.push_back(finding);
+    }
+  }
+  if (!options.writeBaseline.empty()) {
+    std::string failure;
+    if (!WriteFileText(options.writeBaseline, BaselineText(shown), &failure)) {
+      std::cerr << "torvix: " << CannotWrite(options.writeBaseline, failure) << "\n";
+      return kExitUsage;
+    }
+  }
+  if (!baseline.empty()) {
+    std::map<std::string, int> seen;
+    std::vector<const Finding*> fresh;
+    for (const Finding* finding : shown) {
+      int& count = baseline[Fingerprint(*finding, sources, &seen)];
+      if (count > 0) {
+        --count;
+        ++report.baselined;
+      } else {
+        fresh.push_back(finding);
+      }
+    }
+    shown = fresh;
+  }
+  report.findings = shown;
+  // A run that writes a baseline accepts what it wrote.
+  report.exitStatus = report.Errors() > 0 || model.cycles.empty()           ? kExitFailed
+                      : options.strict && report.Warnings() > 0            ? kExitFailed
+                                                                           : kExitOk;
+  if (!options.writeBaseline.empty()) report.exitStatus = kExitOk;
   if (options.format == "json") {
     PrintJson(report, std::cout);
   } else if (options.format == "sarif") {
     PrintSarif(report, std::cout);
+  } else if (options.format == "github") {
+    PrintGithub(report, std::cout);
   } else {
     PrintText(report, std::cout);
   }
-  if (report.Errors() > 0 || model.cycles.empty()) return kExitFailed;
-  return options.strict && report.Warnings() > 0 ? kExitFailed : kExitOk;
+  if (!options.writeBaseline.empty() && !options.quiet) {
+    std::cerr << "torvix: wrote " << shown.size() << " findings to the baseline "
+              << options.writeBaseline << "\n";
+  }
+  return report.exitStatus;
 }
 
 }  // namespace
@@ -160,13 +247,16 @@ Command AddCheckCommand(CLI::App& tool) {
       "Convert every cycle the configuration describes, as reference generation does (NAME()) "
       "and as a panel does (NAME(1,2,...) with Anzp values), and print a table: cycle, both "
       "statuses, status name, description and mask-definition file with their lines; then "
-      "every finding as FILE:LINE:COL: severity: message [rule]. An error is a block that is "
+      "every finding as FILE:LINE:COL: severity: message [rule] with its source line and a caret. A line \"; torvix: ignore T303\" before a finding's line silences that rule there. An error is a block that is "
       "wrong or missing at the panel, a warning what may change a result unnoticed. Exit "
       "status 1 when there is an error (with --strict also a warning), 2 when there is no "
       "wizard.ini.");
   command->add_flag("--strict", options->strict, "Any warning makes the exit status 1");
-  command->add_option("--format", options->format, "text, json or sarif (SARIF 2.1.0)")
-      ->check(CLI::IsMember({"text", "json", "sarif"}))
+  command
+      ->add_option("--format", options->format,
+                   "text, json, sarif (SARIF 2.1.0) or github (workflow commands that annotate "
+                   "the lines in GitHub Actions)")
+      ->check(CLI::IsMember({"text", "json", "sarif", "github"}))
       ->type_name("FORMAT");
   command->add_option("--select", options->select, "Report only these rules, e.g. T104,T402")
       ->type_name("ID[,ID...]");
@@ -175,6 +265,14 @@ Command AddCheckCommand(CLI::App& tool) {
   CallerPath(
       command->add_option("--ref", options->refFile,
                           "Compare every record of this reference file with a fresh conversion"))
+      ->type_name("FILE");
+  CallerPath(command->add_option("--baseline", options->baseline,
+                                 "Leave out the findings this baseline file knows (written by "
+                                 "--write-baseline): only new ones are reported and fail the run"))
+      ->type_name("FILE");
+  CallerPath(command->add_option("--write-baseline", options->writeBaseline,
+                                 "Write the findings reported to this file as a baseline (the "
+                                 "only file check writes); the run then exits with 0"))
       ->type_name("FILE");
   command
       ->add_option("--color", options->color,

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "support/file_text.h"
 #include "support/json_text.h"
 #include "support/session.h"
 #include "support/status_text.h"
@@ -64,8 +65,43 @@ void PrintColumns(const std::vector<std::vector<std::string>>& rows, std::ostrea
   }
 }
 
-// One finding as a diagnostic line, its notes indented below it.
-std::string DiagnosticText(const Finding& finding, bool color) {
+// Longest source line the text report shows whole; a longer one is cut
+// around the column.
+constexpr std::size_t kShownLineLimit = 160;
+
+// The source line of the finding and a caret under its column (a "~" run
+// to its end column when that is known), as compilers show them; "" when
+// the finding has no line or the file has no such line.
+std::string SourceExcerpt(const Finding& finding, SourceFiles& sources) {
+  if (finding.line == 0 || finding.file.empty()) return "";
+  std::string line = sources.Line(finding.file, finding.line);
+  if (line.empty()) return "";
+  std::size_t column = finding.column == 0 ? 1 : static_cast<std::size_t>(finding.column);
+  // Step: a long line is shown from a little before the column on.
+  std::string lead;
+  if (line.size() > kShownLineLimit) {
+    const std::size_t from = column > 40 ? column - 40 : 0;
+    line = line.substr(from, kShownLineLimit);
+    column -= from;
+    if (from > 0) lead = "...";
+    line += "...";
+  }
+  const std::string number = std::to_string(finding.line);
+  std::string marks;
+  for (std::size_t i = 0; i + 1 < column && i < line.size(); ++i) {
+    marks.push_back(line[i] == '\t' ? '\t' : ' ');
+  }
+  marks = std::string(lead.size(), ' ') + marks + "^";
+  if (finding.endColumn > finding.column && (finding.endLine == 0 || finding.endLine == finding.line)) {
+    marks += std::string(static_cast<std::size_t>(finding.endColumn - finding.column - 1), '~');
+  }
+  return " " + number + " | " + lead + line + "\n " + std::string(number.size(), ' ') + " | " +
+         marks + "\n";
+}
+
+// One finding as a diagnostic line, its source line with a caret and its
+// notes indented below it.
+std::string DiagnosticText(const Finding& finding, bool color, SourceFiles& sources) {
   const std::string position = Position(finding);
   const char* severity = SeverityName(finding.severity());
   std::string text = position.empty() ? "" : position + ": ";
@@ -78,6 +114,7 @@ std::string DiagnosticText(const Finding& finding, bool color) {
   text += ": ";
   if (!finding.cycle.empty()) text += "[" + finding.cycle + "] ";
   text += finding.text + " [" + finding.rule + "]\n";
+  text += SourceExcerpt(finding, sources);
   for (const std::string& note : finding.notes) text += "    library: " + note + "\n";
   return text;
 }
@@ -117,7 +154,10 @@ std::string JsonFinding(const Finding& finding) {
          Member("file", PathOrNull(finding.file)) + ", " +
          Member("line", NumberOrNull(finding.line)) + ", " +
          Member("column", NumberOrNull(finding.column)) + ", " +
+         Member("end_line", NumberOrNull(finding.endLine)) + ", " +
+         Member("end_column", NumberOrNull(finding.endColumn)) + ", " +
          Member("cycle", TextOrNull(finding.cycle)) + ", " +
+         Member("fix", TextOrNull(finding.fix)) + ", " +
          Member("message", JsonString(finding.text)) + ", " + Member("notes", "[" + notes + "]") +
          "}";
 }
@@ -198,11 +238,15 @@ void PrintText(const CheckReport& report, std::ostream& out) {
     if (model.cycles.empty()) out << "no description file that wizard.ini lists holds a cycle\n";
     if (!report.findings.empty()) out << "\n";
   }
-  for (const Finding* finding : report.findings) out << DiagnosticText(*finding, report.color);
+  SourceFiles sources;
+  for (const Finding* finding : report.findings)
+    out << DiagnosticText(*finding, report.color, sources);
   if (report.quiet) return;
   out << (report.findings.empty() ? "" : "\n") << report.Errors() << " errors, "
       << report.Warnings() << " warnings";
   if (report.strict && report.Warnings() > 0) out << " (--strict: warnings fail the run)";
+  if (report.suppressed > 0) out << "; " << report.suppressed << " silenced by \"; torvix: ignore\"";
+  if (report.baselined > 0) out << "; " << report.baselined << " known in the baseline left out";
   out << "\n";
 }
 
@@ -248,7 +292,9 @@ void PrintJson(const CheckReport& report, std::ostream& out) {
   }
   out << "],\n " << Member("failures", std::to_string(model.Failures())) << ", "
       << Member("errors", std::to_string(report.Errors())) << ", "
-      << Member("warnings", std::to_string(report.Warnings())) << "}\n";
+      << Member("warnings", std::to_string(report.Warnings())) << ", "
+      << Member("suppressed", std::to_string(report.suppressed)) << ", "
+      << Member("baselined", std::to_string(report.baselined)) << "}\n";
 }
 
 void PrintSarif(const CheckReport& report, std::ostream& out) {
@@ -259,11 +305,21 @@ void PrintSarif(const CheckReport& report, std::ostream& out) {
         std::string(ruleList.empty() ? "\n" : ",\n") + "        {" +
         Member("id", JsonString(rule.id)) + ", " + Member("name", JsonString(rule.name)) + ", " +
         Member("shortDescription", "{" + Member("text", JsonString(rule.summary)) + "}") + ", " +
+        Member("fullDescription",
+               "{" + Member("text", JsonString(std::string(rule.summary) + ": " + rule.why)) +
+                   "}") +
+        ", " +
+        Member("help", "{" + Member("text", JsonString(std::string("Example: ") + rule.example +
+                                                       ". Fix: " + rule.fix + ".")) +
+                           "}") +
+        ", " +
         Member("defaultConfiguration",
                "{" + Member("level", JsonString(SarifLevel(rule.severity))) + "}") +
         "}";
   }
   std::string results;
+  SourceFiles sources;
+  std::map<std::string, int> seen;
   for (const Finding* finding : report.findings) {
     std::size_t index = 0;
     while (index < rules.size() && finding->rule != rules[index].id) ++index;
@@ -273,18 +329,27 @@ void PrintSarif(const CheckReport& report, std::ostream& out) {
     std::string result = "{" + Member("ruleId", JsonString(finding->rule)) + ", " +
                          Member("ruleIndex", std::to_string(index)) + ", " +
                          Member("level", JsonString(SarifLevel(finding->severity()))) + ", " +
-                         Member("message", "{" + Member("text", JsonString(message)) + "}");
+                         Member("message", "{" + Member("text", JsonString(message)) + "}") +
+                         ", " +
+                         Member("partialFingerprints",
+                                "{" +
+                                    Member("torvixFinding/v1",
+                                           JsonString(Fingerprint(*finding, sources, &seen))) +
+                                    "}");
+    if (!finding->fix.empty()) {
+      result += ", " + Member("properties", "{" + Member("fix", JsonString(finding->fix)) + "}");
+    }
     if (!finding->file.empty()) {
-      std::string region;
-      if (finding->line != 0) {
-        region =
-            ", " + Member("region",
-                          "{" + Member("startLine", std::to_string(finding->line)) +
-                              (finding->column != 0
-                                   ? ", " + Member("startColumn", std::to_string(finding->column))
-                                   : "") +
-                              "}");
-      }
+      // A finding about a whole file is given its first line, so that every
+      // result has a region to annotate.
+      std::string region =
+          "{" + Member("startLine", std::to_string(finding->line == 0 ? 1 : finding->line));
+      if (finding->line != 0 && finding->column != 0)
+        region += ", " + Member("startColumn", std::to_string(finding->column));
+      if (finding->endLine != 0) region += ", " + Member("endLine", std::to_string(finding->endLine));
+      if (finding->endColumn != 0)
+        region += ", " + Member("endColumn", std::to_string(finding->endColumn));
+      region = ", " + Member("region", region + "}");
       result +=
           ", " +
           Member("locations",
@@ -306,7 +371,129 @@ void PrintSarif(const CheckReport& report, std::ostream& out) {
       << ": [{\n    " << JsonString("tool") << ": {" << JsonString("driver") << ": {"
       << Member("name", JsonString("torvix")) << ", "
       << Member("version", JsonString(TORVIX_VERSION)) << ", " << JsonString("rules") << ": ["
-      << ruleList << "]}},\n    " << JsonString("results") << ": [" << results << "]\n  }]\n}\n";
+      << ruleList << "]}},\n    " << JsonString("invocations") << ": [{"
+      << Member("executionSuccessful", report.exitStatus == 2 ? "false" : "true") << ", "
+      << Member("exitCode", std::to_string(report.exitStatus)) << "}],\n    "
+      << JsonString("results") << ": [" << results << "]\n  }]\n}\n";
+}
+
+const SourceFiles::Source& SourceFiles::Read(const std::string& file) {
+  const auto found = sources_.find(file);
+  if (found != sources_.end()) return found->second;
+  Source source;
+  if (!ReadFileText(PortablePath(file), &source.text)) source.text.clear();
+  // The library reads past a leading byte-order mark; columns count from
+  // after it.
+  if (source.text.compare(0, kByteOrderMarkLength, kByteOrderMark) == 0)
+    source.text.erase(0, kByteOrderMarkLength);
+  // Step: the line starts, ends counted as the library's line reader
+  // counts them (CR LF, LF CR, CR, LF).
+  const std::string& text = source.text;
+  if (!text.empty()) source.starts.push_back(0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    if (i + 1 < text.size() && text[i + 1] == (text[i] == '\r' ? '\n' : '\r')) ++i;
+    if (i + 1 < text.size()) source.starts.push_back(i + 1);
+  }
+  return sources_.emplace(file, std::move(source)).first->second;
+}
+
+const std::string& SourceFiles::Text(const std::string& file) { return Read(file).text; }
+
+std::string SourceFiles::Line(const std::string& file, int line) {
+  const Source& source = Read(file);
+  if (line <= 0 || static_cast<std::size_t>(line) > source.starts.size()) return "";
+  const std::size_t start = source.starts[static_cast<std::size_t>(line) - 1];
+  const std::size_t end = source.text.find_first_of(std::string("\r\n\0", 3), start);
+  return source.text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string Fingerprint(const Finding& finding, SourceFiles& sources,
+                        std::map<std::string, int>* seen) {
+  std::string key = finding.rule + "\n" + finding.file + "\n" + finding.cycle + "\n" +
+                    Trim(sources.Line(finding.file, finding.line));
+  const int occurrence = (*seen)[key]++;
+  key += "\n" + std::to_string(occurrence);
+  // FNV-1a, 64 bits.
+  unsigned long long hash = 14695981039346656037ull;
+  for (unsigned char c : key) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llx", hash);
+  return text;
+}
+
+std::vector<std::string> IgnoredRules(const std::string& line) {
+  std::string text = Trim(line);
+  if (text.empty() || text[0] != ';') return {};
+  text = Trim(text.substr(1));
+  const std::string mark = "torvix:";
+  if (!EqualNoCase(text.substr(0, mark.size()), mark)) return {};
+  text = Trim(text.substr(mark.size()));
+  const std::string word = "ignore";
+  if (!EqualNoCase(text.substr(0, word.size()), word)) return {};
+  std::vector<std::string> ids;
+  std::string id;
+  for (char c : text.substr(word.size()) + " ") {
+    if (c == ' ' || c == '\t' || c == ',') {
+      if (!id.empty()) ids.push_back(Upper(id));
+      id.clear();
+    } else {
+      id.push_back(c);
+    }
+  }
+  return ids;
+}
+
+bool IsSuppressed(const Finding& finding, SourceFiles& sources) {
+  if (finding.line <= 1 || finding.file.empty()) return false;
+  const std::vector<std::string> ids = IgnoredRules(sources.Line(finding.file, finding.line - 1));
+  return std::find(ids.begin(), ids.end(), finding.rule) != ids.end();
+}
+
+void PrintGithub(const CheckReport& report, std::ostream& out) {
+  // Workflow command escapes: in the message %, CR and LF; in a property
+  // also ":" and ",".
+  auto escape = [](const std::string& text, bool property) {
+    std::string escaped;
+    for (char c : text) {
+      if (c == '%') {
+        escaped += "%25";
+      } else if (c == '\r') {
+        escaped += "%0D";
+      } else if (c == '\n') {
+        escaped += "%0A";
+      } else if (property && c == ':') {
+        escaped += "%3A";
+      } else if (property && c == ',') {
+        escaped += "%2C";
+      } else {
+        escaped.push_back(c);
+      }
+    }
+    return escaped;
+  };
+  for (const Finding* finding : report.findings) {
+    std::string properties;
+    if (!finding->file.empty()) {
+      properties = "file=" + escape(PortablePath(DisplayPath(finding->file)), true);
+      if (finding->line != 0) properties += ",line=" + std::to_string(finding->line);
+      if (finding->line != 0 && finding->column != 0)
+        properties += ",col=" + std::to_string(finding->column);
+      if (finding->endLine != 0) properties += ",endLine=" + std::to_string(finding->endLine);
+      if (finding->endColumn != 0)
+        properties += ",endColumn=" + std::to_string(finding->endColumn);
+      properties += ",";
+    }
+    properties += "title=" + escape(finding->rule, true);
+    std::string message = finding->cycle.empty() ? "" : "[" + finding->cycle + "] ";
+    message += finding->text + " [" + finding->rule + "]";
+    for (const std::string& note : finding->notes) message += "\nlibrary: " + note;
+    out << "::" << (finding->severity() == Severity::kError ? "error" : "warning") << " "
+        << properties << "::" << escape(message, false) << "\n";
+  }
 }
 
 }  // namespace torvix::tool

@@ -33,7 +33,14 @@ Command AddExplainCommand(CLI::App& tool);
 Command AddShowCommand(CLI::App& tool);
 Command AddListCommand(CLI::App& tool);
 Command AddServeCommand(CLI::App& tool);
+Command AddRulesCommand(CLI::App& tool);
 Command AddHelpCommand(CLI::App& tool);
+
+// True when word is the id of a rule of check (in any case).
+bool IsRuleId(const std::string& word);
+// Prints what the rule word finds, why it matters, an example and the fix;
+// a usage error for an unknown id.
+int ExplainRule(const std::string& word);
 
 // Makes option's values absolute paths from the caller's folder as they are
 // parsed, before the working folder changes; "-" (standard input or

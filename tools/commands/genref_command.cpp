@@ -12,6 +12,7 @@
 #include "commands/command_line.h"
 #include "commands/commands.h"
 #include "support/file_text.h"
+#include "support/library_calls.h"
 #include "support/status_text.h"
 #include "support/tool_platform.h"
 
@@ -82,7 +83,7 @@ struct GenrefOptions {
 int RunGenref(const GenrefOptions& options, TraceSession& trace) {
   const std::string& refFile = options.refFile;
   const FileStamp before = StampOf(refFile);
-  const StatusCode status = GenRefDatForWizard(refFile.c_str());
+  const StatusCode status = GenerateReference(refFile);
   trace.Collect("genref " + refFile);
   if (status == TORVIX_STATUS_WRITE_FAILED) {
     std::cerr << "torvix: " << CannotWrite(refFile, WriteFailure(refFile)) << "\n  status "

@@ -12,7 +12,7 @@ namespace torvix::tool {
 
 Command AddHelpCommand(CLI::App& tool) {
   auto topic = std::make_shared<std::string>();
-  CLI::App* command = tool.add_subcommand("help", "Print the help of torvix or of COMMAND");
+  CLI::App* command = tool.add_subcommand("help", "Print the help of torvix or of COMMAND, or explain the rule of check COMMAND names (e.g. T104)");
   command->add_option("COMMAND", *topic, "The command whose help to print")->type_name("");
   CLI::App* app = &tool;
   Command help{command, [app, topic](TraceSession&) {
@@ -23,6 +23,8 @@ Command AddHelpCommand(CLI::App& tool) {
                                                                 CLI::AppFormatMode::Normal);
                    return kExitOk;
                  }
+                 // A rule id explains the rule, as torvix rules ID does.
+                 if (IsRuleId(*topic)) return ExplainRule(*topic);
                  std::vector<std::string> names;
                  for (CLI::App* other : app->get_subcommands({})) {
                    if (other->get_name() == *topic) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "blockgen/output_walk.h"
 #include "support/library_calls.h"
 #include "panel/drops.h"
 #include "support/status_text.h"
@@ -18,9 +19,15 @@ std::string Place(const std::string& file, int line) {
   return line == 0 ? file : file + " line " + std::to_string(line);
 }
 
+// Notes that the step's last line names file at line (for a viewer that
+// opens it there).
+void NamePlace(ExplainStep* step, const std::string& file, int line) {
+  if (!file.empty() && line != 0) step->places.push_back({step->lines.size() - 1, file, line});
+}
+
 // Step 1: what the line analysis takes from the line.
 ExplainStep LineStep(const Explanation& explanation) {
-  ExplainStep step{"line", {}};
+  ExplainStep step{"line", {}, {}};
   const LineReading& reading = explanation.reading;
   if (reading.status != TORVIX_STATUS_OK) {
     step.lines.push_back(
@@ -42,7 +49,7 @@ ExplainStep LineStep(const Explanation& explanation) {
 
 // Step 2: the wizard.ini files and the description files they list.
 ExplainStep ListStep(const PanelConfig& config) {
-  ExplainStep step{"description files", {}};
+  ExplainStep step{"description files", {}, {}};
   if (config.wizardFiles.empty()) {
     step.lines.push_back(
         "no wizard.ini in user, oem, add_on, veltra or kov2: no description "
@@ -57,13 +64,14 @@ ExplainStep ListStep(const PanelConfig& config) {
       copies += (copies.empty() ? "" : ", ") + ShownPath(folder, file.name);
     step.lines.push_back("lists " + file.name + " (" + Place(file.listedIn, file.listedLine) +
                          "): " + (copies.empty() ? "in no folder" : copies));
+    NamePlace(&step, file.listedIn, file.listedLine);
   }
   return step;
 }
 
 // Step 3: the section that gave the description, and its eight keys.
 ExplainStep DescriptionStep(const CycleModel* cycle, const std::string& name) {
-  ExplainStep step{"description", {}};
+  ExplainStep step{"description", {}, {}};
   if (cycle == nullptr || cycle->section.sourceIndex < 0) {
     step.lines.push_back("no listed description file has a section [" + name + "]");
     return step;
@@ -72,39 +80,40 @@ ExplainStep DescriptionStep(const CycleModel* cycle, const std::string& name) {
                        Place(cycle->section.sourceFile, cycle->section.sectionLine) +
                        ": the first listed file, and in it the first copy in search order, "
                        "that has the section");
+  NamePlace(&step, cycle->section.sourceFile, cycle->section.sectionLine);
   for (const DescriptionKey& key : cycle->keys) {
     step.lines.push_back(key.found ? key.name + " = " + key.value + " (" +
                                          Place(cycle->section.sourceFile, key.line) + ")"
                                    : key.name + ": not set");
+    if (key.found) NamePlace(&step, cycle->section.sourceFile, key.line);
   }
   return step;
 }
 
 // Step 4: the data root and where it comes from.
 ExplainStep DataRootStep(const PanelConfig& config) {
-  return {"data root", {DataRootText(config)}};
+  return {"data root", {DataRootText(config)}, {}};
 }
 
 // True when the library converts the call with values: only "(" followed
 // at once by ")" makes an empty call.
 bool CallsWithValues(const std::string& call) {
   const std::size_t open = call.find('(');
-  return open == std::string::npos || call.compare(open, 2, "()") != 0;
+  return open == std::string::npos || CallVariantOf(call.c_str() + open) == CallVariant::kValue;
 }
 
 // Steps 5 to 7: the mask file, the marker line and the DEF lines counted,
 // the OUTPUT block and its template line.
-std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, bool withValues) {
+std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, const MaskScan& scan,
+                                   bool withValues) {
   const MaskModel& mask = cycle.mask;
-  const MaskScan valueScan = withValues ? mask.ValueScan() : MaskScan();
-  const MaskScan& scan = withValues ? valueScan : mask.scan;
-  ExplainStep file{"mask file", {}};
+  ExplainStep file{"mask file", {}, {}};
   file.lines.push_back(mask.path == "-" ? "the description names no mask-definition file (Dir "
                                           "or Dname missing)"
                                         : mask.path + " (data root\\Dir\\Dname)" +
                                               (mask.readable ? "" : ": " + mask.reason));
   if (!mask.readable) return {file};
-  ExplainStep marker{"mask", {}};
+  ExplainStep marker{"mask", {}, {}};
   marker.lines.push_back(withValues ? "a call with values compares each line upper-cased"
                                     : "a call without values compares each line as written");
   if (scan.markerLine == 0) {
@@ -112,9 +121,12 @@ std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, bool withValues) {
     return {file, marker};
   }
   marker.lines.push_back("marker " + Place(mask.path, scan.markerLine) + ": " + scan.markerText);
+  NamePlace(&marker, mask.path, scan.markerLine);
   int counted = 0;
-  for (const DefLine& line : scan.defLines)
+  for (const DefLine& line : scan.defLines) {
     marker.lines.push_back(Place("DEF", line.line) + ": " + line.text);
+    NamePlace(&marker, mask.path, line.line);
+  }
   std::string names;
   for (const MaskParameter& parameter : scan.parameters) {
     if (parameter.counted) ++counted;
@@ -129,30 +141,32 @@ std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, bool withValues) {
     marker.lines.push_back("line " + std::to_string(scan.endLine) +
                            " ends the DEF lines and is used up (never taken as an OUTPUT header)");
   }
-  ExplainStep block{kOutputBlockStep, {}};
+  ExplainStep block{kOutputBlockStep, {}, {}};
   if (scan.headerLine == 0) {
     block.lines.push_back("no header " + scan.headerText + " after the DEF lines");
     return {file, marker, block};
   }
   block.lines.push_back("header " + Place(mask.path, scan.headerLine) + ": " + scan.headerWritten);
+  NamePlace(&block, mask.path, scan.headerLine);
   if (scan.templateLine == 0) {
-    block.lines.push_back("no template line " + cycle.section.lookupName + "(...) in the block");
+    block.lines.push_back("no template line " + scan.callName + "...) in the block");
   } else {
     block.lines.push_back("template " + Place(mask.path, scan.templateLine) + ": " +
                           scan.templateWritten + " (" + std::to_string(scan.stringPieces.size()) +
                           " parameters)");
+    NamePlace(&block, mask.path, scan.templateLine);
   }
   return {file, marker, block};
 }
 
 // Step 7: how the line's values are placed into the template's parameters.
-ExplainStep ValueStep(const Explanation& explanation, const CycleModel& cycle) {
-  ExplainStep step{"values", {}};
+ExplainStep ValueStep(const Explanation& explanation, const MaskScan& scan) {
+  ExplainStep step{"values", {}, {}};
   const std::string& call = explanation.reading.callText;
   const std::size_t open = call.find('(');
   const std::vector<std::string> values =
       open == std::string::npos ? std::vector<std::string>() : SplitValues(call.substr(open + 1));
-  const std::vector<bool> pieces = cycle.mask.ValueScan().stringPieces;
+  const std::vector<bool>& pieces = scan.stringPieces;
   if (values.empty()) {
     step.lines.push_back("the call has no values: each of the " + std::to_string(pieces.size()) +
                          " parameters is written empty (\"\" for a string parameter)");
@@ -176,7 +190,7 @@ ExplainStep ValueStep(const Explanation& explanation, const CycleModel& cycle) {
 
 // The last step: the library's status, its fix and the block.
 ExplainStep ResultStep(const Explanation& explanation) {
-  ExplainStep step{"result", {}};
+  ExplainStep step{"result", {}, {}};
   const StatusText& text = DescribeStatus(explanation.status);
   step.lines.push_back("status " + std::to_string(explanation.status) + " " + text.name + ": " +
                        text.meaning);
@@ -223,12 +237,14 @@ Explanation ExplainLine(const PanelModel& model, const std::string& line, TraceS
     // count, and places the values only when the call line is complete.
     const bool stoppedAtMask = conversion.status == TORVIX_STATUS_MASK_NOT_FOUND ||
                                conversion.status == TORVIX_STATUS_DEF_COUNT_MISMATCH;
-    for (const ExplainStep& step : MaskSteps(*cycle, withValues)) {
+    // The walk for this line's call text.
+    const MaskScan scan = cycle->mask.ValueScan(explanation.reading.callText);
+    for (const ExplainStep& step : MaskSteps(*cycle, scan, withValues)) {
       if (step.title == kOutputBlockStep && stoppedAtMask) continue;
       explanation.steps.push_back(step);
     }
     if (conversion.status == TORVIX_STATUS_OK) {
-      explanation.steps.push_back(ValueStep(explanation, *cycle));
+      explanation.steps.push_back(ValueStep(explanation, scan));
     }
   }
   // Step 3: the fix of a failure, as check gives it.

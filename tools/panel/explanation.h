@@ -15,9 +15,17 @@
 namespace torvix::tool {
 
 // One step of the conversion, in English.
+// A file position that a line of a step names.
+struct ExplainPlace {
+  std::size_t line = 0;  // index into the step's lines
+  std::string file;      // as the model names it, e.g. "oem\cycdrill.ini"
+  int fileLine = 0;
+};
+
 struct ExplainStep {
-  std::string title;               // e.g. "description"
-  std::vector<std::string> lines;  // what the step establishes, with positions
+  std::string title;                // e.g. "description"
+  std::vector<std::string> lines;   // what the step establishes, with positions
+  std::vector<ExplainPlace> places;  // the positions some of the lines name, for a viewer
 };
 
 struct Explanation {

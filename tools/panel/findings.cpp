@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <system_error>
 
+#include "panel/silent_loss.h"
 #include "support/file_text.h"
-#include "text/file_io.h"
 #include "support/tool_platform.h"
+#include "text/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +73,16 @@ std::vector<std::string> OtherCaseNames(const fs::path& folder, const std::strin
   return names;
 }
 
+// True when folder has an entry of exactly that name (listed, since a
+// look-up by name finds one in another case on Windows).
+bool HoldsExactName(const fs::path& folder, const std::string& name) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename().string() == name) return true;
+  }
+  return false;
+}
+
 // True when name is one of the five configuration folders (in any case, as
 // Windows compares folder names).
 bool IsSearchFolder(const std::string& name) {
@@ -120,9 +132,18 @@ bool IsIniName(const std::string& name) {
   return name.size() > 4 && EqualNoCase(name.substr(name.size() - 4), ".ini");
 }
 
+// The column of the first non-blank character of line in the mask file
+// (read again: only a finding needs it), 1 when it cannot be read.
+int MaskLineColumn(const std::string& maskFile, int line) {
+  std::string text;
+  if (!ReadLibraryText(maskFile, &text)) return 1;
+  return ColumnOf(text, line, "");
+}
+
 }  // namespace
 
 Severity Finding::severity() const {
+  if (graded) return *graded;
   const Rule* found = FindRule(rule);
   return found == nullptr ? Severity::kError : found->severity;
 }
@@ -164,22 +185,28 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
     const int column =
         wizardText == nullptr ? 0 : ColumnOf(*wizardText, file.listedLine, file.name);
     std::string otherCase;
+    std::string twins;  // folders that hold the exact name as well
     for (int position = 0; position < kFolderCount; ++position) {
-      for (const std::string& name :
-           OtherCaseNames(PortablePath(SearchPath(position, "")), file.name)) {
+      const fs::path folder = PortablePath(SearchPath(position, ""));
+      for (const std::string& name : OtherCaseNames(folder, file.name)) {
         otherCase += (otherCase.empty() ? "" : ", ") + ShownPath(position, name);
+        if (HoldsExactName(folder, file.name) &&
+            twins.find(FolderName(position)) == std::string::npos)
+          twins += (twins.empty() ? "" : ", ") + std::string(FolderName(position));
       }
     }
     if (!otherCase.empty()) {
-      findings.push_back({"T203",
-                          listedIn,
-                          file.listedLine,
-                          column,
-                          "",
-                          "lists " + file.name + ", but " + otherCase +
-                              " differs from it in letter case only: Windows finds it, Linux "
-                              "does not; write the name exactly as the file is named",
-                          {}});
+      const std::string message =
+          twins.empty()
+              ? "lists " + file.name + ", but " + otherCase +
+                    " differs from it in letter case only: the library finds it on Windows and "
+                    "on Linux alike, but tools and file systems that compare names exactly do "
+                    "not; write the name exactly as the file is named"
+              : "lists " + file.name + ", and " + twins + " also holds " + otherCase +
+                    ", which differs from it in letter case only: Windows can hold only one of "
+                    "them (which one it finds depends on the copy), the library on Linux takes "
+                    "the exact name; keep one file under the listed name";
+      findings.push_back({"T203", listedIn, file.listedLine, column, "", message, {}});
     }
     if (file.folders.empty()) {
       findings.push_back({"T201",
@@ -198,40 +225,86 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
       const bool held =
           std::find(file.folders.begin(), file.folders.end(), position) != file.folders.end();
       if (held || FileExists(SearchPath(position, file.name).c_str()) < 0) continue;
+      // An empty copy changes no block (the library takes every cycle from
+      // the copies with text), but a configurer may have meant it to hold
+      // some: a warning.
       findings.push_back({"T202",
                           PanelFile(ShownPath(position, file.name)),
                           0,
                           0,
                           "",
                           "is empty, while " + ShownPath(file.folders.front(), file.name) +
-                              " has text: the library reads no cycle from this copy, so the "
-                              "cycles only it held are missing from every conversion",
+                              " has text: the library reads no cycle from this copy and takes "
+                              "every cycle of " +
+                              file.name +
+                              " from the copies with text; fill it, or remove it if it is not "
+                              "meant to hold cycles",
                           {}});
+      findings.back().fix = "fill it, or remove it if it is not meant to hold cycles";
     }
   }
   // Step 2: lines of [KOV_CycleWizard] whose key looks like a list key but
-  // whose file the library did not list.
+  // whose file the library did not list (also a line without "=" that
+  // holds a key and a file name); an error when the file holds cycles that
+  // no list names.
+  std::set<std::string> explained;  // upper-case names whose loss a finding explains
   for (const FolderFile& wizard : config.wizardFiles) {
     for (const NumberedLine& body : SectionBody(wizard.text, "KOV_CycleWizard")) {
       const std::string line = Trim(body.text);
       const std::size_t equals = line.find('=');
-      if (equals == std::string::npos) continue;
-      const std::string key = Trim(line.substr(0, equals));
-      const std::string name = ListedName(line.substr(equals + 1));
+      const std::size_t blank = line.find_first_of(" \t");
+      const bool noEquals = equals == std::string::npos;
+      if (noEquals && blank == std::string::npos) continue;
+      const std::string key = Trim(line.substr(0, noEquals ? blank : equals));
+      const std::string name = ListedName(line.substr((noEquals ? blank : equals) + 1));
       if (name.empty() || Upper(key).find("INI") == std::string::npos || IsListed(config, name)) {
         continue;
       }
-      findings.push_back({"T204",
-                          PanelFile(wizard.shown),
-                          body.number,
-                          ColumnOf(wizard.text, body.number, key),
-                          "",
-                          "the key " + key +
-                              " does not count: the library takes only keys that hold INI_ in "
-                              "upper case with nothing but digits after their first underscore "
-                              "(INI_1, INI_2, ...), so " +
-                              name + " is not listed",
-                          {}});
+      const std::string lost = LostCyclesOfFile(config, name);
+      const std::string why =
+          noEquals ? "the line " + line + " has no \"=\", so the library takes no list entry from it"
+                   : "the key " + key +
+                         " does not count: the library takes only keys that hold INI_ in upper "
+                         "case with nothing but digits after their first underscore (INI_1, "
+                         "INI_2, ...)";
+      // The literal fix: the key in upper case when that counts.
+      std::string upperKey = Upper(key);
+      const std::size_t underscore = upperKey.find('_');
+      const bool upperCounts =
+          upperKey.find("INI_") != std::string::npos && underscore + 1 < upperKey.size() &&
+          upperKey.find_first_not_of("0123456789", underscore + 1) == std::string::npos;
+      const std::string fix = noEquals      ? "write " + key + "=" + name
+                              : upperCounts ? "write " + upperKey + " for " + key
+                                            : std::string("write the key as INI_ and digits, "
+                                                          "e.g. INI_9");
+      Finding finding{"T204",
+                      PanelFile(wizard.shown),
+                      body.number,
+                      ColumnOf(wizard.text, body.number, key),
+                      "",
+                      why + ", so " + name + " is not listed" +
+                          (lost.empty() ? "" : " and its cycles " + lost + " are lost") + "; " +
+                          fix,
+                      {}};
+      finding.fix = fix;
+      if (!lost.empty()) {
+        finding.graded = Severity::kError;
+        explained.insert(Upper(name));
+      }
+      findings.push_back(finding);
+    }
+  }
+  // A misspelt list section: its lines explain their files' loss too.
+  const std::vector<Finding> listSections = ListSectionFindings(config);
+  for (const FolderFile& wizard : config.wizardFiles) {
+    for (const SectionHeader& header : SectionHeaders(wizard.text)) {
+      if (header.name == "KOV_CYCLEWIZARD" || EditDistance(header.name, "KOV_CYCLEWIZARD") > 3)
+        continue;
+      for (const NumberedLine& body : SectionBody(wizard.text, header.name)) {
+        const std::size_t equals = body.text.find('=');
+        if (equals != std::string::npos)
+          explained.insert(Upper(ListedName(body.text.substr(equals + 1))));
+      }
     }
   }
   // Step 3: description files in a folder that no wizard.ini lists.
@@ -242,7 +315,8 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
       for (const char* config_file : kOtherConfigFiles)
         other = other || EqualNoCase(name, config_file);
       std::string text;
-      if (other || IsListed(config, name) || !ReadLibraryText(SearchPath(position, name), &text) ||
+      if (other || IsListed(config, name) || explained.count(Upper(name)) != 0 ||
+          !ReadLibraryText(SearchPath(position, name), &text) ||
           !HoldsDescriptions(text)) {
         continue;
       }
@@ -280,6 +354,17 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
                           {}});
     }
   }
+  // Step 5: lists that give nothing, bytes that hide text, and lines of the
+  // description files that the library reads past.
+  findings.insert(findings.end(), listSections.begin(), listSections.end());
+  std::set<std::string> utf16;
+  for (const RawFile& raw : ReadRawPanelFiles(config)) {
+    for (const Finding& finding : HiddenTextFindings(raw)) {
+      if (finding.rule == "T209") utf16.insert(finding.file);
+      findings.push_back(finding);
+    }
+  }
+  for (const Finding& finding : StrayLineFindings(config, utf16)) findings.push_back(finding);
   return findings;
 }
 
@@ -316,6 +401,8 @@ std::vector<Finding> Utf8Findings(const std::string& file, const std::string& te
   int firstColumn = 0;
   std::size_t lineStart = i;
   std::string firstBytes;
+  std::string outside;  // the first character the ANSI code page cannot express
+  int outsideLine = 0;
   int lines = 0;
   int lastCounted = 0;
   for (; i < text.size(); ++i) {
@@ -335,6 +422,16 @@ std::vector<Finding> Utf8Findings(const std::string& file, const std::string& te
     }
     if (lastCounted != line) ++lines;
     lastCounted = line;
+    // Step: the character's code, for the code page test.
+    unsigned code = static_cast<unsigned char>(text[i]) & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    if (outside.empty() && !InAnsiCodePage(code)) {
+      char name[12];
+      std::snprintf(name, sizeof name, "U+%04X", code);
+      outside = name;
+      outsideLine = line;
+    }
     i += length - 1;
   }
   if (firstLine == 0) return {};
@@ -342,8 +439,15 @@ std::vector<Finding> Utf8Findings(const std::string& file, const std::string& te
                       "\" in UTF-8) stand for " + std::to_string(firstBytes.size()) +
                       " characters in the ANSI code page that the library reads";
   if (lines > 1) text_ += " (and " + std::to_string(lines - 1) + " more lines)";
-  text_ += ": save the file in the ANSI code page (Windows-1252), not as UTF-8";
-  return {{"T207", file, firstLine, firstColumn, "", text_, {}}};
+  std::string fix = "save the file in the ANSI code page (Windows-1252), not as UTF-8";
+  if (!outside.empty()) {
+    fix = "replace " + outside + " in line " + std::to_string(outsideLine) +
+          " (Windows-1252 cannot express it) and any other such character, then " + fix;
+  }
+  text_ += ": " + fix;
+  Finding finding{"T207", file, firstLine, firstColumn, "", text_, {}};
+  finding.fix = fix;
+  return {finding};
 }
 
 std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection& cycle,
@@ -379,7 +483,10 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
   }
   const std::string* text = SourceText(config, cycle);
   if (text == nullptr) return findings;
-  // Step 2: name values with an end-of-line comment.
+  // Step 2: keys the library does not read, values it cuts.
+  for (const Finding& finding : DescriptionKeyFindings(config, cycle, keys))
+    findings.push_back(finding);
+  // Step 3: name values with an end-of-line comment.
   for (const char* key : kNameKeys) {
     const std::string& value = KeyValue(keys, key);
     if (value.find(';') == std::string::npos) continue;
@@ -392,13 +499,13 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
                                     : ": the mask-definition file's path carries it");
     findings.push_back(finding);
   }
-  // Step 3: the marker the library takes belongs to another mask.
+  // Step 4: the marker the library takes belongs to another mask.
   const std::string& mname = KeyValue(keys, "Mname");
-  if (scan.markerOfOtherMask) {
+  if (scan.markerOfOtherMask && !mname.empty()) {
     findings.push_back({"T401",
                         maskFile,
                         scan.markerLine,
-                        1,
+                        MaskLineColumn(maskFile, scan.markerLine),
                         cycle.name,
                         "the first marker line that holds //M(" + mname + " is that of mask " +
                             scan.markerName + ": the library takes its DEF lines for Mname " +
@@ -406,7 +513,7 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
                             " mask before it or choose a name that is no prefix of another",
                         {}});
   }
-  // Step 4: the template's parameter count against Anzp.
+  // Step 5: the template's parameter count against Anzp.
   const std::string& anzp = KeyValue(keys, "Anzp");
   const int expected = std::atoi(anzp.c_str());
   const int pieces = static_cast<int>(scan.stringPieces.size());
@@ -419,7 +526,7 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
         {"T402",
          maskFile,
          scan.templateLine,
-         1,
+         MaskLineColumn(maskFile, scan.templateLine),
          cycle.name,
          "the template line " + scan.templateText + " has " + std::to_string(pieces) +
              " parameters, but Anzp = " + std::to_string(expected) + " in " + cycle.sourceFile +

@@ -6,7 +6,9 @@
 #define TORVIX_TOOLS_PANEL_FINDINGS_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "panel/mask_scan.h"
@@ -16,6 +18,17 @@
 namespace torvix::tool {
 
 struct Finding {
+  Finding() = default;
+  Finding(std::string rule_, std::string file_, int line_, int column_, std::string cycle_,
+          std::string text_, std::vector<std::string> notes_)
+      : rule(std::move(rule_)),
+        file(std::move(file_)),
+        line(line_),
+        column(column_),
+        cycle(std::move(cycle_)),
+        text(std::move(text_)),
+        notes(std::move(notes_)) {}
+
   std::string rule;   // the rule's id, e.g. "T402"
   std::string file;   // the file as the library names it from its working folder,
                       // e.g. "..\user\cycmill.ini"; "" when no one file is meant
@@ -24,8 +37,15 @@ struct Finding {
   std::string cycle;  // the cycle it concerns, "" for the panel as a whole
   std::string text;
   std::vector<std::string> notes;  // further lines: the library's own trace lines
+  std::string fix;                 // what to change, "" when the message is all there is
+  int endLine = 0;                 // where the text at fault ends, 0 when not known
+  int endColumn = 0;               // (the column after its last character)
+  // A finding graded by its own effect on the blocks: its severity when it
+  // differs from its rule's usual one (a stray line that hides a cycle is
+  // an error, other stray lines are warnings).
+  std::optional<Severity> graded;
 
-  // The severity of the finding's rule.
+  // The finding's severity: graded, else its rule's.
   Severity severity() const;
 };
 

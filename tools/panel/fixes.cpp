@@ -1,11 +1,13 @@
 // What to fix for a failed conversion of a cycle: one small rule per
 // status, each naming the file and line to change.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "panel/panel_model.h"
+#include "panel/silent_loss.h"
 #include "support/status_text.h"
 
 namespace torvix::tool {
@@ -52,7 +54,7 @@ Fix AtKey(const CycleModel& cycle, const std::string& key, const std::string& te
 
 // The fix text at a line of the cycle's mask-definition file.
 Fix AtMaskLine(const CycleModel& cycle, int line, const std::string& text) {
-  return {text, cycle.mask.path, line, line == 0 ? 0 : 1};
+  return {text, cycle.mask.path, line, line == 0 ? 0 : ColumnOf(cycle.mask.text(), line, "")};
 }
 
 // The OUTPUT header the description asks for, e.g. "OUTPUT(TAP,2)".
@@ -120,15 +122,81 @@ Fix OtherCaseFix(const CycleModel& cycle, int line, const std::string& what,
                         text + " exactly");
 }
 
+// A line of the cycle's section that was meant to write key but does not
+// count: a misspelt key ("Mnam=", "Versoin="), or the key without "="
+// ("Output CENTRE").  Its file line, 0 when there is none or the key has a
+// line of its own.
+struct MeantKeyLine {
+  int line = 0;
+  std::string written;  // the line, trimmed
+  bool noEquals = false;
+};
+MeantKeyLine FindMeantKeyLine(const CycleModel& cycle, const std::string& key) {
+  MeantKeyLine meant;
+  if (cycle.Key(key).line != 0 || cycle.section.sourceIndex < 0) return meant;
+  const std::vector<NumberedLine> lines = SplitLines(cycle.section.sectionText, 511);
+  const std::size_t allowed = key.size() <= 4 ? 1 : 2;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string line = Trim(lines[i].text);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') break;
+    const std::size_t equals = line.find('=');
+    const std::string written =
+        Trim(equals == std::string::npos ? line.substr(0, line.find_first_of(" \t:")) : line.substr(0, equals));
+    if (EqualNoCase(written, key) && equals != std::string::npos) continue;
+    bool known = false;
+    for (const char* other : kDescriptionKeys) known = known || EqualNoCase(written, other);
+    if (known && !EqualNoCase(written, key)) continue;
+    if (static_cast<std::size_t>(EditDistance(written, key)) > allowed) continue;
+    meant.line = cycle.section.sectionLine + lines[i].number - 1;
+    meant.written = line;
+    meant.noEquals = equals == std::string::npos;
+    return meant;
+  }
+  return meant;
+}
+
+// The fix at a meant key line: what the library reads there, and the line
+// that counts.
+Fix MeantKeyFix(const CycleModel& cycle, const std::string& key, const MeantKeyLine& meant) {
+  const std::string head =
+      "line " + std::to_string(meant.line) + " of " + cycle.section.sourceFile + " (" +
+      meant.written + ") ";
+  std::string text;
+  if (meant.noEquals) {
+    std::string value = Trim(meant.written.substr(meant.written.find_first_of(" \t:") == std::string::npos
+                                                      ? meant.written.size()
+                                                      : meant.written.find_first_of(" \t:") + 1));
+    text = head + "has no \"=\", so the library reads no " + key + " for [" + cycle.name() +
+           "]; write " + key + "=" + value;
+  } else {
+    text = head + "writes no key the library reads, so [" + cycle.name() + "] has no " + key +
+           "; write " + key + " for " + Trim(meant.written.substr(0, meant.written.find('=')));
+  }
+  return {text, PanelFile(cycle.section.sourceFile), meant.line, 1};
+}
+
 // 2001 and -1: the cycle is looked up under another name, or no listed
 // file has its section (a cycle found in no listed file ends with the
 // status of the last file's lookup: -1 when that file is in no folder).
 Fix FixNotFound(const FixContext& context) {
   const CycleSection& section = context.cycle.section;
   if (section.lookupName != Upper(section.name)) {
-    return {"the library looks this cycle up as [" + section.lookupName +
+    // The section the cycle's name comes from, where T301 points too.
+    Fix fix{"the library looks this cycle up as [" + section.lookupName +
                 "]; rename the section so that it does not begin with N, / or :",
             "", 0, 0};
+    for (const ListedFile& file : context.model.config.files) {
+      for (std::size_t copy = 0; copy < file.texts.size() && fix.line == 0; ++copy) {
+        fix.line = SectionLine(file.texts[copy], section.name);
+        if (fix.line != 0) {
+          fix.file = PanelFile(ShownPath(file.folders[copy], file.name));
+          fix.column = ColumnOf(file.texts[copy], fix.line, "[");
+        }
+      }
+      if (fix.line != 0) break;
+    }
+    return fix;
   }
   if (section.sourceIndex < 0) {
     return {"no description file that wizard.ini lists has a section [" + section.lookupName + "]",
@@ -141,11 +209,22 @@ Fix FixNotFound(const FixContext& context) {
 Fix FixDescriptionFaulty(const FixContext& context) {
   const CycleModel& cycle = context.cycle;
   for (const char* key : kRequiredKeys) {
-    if (cycle.Value(key).empty()) {
+    if (cycle.Key(key).found) continue;
+    // Step: a line meant for the key; the first key line that decides
+    // without a value; else the key is missing.
+    const MeantKeyLine meant = FindMeantKeyLine(cycle, key);
+    if (meant.line != 0) return MeantKeyFix(cycle, key, meant);
+    const int line = cycle.Key(key).line;
+    if (line != 0) {
       return AtKey(cycle, key,
-                   std::string("add the key ") + key + " to [" + cycle.name() + "] in " +
-                       SectionPlace(cycle));
+                   "line " + std::to_string(line) + " of " + cycle.section.sourceFile +
+                       " gives " + key + " no usable value, and the first " + key +
+                       " line of a section decides (a later one is never read); give line " +
+                       std::to_string(line) + " the value, or remove it");
     }
+    return AtKey(cycle, key,
+                 std::string("add the key ") + key + " to [" + cycle.name() + "] in " +
+                     SectionPlace(cycle));
   }
   return AtKey(cycle, "",
                "shorten the values of [" + cycle.name() + "] in " + SectionPlace(cycle) +
@@ -178,14 +257,144 @@ Fix FixMaskNotFound(const FixContext& context) {
   return AtKey(cycle, "Mname", "no line //M(" + mname + " followed by DEF lines in " + mask.path);
 }
 
+// The declarations of a DEF line as its writer meant them: the pieces
+// between the commas that stand outside double quotes and parentheses,
+// before a ";" outside quotes, a leading "DEF " left out.
+std::vector<std::string> MeantDeclarations(const std::string& line) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  int depth = 0;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == ';') break;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')' && depth > 0) --depth;
+    if (!quoted && depth == 0 && c == ',') {
+      pieces.push_back(Trim(piece));
+      piece.clear();
+      continue;
+    }
+    piece.push_back(c);
+  }
+  if (!Trim(piece).empty()) pieces.push_back(Trim(piece));
+  if (!pieces.empty() && Upper(pieces.front()).compare(0, 4, "DEF ") == 0)
+    pieces.front() = Trim(pieces.front().substr(4));
+  return pieces;
+}
+
+// True when text begins like a declaration: a name followed by "=" or "(".
+bool LooksLikeDeclaration(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) != 0 || text[i] == '_'))
+    ++i;
+  if (i == 0 || std::isdigit(static_cast<unsigned char>(text[0])) != 0) return false;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i < text.size() && (text[i] == '=' || text[i] == '(') &&
+         Upper(text).compare(0, 7, "OUTPUT(") != 0;
+}
+
+// The names of the declarations the library counted on line, "A, B".
+std::string CountedOn(const MaskScan& scan, int line) {
+  std::string names;
+  for (const MaskParameter& parameter : scan.parameters) {
+    if (parameter.line == line) names += (names.empty() ? "" : ", ") + parameter.name;
+  }
+  return names.empty() ? "none" : names;
+}
+
+// A DEF line that makes the library count other declarations than its
+// writer meant: a line that ends with a comma before //END or a header (the
+// next line is counted as one more declaration), a line that ends without
+// the comma its continuation needs (the continuation ends the DEF lines),
+// a line longer than the library reads, a parenthesis or comma inside a
+// string.  The fix at that line, or one without text.
+Fix DefLineFix(const CycleModel& cycle) {
+  const MaskScan& scan = cycle.mask.scan;
+  const std::string& path = cycle.mask.path;
+  const std::vector<NumberedLine> whole = SplitLines(cycle.mask.text(), cycle.mask.text().size());
+  auto written = [&whole](int line) {
+    return line > 0 && static_cast<std::size_t>(line) <= whole.size()
+               ? Trim(whole[static_cast<std::size_t>(line) - 1].text)
+               : std::string();
+  };
+  for (std::size_t i = 0; i < scan.defLines.size(); ++i) {
+    const DefLine& def = scan.defLines[i];
+    const std::string text = written(def.line);
+    const std::string place = "line " + std::to_string(def.line) + " of " + path;
+    // Step 1: a continuation that is no declaration.
+    if (i > 0) {
+      const std::string stripped = Trim(text.substr(0, text.find(';')));
+      if (!stripped.empty() && !LooksLikeDeclaration(stripped) &&
+          Upper(stripped).find("DEF ") == std::string::npos) {
+        const int before = scan.defLines[i - 1].line;
+        return AtMaskLine(cycle, before,
+                          "line " + std::to_string(before) + " of " + path +
+                              " ends with a comma, so the library takes the next line " +
+                              std::to_string(def.line) + " (" + stripped +
+                              ") as one more DEF declaration and counts " +
+                              std::to_string(scan.defCount) +
+                              "; remove the comma at the end of line " + std::to_string(before));
+      }
+    }
+    // Step 2: a line longer than the library reads.
+    if (text.size() > 511) {
+      return AtMaskLine(cycle, def.line,
+                        place + " is " + std::to_string(text.size()) +
+                            " characters long: the library reads its first 511 and counts " +
+                            CountedOn(scan, def.line) +
+                            " there; end the line with a comma after a declaration and go on "
+                            "in the next line");
+    }
+    // Step 3: the declarations the library counted on the line against
+    // those written there.
+    const std::vector<std::string> meant = MeantDeclarations(text);
+    int counted = 0;
+    for (const MaskParameter& parameter : scan.parameters) counted += parameter.line == def.line;
+    if (static_cast<std::size_t>(counted) != meant.size() && !meant.empty()) {
+      return AtMaskLine(cycle, def.line,
+                        place + " writes " + std::to_string(meant.size()) +
+                            " declarations, but the library reads " + std::to_string(counted) +
+                            " there (" + CountedOn(scan, def.line) +
+                            "): it takes a \")\" inside a string for the end of the value; "
+                            "write the string without \")\"");
+    }
+  }
+  // Step 4: the line that ended the DEF lines continues them.
+  if (scan.endLine != 0 && !scan.defLines.empty()) {
+    const std::string end = written(scan.endLine);
+    if (LooksLikeDeclaration(end) && Upper(end).find("DEF ") == std::string::npos) {
+      const int before = scan.defLines.back().line;
+      return AtMaskLine(cycle, before,
+                        "line " + std::to_string(before) + " of " + path +
+                            " ends without a comma, so the library ends the DEF lines at line " +
+                            std::to_string(scan.endLine) + " (" + end +
+                            ") and does not count it; end line " + std::to_string(before) +
+                            " with a comma");
+    }
+  }
+  return {};
+}
+
 // 789: the DEF count differs from Anzp.
 Fix FixDefCountMismatch(const FixContext& context) {
   const CycleModel& cycle = context.cycle;
   const MaskScan& scan = cycle.mask.scan;
+  // Step: a DEF line the library reads otherwise than it was written; it
+  // is the cause when the template line has Anzp parameters (or no
+  // template line was reached).
+  const int pieces = static_cast<int>(scan.stringPieces.size());
+  if (scan.templateLine == 0 || pieces == std::atoi(cycle.Value("Anzp").c_str())) {
+    Fix fix = DefLineFix(cycle);
+    if (!fix.text.empty()) return fix;
+  }
   // Step: a tab after DEF ends the DEF lines early; that line is the fix.
   if (scan.endLine != 0 && DefTabLine(cycle, scan.endLine) == scan.endLine) {
     return DefTabFix(cycle, scan.endLine);
   }
+  // Step: a misspelt Version makes the library count for Version 0.
+  const MeantKeyLine version_ = FindMeantKeyLine(cycle, "Version");
+  if (version_.line != 0) return MeantKeyFix(cycle, "Version", version_);
   const std::string count = DiagnosedDefCount(context.diagnosis);
   const std::string& version = cycle.Value("Version");
   return AtKey(cycle, "Anzp",
@@ -209,6 +418,34 @@ Fix FixOutputBlockNotFound(const FixContext& context) {
   }
   if (!context.withValues && mask.scan.otherCaseHeaderLine != 0) {
     return OtherCaseFix(cycle, mask.scan.otherCaseHeaderLine, "header", header);
+  }
+  const MeantKeyLine version = FindMeantKeyLine(cycle, "Version");
+  if (version.line != 0) return MeantKeyFix(cycle, "Version", version);
+  // Step: a header line the library passes over: written with blanks, or
+  // standing right after the DEF lines, where it is used up as their end.
+  const std::string compact = Upper(header);
+  for (const NumberedLine& line : SplitLines(mask.text(), 511)) {
+    if (line.number <= mask.scan.markerLine) continue;
+    std::string squeezed;
+    for (char c : Upper(line.text)) {
+      if (c != ' ' && c != '\t') squeezed.push_back(c);
+    }
+    if (squeezed.find(compact) == std::string::npos) continue;
+    const std::string written = Trim(line.text);
+    if (line.number == mask.scan.endLine) {
+      return AtMaskLine(cycle, line.number,
+                        "line " + std::to_string(line.number) + " of " + mask.path + " (" +
+                            written +
+                            ") follows the DEF lines directly: the library reads it as the "
+                            "line that ends them and looks for the header only after it; put "
+                            "the line //END between the DEF lines and it");
+    }
+    if (Upper(written).find(compact) == std::string::npos) {
+      return AtMaskLine(cycle, line.number,
+                        "line " + std::to_string(line.number) + " of " + mask.path + " writes " +
+                            written + ", but the library looks for " + header +
+                            " exactly (blanks count); write " + header);
+    }
   }
   return AtKey(cycle, "Output",
                "no header " + header + " after the DEF lines of mask " + cycle.Value("Mname") +

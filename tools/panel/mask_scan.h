@@ -1,8 +1,9 @@
 // Where the library's walk over a mask-definition file lands for one
-// cycle: the mask marker it takes, the OUTPUT header after the DEF lines
-// and the template line, each with its line number.  check uses it to name
-// lines in its advice and warnings; the DEF count and the call line are
-// always the library's own.
+// cycle: the mask marker it takes, the DEF lines and declarations it
+// counts, the OUTPUT header after them and the template line, each with its
+// line number.  The walk is the library's own (its cycle call over the
+// text, run with an observer); the tool only records what it reports and
+// reads the lines as written at the positions reported.
 #ifndef TORVIX_TOOLS_PANEL_MASK_SCAN_H
 #define TORVIX_TOOLS_PANEL_MASK_SCAN_H
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "panel/panel_config.h"
+#include "torvix.h"
 
 namespace torvix::tool {
 
@@ -18,8 +20,13 @@ struct MaskRequest {
   std::string mname;
   std::string output;
   int version = 0;
-  std::string cycleName;    // the cycle name the library extracts, upper case
-  bool withValues = false;  // walk as for a call with values: lines upper-cased
+  int anzp = -1;          // the description's Anzp; -1: the walk goes on past any DEF count
+  std::string cycleName;  // the cycle name the library extracts, upper case
+  // The call text the library's line analysis gives for the line converted;
+  // "" stands for cycleName followed by "()".  Its "(" decides the variant:
+  // "()" walks as for a call without values, anything else as for one with
+  // values (lines upper-cased).
+  std::string callText;
 };
 
 // One declaration of a mask's DEF lines, as written there.
@@ -43,44 +50,47 @@ struct MaskScan {
   std::vector<DefLine> defLines;          // the DEF lines after it, in order
   std::vector<MaskParameter> parameters;  // their declarations, in order
   int endLine = 0;                 // the line that ends the DEF lines (used up), 0 at the end
+  int defCount = 0;                // the library's count of them
+  StatusCode status = TORVIX_STATUS_OK;  // the walk's outcome (with the request's Anzp)
   std::string markerName;          // the mask name written after "//M(" on that line
   bool markerOfOtherMask = false;  // markerName is longer than Mname: another mask's marker
   int otherCaseMarkerLine = 0;     // without a marker line: one that differs only in case
   std::string headerText;          // the header the description asks for, e.g. "OUTPUT(TAP,2)"
+  std::string callName;            // the call name the walk looks for, e.g. "CYC12("
   int headerLine = 0;              // the first header line after the DEF lines
   int otherCaseHeaderLine = 0;     // without a header line: one that differs only in case
   int templateLine = 0;            // the first line of that block with the call name
-  std::string templateText;        // its text from the call name on, without whitespace
+  std::string templateText;        // its text from the call name on, as the library takes it
   std::string templateWritten;     // the template line, trimmed, as written
   std::string headerWritten;       // the header line, trimmed, as written
   std::vector<bool> stringPieces;  // per template parameter: a string parameter
 };
 
-// Follows the library's walk over text (as for a call without values
-// unless the request says otherwise).
+// Runs the library's walk over text for the request and records it.  When
+// the DEF count differs from Anzp (where the library stops), the header and
+// template lines are those the walk takes once the count agrees.
 MaskScan ScanMaskText(const std::string& text, const MaskRequest& request);
 
-// A mask file's lines as the walk reads them and, for the marker search,
-// the lines that hold "//" (every marker does), trimmed and upper-cased
-// once: a panel model indexes each mask file once for all its masks.
+// A mask file's text and its lines as the library's line reader gives
+// them: a panel model reads each mask file once for all its masks.
 struct MaskText {
   std::string text;  // the whole text
   std::vector<NumberedLine> lines;
-  std::vector<std::size_t> slashLines;  // indices into lines
-  std::vector<std::string> trimmed;     // those lines trimmed, parallel to slashLines
-  std::vector<std::string> upper;       // and upper-cased
+  // The number of the line in which offset lies.
+  int LineAt(std::size_t offset) const;
 };
 MaskText IndexMaskText(const std::string& text);
 
 // ScanMaskText over an indexed text.
 MaskScan ScanMaskLines(const MaskText& text, const MaskRequest& request);
 
-// The declarations of one DEF line or continuation line (its comment cut
-// off), split where the library's declaration scan separates them.
-std::vector<std::string> SplitDeclarations(const std::string& line);
+// The string flags of the parameters of a template text (NAME(...)), one
+// per piece as the library fills the call line from it; "NAME()" has none.
+std::vector<bool> TemplatePieces(const std::string& templateText);
 
-// Splits a parameter list (the text after "(") at its commas outside double
-// quotes and parentheses, up to its closing parenthesis; "" gives no value.
+// The values of a value list (the text after "("), split at its separators
+// by the library's value-list rule, up to its closing parenthesis; ""
+// gives no value.
 std::vector<std::string> SplitValues(const std::string& list);
 
 }  // namespace torvix::tool

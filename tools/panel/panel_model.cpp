@@ -7,20 +7,20 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 #include <sstream>
 #include <utility>
 
-#include "support/file_text.h"
-#include "support/library_calls.h"
 #include "panel/reference_check.h"
+#include "support/file_text.h"
+#include "text/text_ops.h"
+#include "support/library_calls.h"
+#include "support/session.h"
 #include "support/status_text.h"
+#include "support/tool_platform.h"
 
 namespace torvix::tool {
 
-const char* const kDescriptionKeys[kDescriptionKeyCount] = {
-    "String", "Mname", "Dir", "Dname", "Output", "Version", "Anzp", "Code_typ"};
 
 namespace {
 
@@ -95,8 +95,11 @@ MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle, MaskFiles
   mask.file = file.text;
   mask.request.mname = cycle.Value("Mname");
   mask.request.output = cycle.Value("Output");
-  mask.request.version = std::atoi(cycle.Value("Version").c_str());
+  // Version and Anzp as the library's description reading takes them.
+  mask.request.version = DecimalValue(cycle.Value("Version").c_str());
+  mask.request.anzp = DecimalValue(cycle.Value("Anzp").c_str());
   mask.request.cycleName = cycle.section.lookupName;
+  mask.request.callText = AnalyseLine(cycle.section.line).callText;
   mask.scan = ScanMaskLines(*file.text, mask.request);
   return mask;
 }
@@ -123,6 +126,9 @@ std::vector<Finding> PanelFindings(const PanelModel& model) {
   const DataRootSource& root = config.dataRoot;
   const std::string missing = MissingDataRootText(config);
   if (root.status != TORVIX_STATUS_OK || !missing.empty()) {
+    // The data root line's "none: ..." says, as a finding, what is missing.
+    std::string text = missing.empty() ? DataRootText(config) : missing;
+    if (text.compare(0, 6, "none: ") == 0) text = "no data root: " + text.substr(6);
     const std::string file =
         root.decidedBy < 0 ? "" : PanelFile(config.dhFiles[root.decidedBy].shown);
     findings.insert(findings.begin(), {"T108",
@@ -130,7 +136,7 @@ std::vector<Finding> PanelFindings(const PanelModel& model) {
                                        root.decidedBy < 0 ? 0 : root.line,
                                        root.decidedBy < 0 ? 0 : 1,
                                        "",
-                                       missing.empty() ? DataRootText(config) : missing,
+                                       text,
                                        {}});
   }
   std::set<std::string> masks;
@@ -177,23 +183,18 @@ std::string ValueLine(const std::string& name, int count, const std::vector<bool
 }
 
 // The records of reference generation, by the upper-case name of their
-// call line: the library writes the reference file into the system's
-// temporary folder (never into the panel), and it is read back and
-// removed.  Empty when the library wrote none.
+// call line: the library writes the reference file into the run's own
+// folder (never into the panel), and it is read back and removed.  Empty
+// when the library wrote none.
 std::map<std::string, ReferenceRecord> GeneratedRecords(TraceSession& trace) {
   std::map<std::string, ReferenceRecord> records;
   std::error_code error;
-  std::random_device random;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  if (error) return records;
-  std::filesystem::path file;
-  do {
-    file = folder / ("torvix-check-" + std::to_string(random()) + ".dat");
-  } while (std::filesystem::exists(file, error));
-  const StatusCode status = GenRefDatForWizard(file.string().c_str());
+  const std::filesystem::path file = RunFile("reference.dat");
+  if (file.empty()) return records;
+  const StatusCode status = GenerateReference(AnsiPath(file));
   trace.Collect("reference generation");
   std::string text;
-  if (status == TORVIX_STATUS_OK && ReadFileText(file.string(), &text)) {
+  if (status == TORVIX_STATUS_OK && ReadFileText(AnsiPath(file), &text)) {
     for (ReferenceRecord& record : ReadReferenceRecords(text)) {
       if (record.lines.empty()) continue;
       const std::string& call = record.entry == 0 || record.lines.size() < 2
@@ -211,13 +212,16 @@ std::map<std::string, ReferenceRecord> GeneratedRecords(TraceSession& trace) {
 // text, the library's trace lines as notes.
 Finding FailureFinding(const CycleModel& cycle, const ConversionCheck& conversion) {
   const StatusText& status = DescribeStatus(conversion.status);
-  return {ConversionRule(conversion.status),
-          conversion.fix.file,
-          conversion.fix.line,
-          conversion.fix.column,
-          cycle.name(),
-          std::to_string(conversion.status) + " " + status.name + ": " + conversion.fix.text,
-          conversion.diagnosis};
+  Finding finding{ConversionRule(conversion.status),
+                  conversion.fix.file,
+                  conversion.fix.line,
+                  conversion.fix.column,
+                  cycle.name(),
+                  std::to_string(conversion.status) + " " + status.name + ": " +
+                      conversion.fix.text,
+                  conversion.diagnosis};
+  finding.fix = conversion.fix.text;
+  return finding;
 }
 
 // One conversion: the line, its status, its block and, for a failure, the
@@ -242,10 +246,10 @@ const std::string& MaskModel::text() const {
   return file == nullptr ? none : file->text;
 }
 
-MaskScan MaskModel::ValueScan() const {
+MaskScan MaskModel::ValueScan(const std::string& callText) const {
   if (file == nullptr) return MaskScan();
   MaskRequest values = request;
-  values.withValues = true;
+  values.callText = callText.empty() ? request.cycleName + "(1)" : callText;
   return ScanMaskLines(*file, values);
 }
 

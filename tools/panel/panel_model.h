@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "config/description_fields.h"
 #include "panel/findings.h"
 #include "panel/mask_scan.h"
 #include "panel/panel_config.h"
@@ -23,9 +24,10 @@
 namespace torvix::tool {
 
 // The eight keys of a cycle description, in the order the library reads
-// them.
-constexpr int kDescriptionKeyCount = 8;
-extern const char* const kDescriptionKeys[kDescriptionKeyCount];
+// them (the library's own list).
+constexpr int kDescriptionKeyCount = kDescriptionFieldCount;
+inline constexpr const char* const (&kDescriptionKeys)[kDescriptionKeyCount] =
+    kDescriptionFieldKeys;
 
 // The cycle's mask-definition file and where the library's walk lands in it.
 struct MaskModel {
@@ -38,8 +40,9 @@ struct MaskModel {
 
   // The file's text, "" when it has none.
   const std::string& text() const;
-  // The walk as for a call with values (lines upper-cased), made when asked.
-  MaskScan ValueScan() const;
+  // The walk for the call text callText (with values: lines upper-cased),
+  // made when asked; "" stands for a call of the cycle with one value.
+  MaskScan ValueScan(const std::string& callText = "") const;
 };
 
 // What to fix for a failed conversion, and where.

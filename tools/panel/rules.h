@@ -19,6 +19,9 @@ struct Rule {
   const char* name;  // e.g. "def-count-mismatch"
   Severity severity;
   const char* summary;  // what it finds, one line
+  const char* why;      // what it does to the blocks at the panel
+  const char* example;  // a mistake it finds
+  const char* fix;      // what to change
 };
 
 // Every rule, in the order of their ids.

@@ -376,11 +376,12 @@ json PanelView::Source(int id) const {
   std::string reason;
   json answer = {{"id", id}, {"path", JsonText(shown)}, {"lines", json::array()},
                  {"reason", nullptr}, {"cut", false}};
-  if (!ReadFileText(path, &text, &reason)) {
-    answer["reason"] = JsonText(reason);
+  // Step: the text as the library reads it (a name in another letter case
+  // found as it finds it); without one, why not.
+  if (!ReadLibraryText(path, &text)) {
+    answer["reason"] = JsonText(ReadFileText(path, &text, &reason) ? "is empty" : reason);
     return answer;
   }
-  if (text.rfind(kByteOrderMark, 0) == 0) text.erase(0, kByteOrderMarkLength);
   if (text.size() > kSourceLimit) {
     text.resize(kSourceLimit);
     answer["cut"] = true;
@@ -427,7 +428,13 @@ json PanelView::Explain(const std::string& line) const {
   for (const ExplainStep& step : explanation.steps) {
     json lines = json::array();
     for (const std::string& text : step.lines) lines.push_back(JsonText(text));
-    steps.push_back({{"step", JsonText(step.title)}, {"lines", lines}});
+    json places = json::array();
+    for (const ExplainPlace& place : step.places) {
+      places.push_back({{"line", place.line},
+                        {"position", Position(place.file, place.fileLine)},
+                        {"source", SourcePlace(model_->ids, place.file, place.fileLine)}});
+    }
+    steps.push_back({{"step", JsonText(step.title)}, {"lines", lines}, {"places", places}});
   }
   return {{"line", JsonText(line)},
           {"call", call ? JsonText(explanation.reading.callText) : json(nullptr)},

@@ -1,8 +1,10 @@
 // Looks at the panel's files and tells their differences.
 #include "panel_watch.h"
 
+#include <functional>
 #include <system_error>
 
+#include "panel/panel_config.h"
 #include "support/file_text.h"
 #include "support/tool_platform.h"
 
@@ -31,10 +33,10 @@ fs::path Shown(const fs::path& path, const fs::path& folder) {
 PanelWatch::PanelWatch(const fs::path& panel) : panel_(Normal(panel)) {}
 
 void PanelWatch::Watch(const std::vector<std::string>& files) {
-  std::map<std::string, fs::path> watched;
+  std::map<std::string, Watched> watched;
   for (const std::string& file : files) {
     const fs::path path = Normal(PathOf(PortablePath(file)));
-    watched.emplace(PortablePath(AnsiPath(Shown(path, panel_))), path);
+    watched.emplace(PortablePath(AnsiPath(Shown(path, panel_))), Watched{path, file});
   }
   // Step: a file watched before keeps the stamp of the last look, which
   // came before the panel was read, so that a change while it was read
@@ -51,13 +53,27 @@ void PanelWatch::Watch(const std::vector<std::string>& files) {
   last_ = std::move(kept);
 }
 
-PanelWatch::Snapshot PanelWatch::Take(const std::map<std::string, fs::path>& files) {
+PanelWatch::Snapshot PanelWatch::Take(const std::map<std::string, Watched>& files) {
   Snapshot snapshot;
-  for (const auto& [shown, path] : files) {
-    // Step: the file the path leads to, through any link; what is no
-    // regular file (missing, a folder) counts as absent.
+  for (const auto& [shown, file] : files) {
+    const fs::path& path = file.path;
+    // Step 1: the file the path leads to, through any link.
     std::error_code error;
-    if (!fs::is_regular_file(fs::status(path, error)) || error) continue;
+    const fs::file_status status = fs::status(path, error);
+    // Step 2: a path that names no file may still give the library a text
+    // (it finds a name in another letter case): that text's length and
+    // digest stand for it.  Without a text the file counts as absent.
+    if (status.type() == fs::file_type::not_found) {
+      std::string text;
+      if (!ReadLibraryText(file.libraryPath, &text)) continue;
+      Stamp stamp;
+      stamp.size = text.size();
+      stamp.digest = std::hash<std::string>()(text);
+      snapshot[shown] = stamp;
+      continue;
+    }
+    // Step 3: what is no regular file (a folder) counts as absent.
+    if (!fs::is_regular_file(status) || error) continue;
     Stamp stamp;
     stamp.size = fs::file_size(path, error);
     if (error) continue;

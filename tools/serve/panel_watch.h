@@ -2,10 +2,13 @@
 // runs: the size and modification time of each file the panel uses (the
 // files the library reads, and those it would read once they exist),
 // compared with the previous look on each request.  Links are followed, as
-// the library's own opening follows them.
+// the library's own opening follows them; a file the path does not name
+// exactly but the library still reads (a name in another letter case on
+// Linux) is looked at through the library's own reading.
 #ifndef TORVIX_TOOLS_SERVE_PANEL_WATCH_H
 #define TORVIX_TOOLS_SERVE_PANEL_WATCH_H
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -39,15 +42,23 @@ class PanelWatch {
   struct Stamp {
     std::uintmax_t size = 0;
     std::filesystem::file_time_type time;
-    bool operator!=(const Stamp& other) const { return size != other.size || time != other.time; }
+    std::size_t digest = 0;  // of the text, for a file read through the library
+    bool operator!=(const Stamp& other) const {
+      return size != other.size || time != other.time || digest != other.digest;
+    }
   };
   // The stamp of every watched file that exists, by its shown name.
   using Snapshot = std::map<std::string, Stamp>;
+  // A watched file: its path, and its name as the library takes it.
+  struct Watched {
+    std::filesystem::path path;
+    std::string libraryPath;
+  };
 
-  static Snapshot Take(const std::map<std::string, std::filesystem::path>& files);
+  static Snapshot Take(const std::map<std::string, Watched>& files);
 
   std::filesystem::path panel_;
-  std::map<std::string, std::filesystem::path> files_;  // shown name -> path
+  std::map<std::string, Watched> files_;  // by shown name
   Snapshot last_;
 };
 

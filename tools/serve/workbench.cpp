@@ -101,16 +101,16 @@ std::vector<CycleChange> CompareCycles(const PanelView& before, const PanelView&
   std::map<std::string, PanelView::CycleState> old;
   for (auto& [name, state] : before.CycleStates()) old.emplace(name, state);
   std::vector<CycleChange> changes;
-  // Each change is filled in place: a braced temporary of CycleState makes
-  // mingw's optimiser warn (maybe-uninitialized) in the release build.
+  // Each change is filled field by field: gcc 12 takes the empty state of a
+  // braced temporary for uninitialised at -O2 (a false -Wmaybe-uninitialized).
   const auto add = [&changes](const std::string& name, const char* change,
-                              const PanelView::CycleState* was,
-                              const PanelView::CycleState* is) {
-    CycleChange& entry = changes.emplace_back();
+                              const PanelView::CycleState* was, const PanelView::CycleState* is) {
+    CycleChange entry;
     entry.cycle = name;
     entry.change = change;
     if (was != nullptr) entry.before = *was;
     if (is != nullptr) entry.after = *is;
+    changes.push_back(std::move(entry));
   };
   for (auto& [name, state] : after.CycleStates()) {
     const auto found = old.find(name);

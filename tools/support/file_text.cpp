@@ -11,9 +11,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "support/tool_platform.h"
 #include "text/file_io.h"
 #include "text/memory.h"
-#include "support/tool_platform.h"
 
 namespace fs = std::filesystem;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/session.h"
 #include "support/tool_platform.h"
 
 namespace torvix::tool {
@@ -45,6 +46,7 @@ std::string WideToAnsi(TorvixBstr text) {
 
 Conversion ConvertLine(const std::string& line, const std::string* refFile, bool wide) {
   Conversion conversion;
+  PrepareLibraryTrace();
   if (wide) {
     const WideText wideLine = AnsiToWide(line);
     TorvixBstr result = nullptr;
@@ -70,6 +72,11 @@ Conversion ConvertLine(const std::string& line, const std::string* refFile, bool
   }
   MemCycleForWizardFree(&result);
   return conversion;
+}
+
+StatusCode GenerateReference(const std::string& refFile) {
+  PrepareLibraryTrace();
+  return GenRefDatForWizard(refFile.c_str());
 }
 
 }  // namespace torvix::tool

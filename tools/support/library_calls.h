@@ -1,4 +1,5 @@
-// The tool's calls into the library, through its five exports only.
+// The tool's calls into the library, through its five exports only.  Each
+// converting call first sets where the library traces (PrepareLibraryTrace).
 #ifndef TORVIX_TOOLS_LIBRARY_CALLS_H
 #define TORVIX_TOOLS_LIBRARY_CALLS_H
 
@@ -20,6 +21,9 @@ struct Conversion {
 // null) or, when wide is set, with VbCycleForWizard.  A success without a
 // text is reported as TORVIX_STATUS_NO_MEMORY, the way the wide export reports it.
 Conversion ConvertLine(const std::string& line, const std::string* refFile, bool wide);
+
+// Writes the reference file refFile with GenRefDatForWizard; its status.
+StatusCode GenerateReference(const std::string& refFile);
 
 }  // namespace torvix::tool
 

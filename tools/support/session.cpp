@@ -1,15 +1,17 @@
-// Working folder and trace file of one run.
+// Working folder, the run's own folder and the library's trace of one run.
 #include "support/session.h"
 
-#include <iostream>
+#include <cstdio>
+#include <string>
 #include <system_error>
-#include <vector>
 
-#include "support/file_text.h"
-#include "support/interrupt_steps.h"
+#include "config/search_order.h"
 #include "panel/panel_config.h"
 #include "platform/platform.h"
+#include "support/file_text.h"
 #include "support/tool_platform.h"
+#include "text/file_io.h"
+#include "trace/trace.h"
 
 namespace fs = std::filesystem;
 
@@ -18,6 +20,139 @@ namespace {
 
 // The folder the tool was started in, before WorkingFolder changed it.
 fs::path CallerFolder;
+
+// The start of every run folder's name; the process id and 16 hexadecimal
+// digits follow, separated by "-".
+const char kRunFolderPrefix[] = "torvix-";
+constexpr std::size_t kRandomDigits = 16;
+// The run's trace file in its folder.
+const char kRunTraceName[] = "trace.com";
+
+// Folders a panel's programs and configuration live in, in the order they
+// are taken as the working folder.
+const char* const kWorkingFolders[] = {"run", "user", "oem", "add_on", "veltra", "kov2"};
+
+// True when path is a folder itself, not a link to one.
+bool IsRealFolder(const fs::path& path) {
+  std::error_code error;
+  return fs::is_directory(fs::symlink_status(path, error));
+}
+
+// The working folder for panel: see WorkingFolder; "" when it has none.
+fs::path ChooseWorkingFolder(const fs::path& panel) {
+  for (const char* name : kWorkingFolders) {
+    if (IsRealFolder(panel / name)) return panel / name;
+  }
+  std::error_code error;
+  fs::path first;
+  for (fs::directory_iterator it(panel, error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    if (IsRealFolder(it->path()) && (first.empty() || it->path().filename() < first.filename()))
+      first = it->path();
+  }
+  return first;
+}
+
+// The run's own folder, made on first use and removed when the program
+// ends (its destructor runs after main returns or exit()).
+class RunFolder {
+ public:
+  ~RunFolder() { Remove(); }
+
+  // The folder, made now if it is not there yet; "" when it cannot be made.
+  const fs::path& Get() {
+    if (!path_.empty() || failed_) return path_;
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    for (int attempt = 0; !error && attempt < 8; ++attempt) {
+      unsigned char random[kRandomDigits / 2];
+      if (!platform::RandomBytes(random, sizeof random)) break;
+      std::string name = kRunFolderPrefix + std::to_string(CurrentProcessId()) + "-";
+      for (unsigned char byte : random) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        name += digits;
+      }
+      const fs::path folder = temporary / name;
+      if (!MakeFolderRemovedOnInterrupt(folder)) continue;
+      path_ = folder;
+      return path_;
+    }
+    failed_ = true;
+    return path_;
+  }
+
+  void Remove() {
+    if (path_.empty()) return;
+    // The folder goes first, then the interrupt's hold on it: a signal
+    // meanwhile removes what is left.
+    std::error_code error;
+    fs::remove_all(path_, error);
+    ReleaseFolderOnInterrupt();
+    path_.clear();
+  }
+
+ private:
+  fs::path path_;
+  bool failed_ = false;
+};
+
+RunFolder TheRunFolder;
+
+// Live TraceSessions that want the trace.
+int WantedTraces = 0;
+// What the library's trace setting was last set to ("\n": not yet set).
+std::string TraceSetting = "\n";
+
+// The run folder's process id when name is a run folder's name ("torvix-",
+// digits, "-", 16 hexadecimal digits), else 0.
+unsigned long RunFolderOwner(const std::string& name) {
+  const std::string prefix = kRunFolderPrefix;
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  const std::size_t dash = name.find('-', prefix.size());
+  if (dash == std::string::npos || dash == prefix.size() || dash - prefix.size() > 10 ||
+      name.size() != dash + 1 + kRandomDigits)
+    return 0;
+  unsigned long owner = 0;
+  for (std::size_t i = prefix.size(); i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    owner = owner * 10 + static_cast<unsigned long>(name[i] - '0');
+  }
+  for (std::size_t i = dash + 1; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
+  }
+  return owner;
+}
+
+// True when the library would trace into the panel's trace file now: the
+// data root reads, the path fits, a regular file reached without a link
+// stands there, and it can be written.
+bool PanelTraceFileExists() {
+  char root[kDataRootCapacity] = {};
+  bool found = false;
+  if (ReadDataRootFiles(root, &found) != TORVIX_STATUS_OK) return false;
+  const std::string path = TraceFilePath(root);
+  if (path.size() >= kTracePathCapacity) return false;
+  if (FileExists(path.c_str(), LinkRule::kRefuse) == -1) return false;
+  return IsWritableFile(PathOf(PortablePath(path)));
+}
+
+// Creates the empty file path, new (nothing that stands there is opened).
+bool CreateEmptyFile(const fs::path& path) {
+  const platform::FileAccess create{false, true, true, false, false, true, true};
+  const int descriptor = platform::OpenDescriptor(AnsiPath(path).c_str(), create);
+  if (descriptor < 0) return false;
+  platform::CloseDescriptor(descriptor);
+  return true;
+}
+
+// Points the library's trace at value ("" switches it off).
+void SetTrace(const std::string& value) {
+  if (value == TraceSetting) return;
+  if (platform::SetEnvironmentValue(TORVIX_TRACE_FILE_VARIABLE, value.c_str()) == 0)
+    TraceSetting = value;
+}
 
 }  // namespace
 
@@ -32,13 +167,19 @@ WorkingFolder::WorkingFolder(const std::string& panel) {
                                        : "panel folder " + panel + " does not exist";
     return;
   }
+  const fs::path working = ChooseWorkingFolder(fs::absolute(folder, error));
+  if (working.empty()) {
+    ok_ = false;
+    error_ = "panel folder " + panel +
+             " holds no folder to work from (user, oem, add_on, veltra, kov2); the library "
+             "reads them as ..\\user and so on";
+    return;
+  }
   previous_ = fs::current_path(error);
-  run_ = fs::absolute(folder / "run", error);
-  if (!fs::exists(run_, error)) createdRun_ = fs::create_directory(run_, error);
-  fs::current_path(run_, error);
+  fs::current_path(working, error);
   if (error) {
     ok_ = false;
-    error_ = "cannot work in " + AnsiPath(run_) + ": " + error.message();
+    error_ = "cannot work in " + AnsiPath(working) + ": " + error.message();
     previous_.clear();
   }
 }
@@ -46,66 +187,59 @@ WorkingFolder::WorkingFolder(const std::string& panel) {
 WorkingFolder::~WorkingFolder() {
   std::error_code error;
   if (!previous_.empty()) fs::current_path(previous_, error);
-  if (createdRun_ && fs::is_empty(run_, error)) fs::remove(run_, error);
 }
 
-TraceSession::TraceSession(bool enabled) {
-  if (!enabled) return;
-  enabled_ = true;
+fs::path RunFile(const std::string& name) {
+  const fs::path& folder = TheRunFolder.Get();
+  return folder.empty() ? fs::path() : folder / name;
+}
+
+bool MakeRunFolder() { return !TheRunFolder.Get().empty(); }
+
+void SweepRunFolders() {
   std::error_code error;
-  path_ = fs::absolute(PathOf(PortablePath(TraceFilePath(ReadDataRootValue()))), error);
-  // Step: something other than a regular file at the trace path (a link,
-  // a dangling one included, a FIFO, a folder) is no trace file for the
-  // library; the session creates nothing there and removes nothing.
-  const fs::file_status standing = fs::symlink_status(path_, error);
-  if (fs::exists(standing) || fs::is_symlink(standing)) {
-    if (!fs::is_regular_file(standing)) {
-      enabled_ = false;
-      std::cerr << "torvix: --trace: " << AnsiPath(path_)
-                << " is not a regular file (a link, FIFO, device or folder); the library "
-                   "writes no trace there\n";
-    }
+  const fs::path temporary = fs::temp_directory_path(error);
+  if (error) return;
+  const unsigned long self = CurrentProcessId();
+  for (fs::directory_iterator it(temporary, error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    const unsigned long owner = RunFolderOwner(AnsiPath(it->path().filename()));
+    if (owner == 0 || owner == self || !IsRealFolder(it->path()) || !OwnedByThisUser(it->path()) ||
+        ProcessLives(owner))
+      continue;
+    std::error_code ignored;
+    fs::remove_all(it->path(), ignored);
+  }
+}
+
+void PrepareLibraryTrace() {
+  if (WantedTraces == 0 && !PanelTraceFileExists()) {
+    SetTrace("");
     return;
   }
-  // Step: create the missing folders of the trace path, innermost last,
-  // so that the end of the session can remove them again.
-  std::vector<fs::path> missing;
-  for (fs::path folder = path_.parent_path(); !folder.empty() && !fs::exists(folder, error);
-       folder = folder.parent_path()) {
-    missing.push_back(folder);
-    if (folder == folder.parent_path()) break;
+  // The run's trace file must exist for the library to write it.
+  const fs::path file = RunFile(kRunTraceName);
+  std::error_code error;
+  if (file.empty() || (!fs::exists(file, error) && !CreateEmptyFile(file))) {
+    SetTrace("");
+    return;
   }
-  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    if (!fs::create_directory(*folder, error)) break;
-    createdFolders_.push_back(*folder);
-  }
-  // Step: the trace file, created new: nothing that appeared under its
-  // name meanwhile (a link planted there) is opened or followed.
-  const platform::FileAccess create{false, true, true, false, false, true, false};
-  const int descriptor = platform::OpenDescriptor(AnsiPath(path_).c_str(), create);
-  createdFile_ = descriptor >= 0;
-  if (createdFile_) {
-    platform::CloseDescriptor(descriptor);
-    interruptStep_ = HoldRemoveOnInterrupt(path_);
-  }
+  SetTrace(AnsiPath(file));
+}
+
+TraceSession::TraceSession(bool enabled) : enabled_(enabled) {
+  if (enabled_) ++WantedTraces;
 }
 
 TraceSession::~TraceSession() {
-  // Only what the session created goes, and only while it is still what
-  // the session created: a regular file, and folders that are empty.
-  WithdrawInterruptStep(interruptStep_);
-  std::error_code error;
-  if (createdFile_ && fs::is_regular_file(fs::symlink_status(path_, error)))
-    fs::remove(path_, error);
-  for (auto folder = createdFolders_.rbegin(); folder != createdFolders_.rend(); ++folder) {
-    if (fs::is_directory(fs::symlink_status(*folder, error)) && fs::is_empty(*folder, error))
-      fs::remove(*folder, error);
-  }
+  if (enabled_) --WantedTraces;
 }
 
 std::string TraceSession::Current() const {
   std::string text;
-  if (enabled_) ReadFileText(AnsiPath(path_), &text);
+  if (!enabled_) return text;
+  const fs::path file = RunFile(kRunTraceName);
+  if (!file.empty()) ReadFileText(AnsiPath(file), &text);
   return text;
 }
 
@@ -114,53 +248,6 @@ void TraceSession::Collect(const std::string& heading) {
   const std::string text = Current();
   collected_ += "=== trace: " + heading + " ===\n" + text;
   if (!text.empty() && text.back() != '\n') collected_ += "\n";
-}
-
-namespace {
-
-// The name the panel's trace file waits under while the tool runs: the
-// first of "NAME.torvix-kept", "NAME.torvix-kept-2", ... that is free.
-fs::path AsideName(const fs::path& path) {
-  std::error_code error;
-  for (int number = 1;; ++number) {
-    fs::path aside = path;
-    aside += ".torvix-kept" + (number == 1 ? std::string() : "-" + std::to_string(number));
-    if (!fs::exists(fs::symlink_status(aside, error))) return aside;
-  }
-}
-
-}  // namespace
-
-KeptTraceFile::KeptTraceFile() {
-  std::error_code error;
-  const fs::path path =
-      fs::absolute(PathOf(PortablePath(TraceFilePath(ReadDataRootValue()))), error);
-  // Anything under the name is kept aside as itself: a link (a dangling
-  // one too) is moved, never followed.
-  if (error || !fs::exists(fs::symlink_status(path, error))) return;
-  const fs::path aside = AsideName(path);
-  // Step: a rename keeps bytes and modification time; should it fail, the
-  // library's trace goes into the file, and the user is told so.
-  fs::rename(path, aside, error);
-  if (error) {
-    std::cerr << "torvix: cannot keep the trace file " << AnsiPath(path) << " aside ("
-              << error.message() << "): the library writes its trace into it\n";
-    return;
-  }
-  path_ = path;
-  aside_ = aside;
-  interruptStep_ = HoldMoveOnInterrupt(aside_, path_);
-}
-
-KeptTraceFile::~KeptTraceFile() {
-  if (path_.empty()) return;
-  WithdrawInterruptStep(interruptStep_);
-  std::error_code error;
-  fs::rename(aside_, path_, error);
-  if (error) {
-    std::cerr << "torvix: cannot move the trace file back from " << AnsiPath(aside_) << " to "
-              << AnsiPath(path_) << ": " << error.message() << "\n";
-  }
 }
 
 std::string DisplayPath(const std::string& libraryPath) {

@@ -1,18 +1,25 @@
 // The surroundings of one run of the tool: the working folder inside the
-// panel (--panel) and the library's trace file (--trace).
+// panel (--panel), the run's own temporary folder, and where the library
+// writes its trace (--trace).  A run changes nothing below the panel: it
+// works from a folder that is there, and the library's trace of the tool's
+// calls goes to a file of the run's own folder, never to the panel's
+// trace file.
 #ifndef TORVIX_TOOLS_SESSION_H
 #define TORVIX_TOOLS_SESSION_H
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace torvix::tool {
 
-// Runs the library from DIR/run: the library finds its configuration as
-// ..\user\ and so on relative to the working directory.  The folder run is
-// created when missing and removed again when it is still empty at the
-// end; the previous working directory is restored.
+// Runs the library from an existing folder of the panel DIR: the library
+// finds its configuration as ..\user\ and so on relative to the working
+// directory, which reaches the same files from any folder directly below
+// DIR.  The folder taken is DIR/run when the panel has one (where the
+// panel's own programs run), else the first of user, oem, add_on, veltra
+// and kov2 that is there, else the first other folder by name; a link is
+// never taken (its ".." would lead elsewhere).  Nothing is created; the
+// previous working directory is restored at the end.
 class WorkingFolder {
  public:
   // An empty panel keeps the current working directory.
@@ -21,26 +28,50 @@ class WorkingFolder {
   WorkingFolder(const WorkingFolder&) = delete;
   WorkingFolder& operator=(const WorkingFolder&) = delete;
 
-  // False when the panel folder does not exist or run cannot be entered.
+  // False when the panel folder does not exist, holds no folder or its
+  // folder cannot be entered.
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
 
  private:
   bool ok_ = true;
-  bool createdRun_ = false;
   std::filesystem::path previous_;
-  std::filesystem::path run_;
   std::string error_;
 };
 
-// Switches the library's trace on by creating its trace file (and the
-// folders on the way) where the library looks for it.  Collect() keeps the
-// trace of the export call that just ran, since every converting call
-// starts the file anew.  At the end everything the session created is
-// removed again, and only while it is what the session created (a trace
-// file of the panel is kept aside by KeptTraceFile before a session
-// begins).  Anything but a regular file still at the trace path (a link,
-// a FIFO) is no trace file, as for the library: nothing is created there.
+// The run's own folder for temporary files: "torvix-<process id>-<random>"
+// in the system's temporary folder, readable by the user only.  Made at the
+// first call (a path in it: name, or "" when it cannot be made); removed
+// with everything in it when the program ends, by returning, by exit(),
+// or by SIGINT, SIGTERM or SIGHUP (Windows: Ctrl-C, Ctrl-Break, a closed
+// console).  Only SIGKILL can leave it: SweepRunFolders removes it then.
+std::filesystem::path RunFile(const std::string& name);
+// Makes the run's own folder now (every command that works in a panel
+// does, so that every way out is the same whether it wrote a file there or
+// not); false when it cannot be made.
+bool MakeRunFolder();
+
+// Removes every run folder in the temporary folder that a run left behind
+// whose process no longer lives (a run killed outright).  A folder of a
+// living process, of another user, or anything but a folder under such a
+// name is left alone.
+void SweepRunFolders();
+
+// Sets the library's trace for the export call that follows: the file
+// "trace.com" in the run's own folder while a TraceSession wants the trace
+// or the panel's trace file exists (a regular file that can be written, as
+// the library takes it), and off otherwise, so that the library traces
+// exactly when it would in the panel's own programs.  Called before every
+// call of SetCycleForWizard, VbCycleForWizard and GenRefDatForWizard.
+void PrepareLibraryTrace();
+
+// The library's trace, for a run with --trace and for the diagnosis of a
+// failed conversion: while a session that is enabled lives, the library
+// traces every call into the run's trace file, whatever the panel holds
+// (with the trace on, the library retries a failed conversion from a
+// reference file without it, so a --ref result may differ from the
+// panel's).  Collect() keeps the trace of the export call that just ran,
+// since every converting call starts the file anew.
 class TraceSession {
  public:
   explicit TraceSession(bool enabled);
@@ -49,7 +80,6 @@ class TraceSession {
   TraceSession& operator=(const TraceSession&) = delete;
 
   bool enabled() const { return enabled_; }
-  const std::filesystem::path& path() const { return path_; }
   // The trace file as the last export call left it ("" when off).
   std::string Current() const;
   // Appends the current trace file, under a heading naming what ran.
@@ -59,31 +89,7 @@ class TraceSession {
 
  private:
   bool enabled_ = false;
-  bool createdFile_ = false;
-  std::filesystem::path path_;
-  std::vector<std::filesystem::path> createdFolders_;  // outermost first
   std::string collected_;
-  int interruptStep_ = -1;  // removes the created file on an interrupt
-};
-
-// Keeps the panel's own trace file out of the library's way for one run:
-// while a trace file exists, the library writes the trace of every call
-// into it, so the file is moved aside under another name in its folder and
-// moved back at the end, its bytes and modification time as they were.  A
-// run of the tool thus writes nothing into the panel but what a command is
-// asked to write (genref's reference file).  An interrupt (Ctrl-C) moves
-// the file back as well before the program ends.
-class KeptTraceFile {
- public:
-  KeptTraceFile();
-  ~KeptTraceFile();
-  KeptTraceFile(const KeptTraceFile&) = delete;
-  KeptTraceFile& operator=(const KeptTraceFile&) = delete;
-
- private:
-  std::filesystem::path path_;   // the trace file; empty when none was there
-  std::filesystem::path aside_;  // where it waits during the run
-  int interruptStep_ = -1;       // moves it back on an interrupt
 };
 
 // A path as the library names it from its working folder (e.g.

@@ -1,8 +1,8 @@
 // What differs between the Windows and the Linux build of the command-line
 // tool: the OLE Automation string functions, binary standard streams, where
-// the library was loaded from, paths in the ANSI code page, and how a page
-// is opened in the browser.  (8-bit text and UTF-16 are converted by the
-// library's own platform layer.)  CMake compiles tool_platform_win32.cpp or
+// the library was loaded from, paths in the ANSI code page, how a page is
+// opened in the browser, processes, private folders and interrupts.  (8-bit text and UTF-16 are
+// converted by the library's own platform layer.)  CMake compiles tool_platform_win32.cpp or
 // tool_platform_posix.cpp.
 #ifndef TORVIX_TOOLS_TOOL_PLATFORM_H
 #define TORVIX_TOOLS_TOOL_PLATFORM_H
@@ -41,6 +41,33 @@ std::string LibraryLocation();
 // page on Windows (its narrow texts are UTF-8 there).
 std::filesystem::path PathOf(const std::string& ansi);
 std::string AnsiPath(const std::filesystem::path& path);
+
+// The id of the tool's process.
+unsigned long CurrentProcessId();
+
+// True while the process with id pid lives (or may live: one the system
+// will not tell about counts as living).
+bool ProcessLives(unsigned long pid);
+
+// True when path belongs to the user the tool runs as (always on Windows,
+// whose temporary folder is the user's own).
+bool OwnedByThisUser(const std::filesystem::path& path);
+
+// True when the process may write the file path (read-only files and, on
+// Linux, files without write permission for it are not).
+bool IsWritableFile(const std::filesystem::path& path);
+
+// Creates folder, new, for the current user only, and from then on
+// removes it with the files in it when SIGINT, SIGTERM or SIGHUP (on
+// Windows Ctrl-C, Ctrl-Break, a closed console) ends the program, then lets
+// the program end as the signal would have; no signal can come between the
+// two.  False when the folder cannot be made (something stands under its
+// name).  A signal that the program ignores stays ignored; one that a
+// command handles itself (serve stops cleanly) keeps its handler, and the
+// folder is removed on the ordinary way out.
+bool MakeFolderRemovedOnInterrupt(const std::filesystem::path& folder);
+// Withdraws that, once the folder is gone.
+void ReleaseFolderOnInterrupt();
 
 // The tool's own main, given the arguments as 8-bit text in the system
 // ANSI code page (what the library takes).  The program's entry point is

@@ -1,13 +1,20 @@
 // The Linux side of the tool: the OLE Automation string functions that
-// libtorvix.so exports, the loaded library's file, xdg-open, and the steps
-// taken on SIGINT, SIGTERM and SIGHUP.
+// libtorvix.so exports, the loaded library's file, xdg-open, processes and
+// private folders, and the run folder's removal on SIGINT, SIGTERM and SIGHUP.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include "support/interrupt_steps.h"
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 #include "support/tool_platform.h"
 
 namespace torvix::tool {
@@ -46,34 +53,73 @@ bool OpenInBrowser(const std::string& url) {
   return posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments, environ) == 0;
 }
 
+unsigned long CurrentProcessId() { return static_cast<unsigned long>(getpid()); }
+
+bool ProcessLives(unsigned long pid) {
+  // No process of Linux has an id above the range of pid_t.
+  if (pid == 0 || pid > static_cast<unsigned long>(std::numeric_limits<pid_t>::max())) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+bool OwnedByThisUser(const std::filesystem::path& path) {
+  struct stat standing;
+  return lstat(path.c_str(), &standing) == 0 && standing.st_uid == geteuid();
+}
+
+bool IsWritableFile(const std::filesystem::path& path) { return access(path.c_str(), W_OK) == 0; }
+
 namespace {
 
 const int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Takes the held steps and ends the program by the signal.
-void TakeStepsAndEnd(int signal) {
-  TakeHeldInterruptSteps();
+// The folder that an interrupt removes, in a fixed buffer: a handler may
+// use nothing that allocates.
+char HeldFolder[4096];
+std::atomic<int> FolderHeld{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a handler reads the held flag");
+bool HandlerInstalled = false;
+
+// One entry as the kernel's getdents64 lays it out.
+struct KernelEntry {
+  std::uint64_t inode;
+  std::int64_t offset;
+  unsigned short length;
+  unsigned char type;
+  char name[1];
+};
+
+// Removes the files of the held folder and the folder, with plain system
+// calls only (open, getdents64, unlinkat, rmdir, close are safe in a
+// handler).  The run folder holds files only.
+void RemoveHeldFolder() {
+  if (FolderHeld.exchange(0) == 0) return;
+  const int folder = open(HeldFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return;
+  alignas(8) char buffer[4096];
+  for (;;) {
+    const long read = syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+    if (read <= 0) break;
+    for (long at = 0; at < read;) {
+      const KernelEntry* entry = reinterpret_cast<const KernelEntry*>(buffer + at);
+      const char* name = entry->name;
+      if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+        unlinkat(folder, name, 0);
+      at += entry->length;
+    }
+  }
+  close(folder);
+  rmdir(HeldFolder);
+}
+
+// Removes the held folder and ends the program by the signal.
+void RemoveAndEnd(int signal) {
+  RemoveHeldFolder();
   ::signal(signal, SIG_DFL);
   raise(signal);
 }
 
-}  // namespace
-
-// rename, lstat and unlink are safe in a signal handler.
-void TakeInterruptStep(const InterruptStep& step) {
-  if (step.move) {
-    rename(step.from, step.to);
-    return;
-  }
-  struct stat standing;
-  if (lstat(step.to, &standing) == 0 && S_ISREG(standing.st_mode)) unlink(step.to);
-}
-
 // Installs the handler for every interrupt signal whose action is still the
-// default one.  A signal the program ignores stays ignored (a run under
-// nohup), and one that a command handles itself (serve stops cleanly, its
-// held steps then withdrawn or taken on the ordinary path) keeps its
-// handler.
+// default one.
 void InstallInterruptHandler() {
   for (int number : kInterruptSignals) {
     struct sigaction previous {};
@@ -81,11 +127,38 @@ void InstallInterruptHandler() {
         previous.sa_handler != SIG_DFL)
       continue;
     struct sigaction action {};
-    action.sa_handler = TakeStepsAndEnd;
+    action.sa_handler = RemoveAndEnd;
     sigemptyset(&action.sa_mask);
     for (int other : kInterruptSignals) sigaddset(&action.sa_mask, other);
     sigaction(number, &action, nullptr);
   }
 }
+
+}  // namespace
+
+bool MakeFolderRemovedOnInterrupt(const std::filesystem::path& folder) {
+  const std::string& text = folder.native();
+  if (text.empty() || text.size() >= sizeof HeldFolder) return false;
+  // The signals wait while the folder is made and held: one that comes
+  // meanwhile is taken, by the handler, once they are let through again.
+  sigset_t signals;
+  sigset_t previous;
+  sigemptyset(&signals);
+  for (int number : kInterruptSignals) sigaddset(&signals, number);
+  sigprocmask(SIG_BLOCK, &signals, &previous);
+  const bool made = mkdir(folder.c_str(), 0700) == 0;
+  if (made) {
+    std::memcpy(HeldFolder, text.c_str(), text.size() + 1);
+    if (!HandlerInstalled) {
+      HandlerInstalled = true;
+      InstallInterruptHandler();
+    }
+    FolderHeld = 1;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return made;
+}
+
+void ReleaseFolderOnInterrupt() { FolderHeld = 0; }
 
 }  // namespace torvix::tool

@@ -1,7 +1,6 @@
 // The Windows side of the tool: OLEAUT32, the loaded DLL's file, the
-// shell's default browser, and the steps taken on Ctrl-C, Ctrl-Break and a
-// closed console.
-#include "support/interrupt_steps.h"
+// shell's default browser, processes and private folders, and the run
+// folder's removal on Ctrl-C, Ctrl-Break and a closed console.
 #include "support/tool_platform.h"
 
 // WIN32_NO_STATUS keeps the system's STATUS_* values out, which the tool
@@ -16,6 +15,9 @@
 #include <oleauto.h>
 #include <shellapi.h>
 #include <wchar.h>
+
+#include <atomic>
+#include <cstddef>
 
 namespace torvix::tool {
 
@@ -66,29 +68,90 @@ bool OpenInBrowser(const std::string& url) {
   return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
+unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
+
+bool ProcessLives(unsigned long pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  // No such process: the system calls the id invalid; any other refusal
+  // (access denied) is a process that lives.
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  const bool lives = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return lives;
+}
+
+bool OwnedByThisUser(const std::filesystem::path& path) {
+  (void)path;
+  return true;
+}
+
+bool IsWritableFile(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
 namespace {
 
+// The folder that an interrupt removes, in a fixed buffer ("\*" and a
+// file name are added to it while it is emptied).
+constexpr std::size_t kHeldCapacity = 4096;
+wchar_t HeldFolder[kHeldCapacity];
+std::atomic<int> FolderHeld{0};
+bool HandlerInstalled = false;
+
+// Removes the files of the held folder and the folder (it holds files
+// only).
+void RemoveHeldFolder() {
+  if (FolderHeld.exchange(0) == 0) return;
+  wchar_t pattern[kHeldCapacity + 2];
+  lstrcpyW(pattern, HeldFolder);
+  lstrcatW(pattern, L"\\*");
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(pattern, &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+      wchar_t file[kHeldCapacity + MAX_PATH + 1];
+      lstrcpyW(file, HeldFolder);
+      lstrcatW(file, L"\\");
+      lstrcatW(file, entry.cFileName);
+      DeleteFileW(file);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryW(HeldFolder);
+}
+
 // The console's handler, on a thread of its own while the program goes on:
-// takes the held steps; FALSE lets the system's own handler end the
+// removes the held folder; FALSE lets the system's own handler end the
 // program as the interrupt would have.
-BOOL WINAPI TakeSteps(DWORD event) {
+BOOL WINAPI RemoveOnInterrupt(DWORD event) {
   (void)event;
-  TakeHeldInterruptSteps();
+  RemoveHeldFolder();
   return FALSE;
 }
 
 }  // namespace
 
-void TakeInterruptStep(const InterruptStep& step) {
-  if (step.move) {
-    MoveFileExW(step.from, step.to, MOVEFILE_REPLACE_EXISTING);
-    return;
+bool MakeFolderRemovedOnInterrupt(const std::filesystem::path& folder) {
+  const std::wstring& text = folder.native();
+  if (text.empty() || text.size() >= kHeldCapacity) return false;
+  // The handler and the hold are in place before the folder exists (the
+  // handler's removal of a folder not made yet does nothing).  The folder
+  // takes the rights of the user's
+  // own temporary folder.
+  if (!HandlerInstalled) {
+    HandlerInstalled = true;
+    SetConsoleCtrlHandler(RemoveOnInterrupt, TRUE);
   }
-  const DWORD attributes = GetFileAttributesW(step.to);
-  const DWORD notAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & notAFile) == 0) DeleteFileW(step.to);
+  lstrcpyW(HeldFolder, text.c_str());
+  FolderHeld = 1;
+  if (CreateDirectoryW(folder.c_str(), nullptr) != 0) return true;
+  FolderHeld = 0;
+  return false;
 }
 
-void InstallInterruptHandler() { SetConsoleCtrlHandler(TakeSteps, TRUE); }
+void ReleaseFolderOnInterrupt() { FolderHeld = 0; }
 
 }  // namespace torvix::tool

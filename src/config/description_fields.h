@@ -1,0 +1,31 @@
+// The reading of one cycle's description from a description-file text:
+// its eight keys, looked up with the INI reader in the cycle's section, in
+// the order the library reads them.  It holds no table (the cache of the
+// texts is in description_lookup.cpp) and writes no trace.
+#ifndef TORVIX_CONFIG_DESCRIPTION_FIELDS_H
+#define TORVIX_CONFIG_DESCRIPTION_FIELDS_H
+
+#include "config/cycle_description.h"
+#include "text/status_codes.h"
+
+namespace torvix {
+
+struct SectionIndex;
+
+// The eight keys of a description, in the order they are read.
+constexpr int kDescriptionFieldCount = 8;
+extern const char* const kDescriptionFieldKeys[kDescriptionFieldCount];
+
+// Capacity at which every key is read: a value has at most 255 characters.
+constexpr size_t kDescriptionValueCapacity = 256;
+
+// Returns the result of reading the eight keys of cycleName's section from
+// text (path only names it) into record: 0, 2001, 2002 or 837.  sections:
+// optional index of text's section headers; the result is the same with or
+// without it.
+StatusCode ReadDescriptionFields(const char* text, const char* path, const char* cycleName,
+                                 CycleDescription* record, const SectionIndex* sections);
+
+}  // namespace torvix
+
+#endif
