@@ -1,7 +1,7 @@
 // Benchmarks of torvix serve over HTTP, as the page uses it: the page load
-// (the page, its script and style sheet, the panel and the cycle list) and
-// a conversion round trip (the form's /api/explain and a script's
-// /api/convert), each on a new connection, against a `torvix serve`
+// (the page, its script and style sheet, the panel, the cycle list and the
+// findings) and a conversion round trip (the form's /api/call, the line
+// box's /api/explain and a script's /api/convert), each on a new connection, against a `torvix serve`
 // process of the built tool.  The example panel has a target of 50 ms for
 // each; the 10,000-cycle panel of the generator is shown beside it.
 #include <benchmark/benchmark.h>
@@ -31,10 +31,14 @@ namespace {
 // panel.
 constexpr double kTargetMs = 50.0;
 
-// The line the form sends for DRL21 (example panel) or CYC00001
-// (generated panel).
+// The line the line box sends for DRL21 (example panel) or CYC00001
+// (generated panel), and the form's values for the same call.
 const char* const kExampleLine = "{\"line\": \"N10 DRL21(10,0,2,-5,0.5)\"}";
 const char* const kGeneratedLine = "{\"line\": \"N10 CYC00001(1,2,3,4)\"}";
+const char* const kExampleForm =
+    "{\"cycle\": \"DRL21\", \"values\": [\"10\", \"0\", \"2\", \"-5\", \"0.5\"]}";
+const char* const kGeneratedForm =
+    "{\"cycle\": \"CYC00001\", \"values\": [\"1\", \"2\", \"3\", \"4\"]}";
 
 // One running `torvix serve`.
 struct Server {
@@ -123,7 +127,8 @@ void PageLoad(benchmark::State& state, const std::string& panel) {
   const Server& server = ServerFor(panel);
   if (server.pid <= 0) state.SkipWithError("torvix serve did not start");
   for (auto _ : state) {
-    for (const char* path : {"/", "/workbench.js", "/workbench.css", "/api/panel", "/api/cycles"}) {
+    for (const char* path : {"/", "/workbench.js", "/workbench.css", "/api/panel", "/api/cycles",
+                             "/api/findings"}) {
       if (Request(server, http::verb::get, path) != 200) state.SkipWithError(path);
     }
   }
@@ -132,7 +137,9 @@ void PageLoad(benchmark::State& state, const std::string& panel) {
 void RoundTrip(benchmark::State& state, const std::string& panel, const char* path) {
   const Server& server = ServerFor(panel);
   if (server.pid <= 0) state.SkipWithError("torvix serve did not start");
-  const char* body = panel == "example" ? kExampleLine : kGeneratedLine;
+  const bool form = std::string(path) == "/api/call";
+  const char* body = panel == "example" ? (form ? kExampleForm : kExampleLine)
+                                        : (form ? kGeneratedForm : kGeneratedLine);
   for (auto _ : state) {
     if (Request(server, http::verb::post, path, body) != 200) state.SkipWithError(path);
   }
@@ -165,6 +172,9 @@ int main(int argc, char** argv) {
   for (const char* panel : {"example", "n10000"}) {
     const std::string name = panel;
     benchmark::RegisterBenchmark(("page_load/" + name).c_str(), PageLoad, name)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("form_round_trip/" + name).c_str(), RoundTrip, name,
+                                 "/api/call")
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("explain_round_trip/" + name).c_str(), RoundTrip, name,
                                  "/api/explain")

@@ -173,6 +173,27 @@ struct LocalTime {
 };
 LocalTime CurrentLocalTime();
 
+// Test seam: while recording, the layer notes every file call it makes of
+// the system, one letter each, in order: 'O' an open, 'F' a flush to the
+// disk, 'R' the rename that puts a file in place, 'C' a close (the first
+// 1024 calls).  LastOpenFlags gives the flags of the last open as the
+// system got them (Linux: those of open; Windows: the flags and attributes
+// of CreateFileW).  PretendLink makes the Windows layer take every file it
+// opens for a reparse point (a link), which wine cannot make; FailCloses
+// makes every close report a failure (the descriptor is closed all the same).
+namespace SystemCallSeam {
+void Record(bool on);  // clears the record
+const char* Calls();
+unsigned long LastOpenFlags();
+void PretendLink(bool on);
+void FailCloses(bool on);
+// For the layer itself.
+bool PretendsLink();
+bool FailsCloses();
+void Note(char call);
+void NoteOpen(unsigned long flags);
+}  // namespace SystemCallSeam
+
 }  // namespace torvix::platform
 
 #endif

@@ -377,6 +377,7 @@ int OpenDescriptor(const char* path, FileAccess access) {
   // that a file under the name in another case is opened, as on Windows,
   // rather than a second one created beside it.
   const bool mayCreate = access.create && !access.exclusive;
+  SystemCallSeam::NoteOpen(static_cast<unsigned long>(mayCreate ? flags & ~O_CREAT : flags));
   int descriptor = ::open(mapped, mayCreate ? flags & ~O_CREAT : flags, 0666);
   // The name in another case, as Windows would open it; a new file goes
   // into the folder found that way, and an exclusive creation fails where
@@ -391,8 +392,10 @@ int OpenDescriptor(const char* path, FileAccess access) {
     } else {
       lastFound = false;
     }
-    if (target != mapped || mayCreate)
+    if (target != mapped || mayCreate) {
+      SystemCallSeam::NoteOpen(static_cast<unsigned long>(lastFound ? flags & ~O_CREAT : flags));
       descriptor = ::open(target, lastFound ? flags & ~O_CREAT : flags, 0666);
+    }
   }
   if (descriptor < 0) return -1;
   if (access.create) ForgetFolderFilters();
@@ -457,6 +460,7 @@ int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
 int FlushDescriptor(int descriptor) {
   Count(counts.flushes);
   for (;;) {
+    SystemCallSeam::Note('F');
     if (::fsync(descriptor) == 0) return 0;
     if (errno != EINTR) return -1;
   }
@@ -464,7 +468,9 @@ int FlushDescriptor(int descriptor) {
 
 int CloseDescriptor(int descriptor) {
   Count(counts.closes);
-  return ::close(descriptor) == 0 ? 0 : -1;
+  SystemCallSeam::Note('C');
+  const bool closed = ::close(descriptor) == 0;
+  return closed && !SystemCallSeam::FailsCloses() ? 0 : -1;
 }
 
 int AdoptPermissions(int descriptor, const char* model) {
@@ -513,6 +519,7 @@ int ReplaceFile(int descriptor, const char* from, const char* to) {
     std::memcpy(mappedTo, resolvedTo, std::strlen(resolvedTo) + 1);
   if (::stat(mappedTo, &info) == 0 && !S_ISREG(info.st_mode)) return -1;
   ForgetFolderFilters();
+  SystemCallSeam::Note('R');
   return ::rename(mappedFrom, mappedTo) == 0 ? 0 : -1;
 }
 

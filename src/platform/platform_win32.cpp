@@ -138,6 +138,7 @@ int OpenDescriptor(const char* path, FileAccess access) {
   if (access.create && access.exclusive && renameByHandle == nullptr) share |= FILE_SHARE_DELETE;
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < kBusyTries; ++attempt) {
+    SystemCallSeam::NoteOpen(flags);
     handle = ::CreateFileW(wide, desired, share, nullptr, disposition, flags, nullptr);
     if (handle != INVALID_HANDLE_VALUE || !Busy(::GetLastError())) break;
     ::Sleep(kBusyPauseMilliseconds);
@@ -147,10 +148,10 @@ int OpenDescriptor(const char* path, FileAccess access) {
   // pipe reads as missing, as in the Linux layer; with noLink so does a
   // reparse point.  A file is emptied only once it passed these tests.
   DWORD attributes = 0;
-  bool accepted = ::GetFileType(handle) == FILE_TYPE_DISK &&
-                  HandleAttributes(handle, &attributes) &&
-                  (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-                  (!access.noLink || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0);
+  bool accepted = ::GetFileType(handle) == FILE_TYPE_DISK && HandleAttributes(handle, &attributes);
+  if (SystemCallSeam::PretendsLink()) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  accepted = accepted && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+             (!access.noLink || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0);
   if (accepted && access.truncate) accepted = ::SetEndOfFile(handle) != 0;
   // Untranslated: a "\n" the library writes stays one line-feed byte, and
   // a CR LF read stays two bytes.  The handle is not inherited by programs
@@ -195,12 +196,15 @@ int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
 
 int FlushDescriptor(int descriptor) {
   Count(counts.flushes);
+  SystemCallSeam::Note('F');
   return ::_commit(descriptor) == 0 ? 0 : -1;
 }
 
 int CloseDescriptor(int descriptor) {
   Count(counts.closes);
-  return ::_close(descriptor) == 0 ? 0 : -1;
+  SystemCallSeam::Note('C');
+  const bool closed = ::_close(descriptor) == 0;
+  return closed && !SystemCallSeam::FailsCloses() ? 0 : -1;
 }
 
 int AdoptPermissions(int descriptor, const char* model) {
@@ -244,6 +248,7 @@ int ReplaceFile(int descriptor, const char* from, const char* to) {
   ::CopyMemory(rename.info.FileName, wide, nameBytes + sizeof(wchar_t));
   const DWORD size = static_cast<DWORD>(sizeof(FILE_RENAME_INFO) + nameBytes);
   for (int attempt = 0; attempt < kBusyTries; ++attempt) {
+    SystemCallSeam::Note('R');
     const BOOL moved = renameByHandle != nullptr
                            ? renameByHandle(handle, FileRenameInfo, &rename.info, size)
                            : ::MoveFileExW(wideFrom, wide, MOVEFILE_REPLACE_EXISTING);

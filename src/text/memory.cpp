@@ -31,6 +31,13 @@ size_t ByteCount(size_t count, size_t size, bool* overflow) {
 }  // namespace
 
 namespace {
+// A kept block is cleared by the C library's memset, called through this
+// pointer: knowing that a pool block holds at most 2 KiB, the compiler
+// would otherwise put a string-store instruction in place of the call,
+// which clears such blocks several times slower than the library's vector
+// stores (a tenth of a generation's time).
+void* (*const volatile clearBytes)(void*, int, size_t) = std::memset;
+
 BlockHeader* HeaderOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
 void* BytesOf(BlockHeader* header) { return header + 1; }
 }  // namespace
@@ -45,7 +52,7 @@ void* AllocZeroed(size_t count, size_t size) {
   size_t sizeClass = PoolClassOf(wanted);
   BlockHeader* header = sizeClass != 0 ? TakePooledBlock(sizeClass) : nullptr;
   if (header != nullptr) {
-    std::memset(BytesOf(header), 0, wanted);
+    clearBytes(BytesOf(header), 0, wanted);
   } else {
     size_t made = sizeClass != 0 ? PoolClassBytes(sizeClass) : wanted;
     if (made > static_cast<size_t>(-1) - sizeof(BlockHeader)) return nullptr;

@@ -114,6 +114,28 @@ def baseline(tool, work, panel):
     expect(status == 2 and "cannot read" in err, f"missing baseline: {status} {err}")
 
 
+def config_file(tool, work, panel):
+    # torvix-check.ini beside the panel: its ignore list and its baseline
+    # (relative to the file) apply; --config names another file; an unknown
+    # key is a usage error naming the nearest.
+    folder = copy_panel(panel, work, "config")
+    with open(os.path.join(folder, "torvix-check.ini"), "w") as file:
+        file.write("; check's settings for this panel\n[check]\nignore = T402\n")
+    status, report, rules = check_json(tool, work, "config")
+    expect(rules == ["T104"], f"torvix-check.ini ignore = T402: {rules}")
+    other = os.path.join(work, "other.ini")
+    with open(other, "w") as file:
+        file.write("[check]\nselect = T402\nbaseline = baseline.txt\n")
+    status, report, rules = check_json(tool, work, "config", "--config", other)
+    expect(status == 0 and rules == [] and report["baselined"] == 1,
+           f"--config with select and baseline: {status} {rules} {report['baselined']}")
+    with open(other, "w") as file:
+        file.write("[check]\nignroe = T402\n")
+    status, out, err = run(tool, ["check", "--panel", "config", "--config", other], work)
+    expect(status == 2 and "unknown key ignroe (did you mean ignore?)" in err,
+           f"unknown key in --config: {status} {err}")
+
+
 def main():
     arguments = sys.argv[1:]
     split = arguments.index("--")
@@ -122,6 +144,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     suppressions(tool, work, panel)
     baseline(tool, work, panel)
+    config_file(tool, work, panel)
     if FAILURES:
         sys.exit("\n".join(FAILURES))
     print("suppressions, baseline and SARIF fingerprints as documented")

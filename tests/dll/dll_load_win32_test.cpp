@@ -66,6 +66,14 @@ TEST_F(DllTest, CallsWithoutConfigurationAnswerThroughTheExports) {
       Export<SetCycleFn>("SetCycleForWizard"), Export<VbCycleFn>("VbCycleForWizard"));
 }
 
+// The variable set with SetEnvironmentVariableA after LoadLibrary counts.
+TEST_F(DllTest, TraceFollowsTheProcessTraceSetting) {
+  CheckTraceSetting(
+      Export<SetCycleFn>("SetCycleForWizard"), Export<MemFreeFn>("MemCycleForWizardFree"),
+      Export<CleanupFn>("CleanupAllDllMemory"),
+      [](const char* value) { ::SetEnvironmentVariableA("TORVIX_TRACE_FILE", value); });
+}
+
 TEST_F(DllTest, ExportsPopTheirOwnArguments) {
   // A stdcall function removes its arguments from the stack; were an export
   // built with the C convention, the stack pointer would stand 20 bytes

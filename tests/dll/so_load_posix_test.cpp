@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "dll/export_calls.h"
@@ -53,6 +54,18 @@ TEST_F(SharedLibraryTest, CallsWithoutConfigurationAnswerThroughTheExports) {
   CheckCallsWithoutConfiguration(
       Symbol<CleanupFn>("CleanupAllDllMemory"), Symbol<MemFreeFn>("MemCycleForWizardFree"),
       Symbol<SetCycleFn>("SetCycleForWizard"), Symbol<VbCycleFn>("VbCycleForWizard"));
+}
+
+// The variable set with setenv after dlopen counts.
+TEST_F(SharedLibraryTest, TraceFollowsTheProcessTraceSetting) {
+  CheckTraceSetting(Symbol<SetCycleFn>("SetCycleForWizard"),
+                    Symbol<MemFreeFn>("MemCycleForWizardFree"),
+                    Symbol<CleanupFn>("CleanupAllDllMemory"), [](const char* value) {
+                      if (value != nullptr)
+                        ::setenv("TORVIX_TRACE_FILE", value, 1);
+                      else
+                        ::unsetenv("TORVIX_TRACE_FILE");
+                    });
 }
 
 // Returns the 32-bit length prefix stored just before the first unit.

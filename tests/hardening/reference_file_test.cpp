@@ -39,6 +39,17 @@ TEST_F(ReferenceFileWriting, FilesBesideItAreNotTouched) {
       {"a file under the name NAME.tmp", "ref.dat.tmp", false},
       {"a read-only file under the name NAME.tmp", "ref.dat.tmp", true},
       {"a read-only file under the name of a run's file", "ref.dat.0123456789ab.tmp", true},
+      // Names near a run's leftover that the cleaning must not take.
+      {"a user's dated copy", "ref.dat.202405011230.bak", false},
+      {"upper-case hex digits", "ref.dat.0123456789AB.tmp", false},
+      {"eleven digits", "ref.dat.0123456789a.tmp", false},
+      {"thirteen digits", "ref.dat.0123456789abc.tmp", false},
+      {"a letter beyond f", "ref.dat.0123456789ag.tmp", false},
+      {"another ending", "ref.dat.0123456789ab.tmx", false},
+      {"something behind .tmp", "ref.dat.0123456789ab.tmp.bak", false},
+      {"another separator", "ref.dat-0123456789ab.tmp", false},
+      {"a longer final name", "xref.dat.0123456789ab.tmp", false},
+      {"another final name of that length", "ref.dbt.0123456789ab.tmp", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -31,7 +31,8 @@ KERNEL32.dll GetFileAttributesW GetFileInformationByHandle GetFileSizeEx GetFull
 KERNEL32.dll MoveFileExW SetEndOfFile lstrcatA lstrcatW lstrcmpW lstrcpyA lstrcpyW lstrlenA
 KERNEL32.dll lstrlenW
 KERNEL32.dll DeleteCriticalSection EnterCriticalSection FreeLibrary GetFileAttributesA
-KERNEL32.dll InitializeCriticalSectionAndSpinCount
+KERNEL32.dll InitializeCriticalSectionAndSpinCount GetEnvironmentVariableA SetEnvironmentVariableA
+KERNEL32.dll SetLastError
 KERNEL32.dll GetFileType GetLastError GetLocalTime GetModuleHandleA GetModuleHandleW
 KERNEL32.dll GetProcAddress InitializeCriticalSection IsDBCSLeadByteEx LeaveCriticalSection
 KERNEL32.dll LoadLibraryA LoadLibraryW MoveFileExA MultiByteToWideChar Sleep TlsGetValue

@@ -158,6 +158,13 @@ class ApiTest(unittest.TestCase):
                 ("an unknown API", "GET", "/api/files", 404),
                 ("a file of the panel", "GET", "/oem/dh.ini", 404),
                 ("a broken escape", "GET", "/api/cycles/%zz", 400),
+                # Escapes whose bytes are no UTF-8 are refused, never passed on.
+                ("an escaped byte that is no UTF-8", "GET", "/api/cycles/DRL%FF21", 400),
+                ("a lone continuation byte", "GET", "/api/cycles/%80DRL21", 400),
+                ("an overlong encoding of '/'", "GET", "/api/cycles/%C0%AF", 400),
+                ("an encoded surrogate", "GET", "/api/cycles/DRL%ED%A0%8021", 400),
+                ("a sequence cut short", "GET", "/api/cycles/DRL21%C3", 400),
+                ("sound escaped UTF-8 of an unknown cycle", "GET", "/api/cycles/DRL%C3%A421", 404),
                 ("a path instead of a file id", "GET", "/api/files/..%2Foem%2Fdh.ini", 400),
                 ("a file id the panel did not give", "GET", "/api/files/999", 404),
                 ("a wrong method for the form", "GET", "/api/call", 405)]:

@@ -405,6 +405,31 @@ class PageTest(unittest.TestCase):
                       {value(node, "name") for node in shown if value(node, "role") == "searchbox"})
         # Only the results are live regions, not the whole cycle view.
         self.assertIsNone(page.by_id("cycle-view").get_attribute("aria-live"))
+        # The selected row stands out: text against its background at least
+        # 4.5:1; the states differ by their mark, not by colour alone.
+        contrast = self.browser.execute_script("""
+            const luminance = (colour) => {
+              const [r, g, b] = colour.match(/[\\d.]+/g).slice(0, 3).map((v) => {
+                const c = Number(v) / 255;
+                return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+              });
+              return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            };
+            const row = document.querySelector('.cycle-row.selected .name');
+            const style = getComputedStyle(row);
+            const back = getComputedStyle(row.parentNode).backgroundColor;
+            const [a, b] = [luminance(style.color), luminance(back)].sort((x, y) => y - x);
+            return (a + 0.05) / (b + 0.05);""")
+        self.assertGreaterEqual(contrast, 4.5)
+        page.search("")
+        page.wait.until(lambda b: b.find_element(By.ID, "match-count").text == "8 cycles")
+        marks = self.browser.execute_script(
+            "const marks = {};"
+            "for (const row of document.querySelectorAll('.cycle-row'))"
+            "  marks[row.dataset.severity] = row.querySelector('.mark').textContent;"
+            "return marks;")
+        self.assertGreaterEqual(len(marks), 2)
+        self.assertEqual(len(set(marks.values())), len(marks))
 
     def test_z_changed_file_lists_what_it_changed_per_cycle(self):
         page = self.page
@@ -426,6 +451,16 @@ class PageTest(unittest.TestCase):
         # The list kept its place.
         self.assertEqual(self.browser.execute_script(
             "return document.getElementById('cycle-list').scrollTop"), 60)
+
+    def test_zz_a_cycle_removed_on_disk_is_no_longer_shown_as_editable(self):
+        page = self.page
+        page.open(self.server.url)
+        page.pick("DRL21")
+        replace_in_file(os.path.join(self.panel, "oem", "cycdrill.ini"), b"[DRL21]", b"[DRL29]")
+        page.wait.until(lambda b: b.find_element(By.ID, "cycle-missing").is_displayed())
+        self.assertIn("DRL21 is no longer in the panel", page.by_id("cycle-missing").text)
+        self.assertFalse(page.by_id("cycle-detail").is_displayed())
+        self.assertFalse(any(field.is_displayed() for field in page.fields()))
 
 
 class RestartTest(unittest.TestCase):

@@ -3,6 +3,7 @@
 // with Anzp values), says where the data root and every description come
 // from, and reports what it finds as errors (a block wrong or missing at
 // the panel) and warnings (what may change a result unnoticed).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +17,11 @@
 #include "commands/check_report.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
-#include "support/file_text.h"
 #include "panel/panel_model.h"
 #include "panel/reference_check.h"
+#include "support/file_text.h"
 #include "support/tool_platform.h"
+#include "text/file_io.h"
 
 namespace torvix::tool {
 namespace {
@@ -34,12 +36,62 @@ struct CheckOptions {
   std::string refFile;              // absolute; compared with fresh conversions when set
   std::string baseline;             // absolute; its findings are left out
   std::string writeBaseline;        // absolute; the findings reported are written there
+  std::string config;               // absolute; the configuration file (else kConfigFile)
 };
+
+// The configuration file that check reads beside the panel (in the panel
+// folder, the parent of the working folder) when --config names none.
+constexpr const char* kConfigFile = "..\\torvix-check.ini";
+
+// The keys of check's configuration file, section [check].
+const char* const kConfigKeys[] = {"select", "ignore", "baseline", "strict"};
+
+// Adds the settings of the configuration file at path to options: its
+// select and ignore lists, its baseline (relative to the file's folder) and
+// strict, where the command line did not set them.  false with *reason
+// for a file that cannot be read or a key check does not know.
+bool ReadCheckConfig(const std::string& path, const std::string& folder, CheckOptions* options,
+                     std::string* reason) {
+  std::string text;
+  if (!ReadFileText(PortablePath(path), &text, reason)) return false;
+  std::istringstream lines(text);
+  bool inCheck = false;
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    line = Trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      inCheck = EqualNoCase(Trim(line.substr(1, line.find(']') - 1)), "check");
+      continue;
+    }
+    if (!inCheck) continue;
+    const std::size_t equals = line.find('=');
+    const std::string key = Trim(line.substr(0, equals));
+    const std::string value = equals == std::string::npos ? "" : Trim(line.substr(equals + 1));
+    std::vector<std::string> known(std::begin(kConfigKeys), std::end(kConfigKeys));
+    if (std::find(known.begin(), known.end(), key) == known.end()) {
+      const std::string nearest = NearestName(key, known);
+      *reason = "line " + std::to_string(number) + ": unknown key " + key +
+                (nearest.empty() ? "" : " (did you mean " + nearest + "?)") +
+                "; [check] takes select, ignore, baseline and strict";
+      return false;
+    }
+    if (key == "select") options->select.push_back(value);
+    if (key == "ignore") options->ignore.push_back(value);
+    if (key == "baseline" && options->baseline.empty() && !value.empty()) {
+      options->baseline = (PathOf(folder) / PathOf(value)).string();
+    }
+    if (key == "strict" &&
+        (EqualNoCase(value, "yes") || EqualNoCase(value, "true") || value == "1"))
+      options->strict = true;
+  }
+  return true;
+}
 
 // The findings of a baseline file as check writes it: one fingerprint a
 // line after a comment header; how often each stands.
-bool ReadBaseline(const std::string& path, std::map<std::string, int>* known,
-                  std::string* reason) {
+bool ReadBaseline(const std::string& path, std::map<std::string, int>* known, std::string* reason) {
   std::string text;
   if (!ReadFileText(path, &text, reason)) return false;
   std::istringstream lines(text);
@@ -148,7 +200,19 @@ bool RuleIds(const std::vector<std::string>& given, const char* option,
 }
 
 // Checks the panel and prints the report.
-int RunCheck(const CheckOptions& options, TraceSession& trace) {
+int RunCheck(CheckOptions options, TraceSession& trace) {
+  // Step: the configuration file named, or the one beside the panel.
+  const bool named = !options.config.empty();
+  const std::string config = named ? options.config : kConfigFile;
+  if (named || FileExists(config.c_str()) >= 0) {
+    const std::string folder = named ? PathOf(config).parent_path().string() : std::string("..");
+    std::string reason;
+    if (!ReadCheckConfig(config, folder, &options, &reason)) {
+      std::cerr << "torvix: " << (named ? config : std::string("torvix-check.ini of the panel"))
+                << ": " << reason << "\n";
+      return kExitUsage;
+    }
+  }
   std::vector<std::string> select;
   std::vector<std::string> ignore;
   if (!RuleIds(options.select, "--select", &select) ||
@@ -218,9 +282,9 @@ int RunCheck(const CheckOptions& options, TraceSession& trace) {
   }
   report.findings = shown;
   // A run that writes a baseline accepts what it wrote.
-  report.exitStatus = report.Errors() > 0 || model.cycles.empty()           ? kExitFailed
-                      : options.strict && report.Warnings() > 0            ? kExitFailed
-                                                                           : kExitOk;
+  report.exitStatus = report.Errors() > 0 || model.cycles.empty() ? kExitFailed
+                      : options.strict && report.Warnings() > 0   ? kExitFailed
+                                                                  : kExitOk;
   if (!options.writeBaseline.empty()) report.exitStatus = kExitOk;
   if (options.format == "json") {
     PrintJson(report, std::cout);
@@ -247,7 +311,9 @@ Command AddCheckCommand(CLI::App& tool) {
       "Convert every cycle the configuration describes, as reference generation does (NAME()) "
       "and as a panel does (NAME(1,2,...) with Anzp values), and print a table: cycle, both "
       "statuses, status name, description and mask-definition file with their lines; then "
-      "every finding as FILE:LINE:COL: severity: message [rule] with its source line and a caret. A line \"; torvix: ignore T303\" before a finding's line silences that rule there. An error is a block that is "
+      "every finding as FILE:LINE:COL: severity: message [rule] with its source line and a caret. "
+      "A line \"; torvix: ignore T303\" before a finding's line silences that rule there. An error "
+      "is a block that is "
       "wrong or missing at the panel, a warning what may change a result unnoticed. Exit "
       "status 1 when there is an error (with --strict also a warning), 2 when there is no "
       "wizard.ini.");
@@ -265,6 +331,11 @@ Command AddCheckCommand(CLI::App& tool) {
   CallerPath(
       command->add_option("--ref", options->refFile,
                           "Compare every record of this reference file with a fresh conversion"))
+      ->type_name("FILE");
+  CallerPath(command->add_option("--config", options->config,
+                                 "Read select, ignore, baseline and strict from section [check] "
+                                 "of this file (default: torvix-check.ini in the panel folder, "
+                                 "when there is one); the command line adds to it"))
       ->type_name("FILE");
   CallerPath(command->add_option("--baseline", options->baseline,
                                  "Leave out the findings this baseline file knows (written by "

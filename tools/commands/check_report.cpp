@@ -92,7 +92,8 @@ std::string SourceExcerpt(const Finding& finding, SourceFiles& sources) {
     marks.push_back(line[i] == '\t' ? '\t' : ' ');
   }
   marks = std::string(lead.size(), ' ') + marks + "^";
-  if (finding.endColumn > finding.column && (finding.endLine == 0 || finding.endLine == finding.line)) {
+  if (finding.endColumn > finding.column &&
+      (finding.endLine == 0 || finding.endLine == finding.line)) {
     marks += std::string(static_cast<std::size_t>(finding.endColumn - finding.column - 1), '~');
   }
   return " " + number + " | " + lead + line + "\n " + std::string(number.size(), ' ') + " | " +
@@ -245,7 +246,8 @@ void PrintText(const CheckReport& report, std::ostream& out) {
   out << (report.findings.empty() ? "" : "\n") << report.Errors() << " errors, "
       << report.Warnings() << " warnings";
   if (report.strict && report.Warnings() > 0) out << " (--strict: warnings fail the run)";
-  if (report.suppressed > 0) out << "; " << report.suppressed << " silenced by \"; torvix: ignore\"";
+  if (report.suppressed > 0)
+    out << "; " << report.suppressed << " silenced by \"; torvix: ignore\"";
   if (report.baselined > 0) out << "; " << report.baselined << " known in the baseline left out";
   out << "\n";
 }
@@ -305,12 +307,13 @@ void PrintSarif(const CheckReport& report, std::ostream& out) {
         std::string(ruleList.empty() ? "\n" : ",\n") + "        {" +
         Member("id", JsonString(rule.id)) + ", " + Member("name", JsonString(rule.name)) + ", " +
         Member("shortDescription", "{" + Member("text", JsonString(rule.summary)) + "}") + ", " +
-        Member("fullDescription",
-               "{" + Member("text", JsonString(std::string(rule.summary) + ": " + rule.why)) +
-                   "}") +
+        Member(
+            "fullDescription",
+            "{" + Member("text", JsonString(std::string(rule.summary) + ": " + rule.why)) + "}") +
         ", " +
-        Member("help", "{" + Member("text", JsonString(std::string("Example: ") + rule.example +
-                                                       ". Fix: " + rule.fix + ".")) +
+        Member("help", "{" +
+                           Member("text", JsonString(std::string("Example: ") + rule.example +
+                                                     ". Fix: " + rule.fix + ".")) +
                            "}") +
         ", " +
         Member("defaultConfiguration",
@@ -326,16 +329,14 @@ void PrintSarif(const CheckReport& report, std::ostream& out) {
     std::string message = finding->cycle.empty() ? "" : "[" + finding->cycle + "] ";
     message += finding->text;
     for (const std::string& note : finding->notes) message += "\nlibrary: " + note;
-    std::string result = "{" + Member("ruleId", JsonString(finding->rule)) + ", " +
-                         Member("ruleIndex", std::to_string(index)) + ", " +
-                         Member("level", JsonString(SarifLevel(finding->severity()))) + ", " +
-                         Member("message", "{" + Member("text", JsonString(message)) + "}") +
-                         ", " +
-                         Member("partialFingerprints",
-                                "{" +
-                                    Member("torvixFinding/v1",
-                                           JsonString(Fingerprint(*finding, sources, &seen))) +
-                                    "}");
+    std::string result =
+        "{" + Member("ruleId", JsonString(finding->rule)) + ", " +
+        Member("ruleIndex", std::to_string(index)) + ", " +
+        Member("level", JsonString(SarifLevel(finding->severity()))) + ", " +
+        Member("message", "{" + Member("text", JsonString(message)) + "}") + ", " +
+        Member("partialFingerprints",
+               "{" + Member("torvixFinding/v1", JsonString(Fingerprint(*finding, sources, &seen))) +
+                   "}");
     if (!finding->fix.empty()) {
       result += ", " + Member("properties", "{" + Member("fix", JsonString(finding->fix)) + "}");
     }
@@ -346,7 +347,8 @@ void PrintSarif(const CheckReport& report, std::ostream& out) {
           "{" + Member("startLine", std::to_string(finding->line == 0 ? 1 : finding->line));
       if (finding->line != 0 && finding->column != 0)
         region += ", " + Member("startColumn", std::to_string(finding->column));
-      if (finding->endLine != 0) region += ", " + Member("endLine", std::to_string(finding->endLine));
+      if (finding->endLine != 0)
+        region += ", " + Member("endLine", std::to_string(finding->endLine));
       if (finding->endColumn != 0)
         region += ", " + Member("endColumn", std::to_string(finding->endColumn));
       region = ", " + Member("region", region + "}");
@@ -483,8 +485,7 @@ void PrintGithub(const CheckReport& report, std::ostream& out) {
       if (finding->line != 0 && finding->column != 0)
         properties += ",col=" + std::to_string(finding->column);
       if (finding->endLine != 0) properties += ",endLine=" + std::to_string(finding->endLine);
-      if (finding->endColumn != 0)
-        properties += ",endColumn=" + std::to_string(finding->endColumn);
+      if (finding->endColumn != 0) properties += ",endColumn=" + std::to_string(finding->endColumn);
       properties += ",";
     }
     properties += "title=" + escape(finding->rule, true);

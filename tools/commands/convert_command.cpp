@@ -10,9 +10,10 @@
 
 #include "commands/command_line.h"
 #include "commands/commands.h"
+#include "panel/drops.h"
 #include "support/file_text.h"
 #include "support/library_calls.h"
-#include "panel/drops.h"
+#include "support/program_text.h"
 #include "support/status_text.h"
 #include "support/tool_platform.h"
 
@@ -31,53 +32,8 @@ struct ConvertOptions {
   bool strict = false;   // --file: a failed cycle call makes the exit status 1
 };
 
-// The first and the last line of a cycle-support block.
-constexpr const char* kBlockStart = ";NCG#";
-constexpr const char* kBlockEnd = ";#END#*NCG;*RO*;*HD*";
-
 // The text that opens the record of every conversion in the library's trace.
 constexpr const char* kTraceRecordInput = "\nINPUT: ====> ";
-
-// One line of a program with the line end that followed it.
-struct ProgramLine {
-  std::string text;
-  std::string end;  // "\n", "\r\n", "\r" or "" for a last line without one
-};
-
-// text without leading and trailing blanks and tabs.
-std::string TrimBlanks(const std::string& text) {
-  const std::size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
-// True when text begins with prefix, ignoring the case of a-z.
-bool StartsNoCase(const std::string& text, const std::string& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i];
-    char b = prefix[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return true;
-}
-
-// The program split into lines; every line keeps its own line end, so
-// that a program written with CR LF stays so.
-std::vector<ProgramLine> SplitProgram(const std::string& text) {
-  std::vector<ProgramLine> lines;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    ProgramLine line;
-    while (i < text.size() && text[i] != '\n' && text[i] != '\r') line.text.push_back(text[i++]);
-    if (i < text.size() && text[i] == '\r') line.end.push_back(text[i++]);
-    if (i < text.size() && text[i] == '\n') line.end.push_back(text[i++]);
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // The block with its "\n" line ends replaced by end ("\n" when empty); the
 // last line gets end itself.
@@ -159,13 +115,41 @@ void ReportEntry(const std::string& what, const Conversion& conversion) {
             << conversion.lineCount << "\n";
 }
 
+// The 1-based column in line of what the block drops first: the NC code
+// after the call, else the first value beyond the template's, else the
+// comment; 1 when it cannot be found.
+std::size_t DroppedColumn(const std::string& line, const DroppedText& dropped) {
+  const std::size_t open = line.find('(');
+  const std::size_t from = open == std::string::npos ? 0 : open;
+  std::size_t at = std::string::npos;
+  if (!dropped.code.empty()) {
+    at = line.find(dropped.code,
+                   line.find(')', from) == std::string::npos ? from : line.find(')', from));
+  } else if (!dropped.values.empty()) {
+    // Step: the value after the kept-th comma of the list.
+    std::size_t comma = from;
+    for (int i = 0; i < dropped.kept && comma != std::string::npos; ++i)
+      comma = line.find(',', comma + 1);
+    if (comma != std::string::npos) at = line.find_first_not_of(" \t", comma + 1);
+  } else if (!dropped.comment.empty()) {
+    at = line.find(';', from);
+  }
+  return at == std::string::npos ? 1 : at + 1;
+}
+
 // Tells on standard error what the block of line leaves out (a comment
-// only with --verbose); true when it loses NC code.
+// only with --verbose); true when it loses NC code.  A line of a program
+// file is told as FILE:LINE:COL, so that an editor can jump to it.
 bool ReportDropped(const ConvertOptions& options, const std::string& where, const std::string& line,
-                   const Conversion& conversion) {
+                   const Conversion& conversion, const std::string& file = "",
+                   std::size_t number = 0) {
   const DroppedText dropped = FindDropped(line, conversion.block);
   const std::string words = DroppedWords(dropped, options.verbose);
-  if (!options.quiet && !words.empty()) {
+  if (options.quiet || words.empty()) return dropped.LosesCode();
+  if (!file.empty()) {
+    std::cerr << file << ":" << number << ":" << DroppedColumn(line, dropped) << ": "
+              << (dropped.LosesCode() ? "warning: " : "note: ") << where << ": " << words << "\n";
+  } else {
     std::cerr << "torvix: " << (dropped.LosesCode() ? "warning: " : "") << where << ": " << words
               << "\n";
   }
@@ -195,6 +179,65 @@ int ConvertLines(const ConvertOptions& options, TraceSession& trace) {
   return exitStatus;
 }
 
+// What the conversion of a program counts, for its summary.
+struct ProgramCounts {
+  int converted = 0;
+  int left = 0;          // lines copied unchanged
+  int insideBlocks = 0;  // of them: inside existing cycle-support blocks
+  int failedCalls = 0;   // cycle calls that did not convert
+  int losing = 0;        // converted lines that lose NC code
+  int zeroLines = 0;     // lines with a zero byte
+  std::map<StatusCode, int> failures;
+  std::string failureLines;
+};
+
+// Converts the line at number (one offered to the library) into out: its
+// block, or the line as it stands when it does not convert.
+void ConvertProgramLine(const ConvertOptions& options, const ProgramLine& line, std::size_t number,
+                        const std::string& shown, TraceSession& trace, ProgramCounts* counts,
+                        std::string* out) {
+  const std::string where = "line " + std::to_string(number);
+  const Conversion conversion =
+      ConvertAndTrace(options, line.text, where + ": " + line.text, trace);
+  if (conversion.status == TORVIX_STATUS_OK) {
+    if (options.verbose) ReportEntry(where, conversion);
+    if (ReportDropped(options, line.text, line.text, conversion, shown, number)) ++counts->losing;
+    *out += BlockWithLineEnd(conversion.block, line.end);
+    ++counts->converted;
+    return;
+  }
+  *out += line.text + line.end;
+  ++counts->left;
+  ++counts->failures[conversion.status];
+  if (conversion.status == TORVIX_STATUS_NO_CYCLE_IN_INPUT) return;
+  ++counts->failedCalls;
+  counts->failureLines += "  " + where + ": " + line.text + " -> " +
+                          std::to_string(conversion.status) + " " +
+                          DescribeStatus(conversion.status).name + "\n";
+}
+
+// Prints the summary of a program's conversion to standard error.
+void ReportProgram(const std::string& shown, const Program& program, const ProgramCounts& counts,
+                   bool strict) {
+  std::cerr << "torvix: " << shown << ": " << counts.converted << " converted, " << counts.left
+            << " left unchanged (" << counts.insideBlocks << " inside cycle-support blocks)\n";
+  for (const auto& [status, count] : counts.failures) {
+    std::cerr << "  not converted: " << count << " x " << status << " "
+              << DescribeStatus(status).name << "\n";
+  }
+  std::cerr << counts.failureLines;
+  if (program.openBlockLine != 0) {
+    std::cerr << "  warning: the cycle-support block opened in line " << program.openBlockLine
+              << " has no end line; the rest of the program was copied unchanged\n";
+  }
+  if (strict && counts.failedCalls > 0) {
+    std::cerr << "  --strict: " << counts.failedCalls << " cycle calls failed\n";
+  }
+  if (strict && counts.losing > 0) {
+    std::cerr << "  --strict: " << counts.losing << " lines lose NC code\n";
+  }
+}
+
 // Converts a whole program: each line that converts is replaced by its
 // block; lines inside existing blocks and lines that do not convert are
 // copied unchanged.
@@ -209,74 +252,37 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     std::cerr << "torvix: " << CannotRead(options.program, reason) << "\n";
     return kExitUsage;
   }
-  // A byte-order mark stays in front of the output and is never
-  // part of the first line.
-  std::string out;
-  if (text.compare(0, kByteOrderMarkLength, kByteOrderMark) == 0) {
-    out = kByteOrderMark;
-    text.erase(0, kByteOrderMarkLength);
-  }
-  int converted = 0;
-  int left = 0;
-  int insideBlocks = 0;
-  int failedCalls = 0;
-  int losing = 0;  // converted lines that lose NC code
-  int zeroLines = 0;
-  std::map<StatusCode, int> failures;
-  std::string failureLines;
-  bool inBlock = false;
-  std::size_t blockOpenedAt = 0;
-  const std::vector<ProgramLine> lines = SplitProgram(text);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const ProgramLine& line = lines[i];
-    const std::string trimmed = TrimBlanks(line.text);
-    // Step 1: an existing cycle-support block is copied as it stands, from
-    // its ";NCG#" line to its end line.
-    if (inBlock || StartsNoCase(trimmed, kBlockStart)) {
-      if (!inBlock) blockOpenedAt = i + 1;
-      inBlock = !(inBlock && StartsNoCase(trimmed, kBlockEnd) &&
-                  trimmed.size() == std::string(kBlockEnd).size());
-      out += line.text + line.end;
-      ++left;
-      ++insideBlocks;
-      continue;
-    }
-    // Step 2: the library takes a line up to its first zero byte, so a
-    //   line that holds one would be converted cut short; it is an error
-    //   and stays as it is.
-    const std::string where = "line " + std::to_string(i + 1);
-    const std::size_t zero = line.text.find('\0');
-    if (zero != std::string::npos) {
-      std::cerr << "torvix: " << shown << ":" << i + 1 << ":" << zero + 1
-                << ": error: a zero byte in the line; it is left as it was\n";
-      out += line.text + line.end;
-      ++left;
-      ++zeroLines;
-      continue;
-    }
-    // Step 3: every other line is offered to the library.
-    const Conversion conversion =
-        ConvertAndTrace(options, line.text, where + ": " + line.text, trace);
-    if (conversion.status == TORVIX_STATUS_OK) {
-      if (options.verbose) ReportEntry(where, conversion);
-      if (ReportDropped(options, where + ": " + line.text, line.text, conversion)) ++losing;
-      out += BlockWithLineEnd(conversion.block, line.end);
-      ++converted;
-      continue;
-    }
-    // Step 4: a line that does not convert stays as it is.
-    out += line.text + line.end;
-    ++left;
-    ++failures[conversion.status];
-    if (conversion.status != TORVIX_STATUS_NO_CYCLE_IN_INPUT) {
-      ++failedCalls;
-      failureLines += "  " + where + ": " + line.text + " -> " + std::to_string(conversion.status) +
-                      " " + DescribeStatus(conversion.status).name + "\n";
+  // Step 1: each line as convert takes it; a byte-order mark stays in front
+  // of the output.
+  const Program program = ReadProgram(text);
+  std::string out = program.byteOrderMark;
+  ProgramCounts counts;
+  for (std::size_t i = 0; i < program.lines.size(); ++i) {
+    const ProgramLine& line = program.lines[i];
+    switch (line.kind) {
+      case ProgramLineKind::kInBlock:
+        // An existing cycle-support block is copied as it stands.
+        out += line.text + line.end;
+        ++counts.left;
+        ++counts.insideBlocks;
+        break;
+      case ProgramLineKind::kZeroByte:
+        // The library takes a line up to its first zero byte, so it would
+        // be converted cut short; it is an error and stays as it is.
+        std::cerr << "torvix: " << shown << ":" << i + 1 << ":" << line.zero + 1
+                  << ": error: a zero byte in the line; it is left as it was\n";
+        out += line.text + line.end;
+        ++counts.left;
+        ++counts.zeroLines;
+        break;
+      case ProgramLineKind::kOffered:
+        ConvertProgramLine(options, line, i + 1, shown, trace, &counts, &out);
+        break;
     }
   }
   CleanupAllDllMemory();
 
-  // Step 5: write the program, then the summary.
+  // Step 2: write the program, then the summary.
   if (options.output.empty()) {
     UseBinaryOutput(stdout);
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -285,25 +291,9 @@ int ConvertProgram(const ConvertOptions& options, TraceSession& trace) {
     std::cerr << "torvix: " << CannotWrite(options.output, reason) << "\n";
     return kExitUsage;
   }
-  const bool failed = (options.strict && (failedCalls > 0 || losing > 0)) || zeroLines > 0;
-  if (options.quiet) return failed ? kExitFailed : kExitOk;
-  std::cerr << "torvix: " << shown << ": " << converted << " converted, " << left
-            << " left unchanged (" << insideBlocks << " inside cycle-support blocks)\n";
-  for (const auto& [status, count] : failures) {
-    std::cerr << "  not converted: " << count << " x " << status << " "
-              << DescribeStatus(status).name << "\n";
-  }
-  std::cerr << failureLines;
-  if (inBlock) {
-    std::cerr << "  warning: the cycle-support block opened in line " << blockOpenedAt
-              << " has no end line; the rest of the program was copied unchanged\n";
-  }
-  if (options.strict && failedCalls > 0) {
-    std::cerr << "  --strict: " << failedCalls << " cycle calls failed\n";
-  }
-  if (options.strict && losing > 0) {
-    std::cerr << "  --strict: " << losing << " lines lose NC code\n";
-  }
+  const bool failed =
+      (options.strict && (counts.failedCalls > 0 || counts.losing > 0)) || counts.zeroLines > 0;
+  if (!options.quiet) ReportProgram(shown, program, counts, options.strict);
   return failed ? kExitFailed : kExitOk;
 }
 

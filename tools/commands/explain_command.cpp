@@ -8,9 +8,10 @@
 
 #include "commands/command_line.h"
 #include "commands/commands.h"
+#include "panel/explanation.h"
 #include "support/file_text.h"
 #include "support/json_text.h"
-#include "panel/explanation.h"
+#include "support/program_text.h"
 #include "support/status_text.h"
 
 namespace torvix::tool {
@@ -23,24 +24,41 @@ struct ExplainOptions {
   bool quiet = false;  // the result step only
 };
 
-// The lines to explain: the arguments, or the lines of the program that
-// hold a cycle call.  False (after telling why) when the program cannot be
-// read.
-bool LinesToExplain(const ExplainOptions& options, std::vector<std::string>* lines) {
+// The lines to explain: the arguments, or each line of the program that
+// convert offers to the library and that is a cycle call or fails before
+// it is one (the line analysis refuses a line too long, a name part too
+// long); a line with a zero byte is reported as convert reports it, and
+// counted in *zeroLines.  False (after telling why) when the program cannot
+// be read.
+bool LinesToExplain(const ExplainOptions& options, std::vector<std::string>* lines,
+                    int* zeroLines) {
   if (options.program.empty()) {
     *lines = options.lines;
     return true;
   }
   std::string text;
   std::string reason;
-  if (options.program == kStandardStream) {
+  const bool fromInput = options.program == kStandardStream;
+  if (fromInput) {
     text = ReadStandardInput();
   } else if (!ReadFileText(options.program, &text, &reason)) {
     std::cerr << "torvix: " << CannotRead(options.program, reason) << "\n";
     return false;
   }
-  for (const NumberedLine& line : SplitLines(text, text.size())) {
-    if (AnalyseLine(line.text).status == TORVIX_STATUS_OK) lines->push_back(line.text);
+  const std::string shown = fromInput ? "standard input" : options.program;
+  const Program program = ReadProgram(text);
+  for (std::size_t i = 0; i < program.lines.size(); ++i) {
+    const ProgramLine& line = program.lines[i];
+    if (line.kind == ProgramLineKind::kZeroByte) {
+      std::cerr << "torvix: " << shown << ":" << i + 1 << ":" << line.zero + 1
+                << ": error: a zero byte in the line; the library would take it cut short, it "
+                   "is not explained\n";
+      ++*zeroLines;
+      continue;
+    }
+    if (line.kind != ProgramLineKind::kOffered) continue;
+    if (AnalyseLine(line.text).status != TORVIX_STATUS_NO_CYCLE_IN_INPUT)
+      lines->push_back(line.text);
   }
   return true;
 }
@@ -88,9 +106,10 @@ int RunExplain(const ExplainOptions& options, TraceSession& trace) {
     return kExitUsage;
   }
   std::vector<std::string> lines;
-  if (!LinesToExplain(options, &lines)) return kExitUsage;
+  int zeroLines = 0;
+  if (!LinesToExplain(options, &lines, &zeroLines)) return kExitUsage;
   const PanelModel model = ReadPanelModel();
-  int status = kExitOk;
+  int status = zeroLines > 0 ? kExitFailed : kExitOk;
   std::string json;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Explanation explanation = ExplainLine(model, lines[i], trace);
@@ -123,7 +142,8 @@ Command AddExplainCommand(CLI::App& tool) {
           ->type_name("");
   CLI::Option* fileOption = CallerPath(command->add_option(
       "--file", options->program,
-      "Explain each line of this NC program (\"-\": standard input) that calls a cycle"));
+      "Explain each line of this NC program (\"-\": standard input) that calls a cycle or "
+      "that convert would refuse"));
   fileOption->type_name("PROGRAM");
   lineOption->excludes(fileOption);
   command->add_option("--format", options->format, "text or json")

@@ -12,7 +12,9 @@ namespace torvix::tool {
 
 Command AddHelpCommand(CLI::App& tool) {
   auto topic = std::make_shared<std::string>();
-  CLI::App* command = tool.add_subcommand("help", "Print the help of torvix or of COMMAND, or explain the rule of check COMMAND names (e.g. T104)");
+  CLI::App* command = tool.add_subcommand("help",
+                                          "Print the help of torvix or of COMMAND, or explain the "
+                                          "rule of check COMMAND names (e.g. T104)");
   command->add_option("COMMAND", *topic, "The command whose help to print")->type_name("");
   CLI::App* app = &tool;
   Command help{command, [app, topic](TraceSession&) {

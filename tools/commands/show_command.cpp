@@ -10,8 +10,8 @@
 
 #include "commands/command_line.h"
 #include "commands/commands.h"
-#include "support/json_text.h"
 #include "panel/panel_model.h"
+#include "support/json_text.h"
 
 namespace torvix::tool {
 namespace {

@@ -3,6 +3,7 @@
 
 #include "panel/mask_scan.h"
 #include "panel/panel_config.h"
+#include "text/value_list.h"
 
 namespace torvix::tool {
 namespace {
@@ -24,23 +25,22 @@ std::vector<std::string> CallValues(const std::string& call) {
 
 DroppedText FindDropped(const std::string& line, const std::string& block) {
   DroppedText dropped;
-  // Step 1: what follows the call's first ")" (the library cuts the call
-  // there); a ";" before it begins a comment that runs to the line's end.
-  const std::size_t open = line.find('(');
+  const LineReading reading = AnalyseLine(line);
+  if (reading.status != TORVIX_STATUS_OK) return dropped;
+  // Step 1: a ";" comment where the library's argument text ends.
+  const std::size_t end = reading.argumentsEnd;
+  if (end < line.size() && line[end] == ';') dropped.comment = Trim(line.substr(end));
+  // Step 2: what the call text holds behind its value list's closing
+  // parenthesis (the library drops it): NC code, as the call text holds it.
+  const std::string& call = reading.callText;
+  const std::size_t open = call.find('(');
   if (open == std::string::npos) return dropped;
-  const std::size_t close = line.find(')', open);
-  const std::size_t semicolon = line.find(';', open);
-  if (semicolon != std::string::npos && (close == std::string::npos || semicolon < close)) {
-    dropped.comment = Trim(line.substr(semicolon));
-  } else if (close != std::string::npos) {
-    const std::string tail = line.substr(close + 1);
-    const std::size_t comment = tail.find(';');
-    dropped.code = Trim(tail.substr(0, comment));
-    if (comment != std::string::npos) dropped.comment = Trim(tail.substr(comment));
-  }
-  // Step 2: the values of the library's call text beyond those of the
+  const char* values = call.c_str() + open + 1;
+  const char* close = FindValueListClose(values);
+  if (close != nullptr) dropped.code = close + 1;
+  // Step 3: the values of the library's call text beyond those of the
   // block's call line.
-  const std::vector<std::string> given = CallValues(AnalyseLine(line).callText);
+  const std::vector<std::string> given = SplitValues(values);
   const std::vector<std::string> kept = CallValues(BlockCallLine(block));
   dropped.kept = static_cast<int>(kept.size());
   for (std::size_t i = kept.size(); i < given.size(); ++i) dropped.values.push_back(given[i]);

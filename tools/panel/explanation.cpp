@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "blockgen/output_walk.h"
-#include "support/library_calls.h"
 #include "panel/drops.h"
+#include "support/library_calls.h"
 #include "support/status_text.h"
 
 namespace torvix::tool {
@@ -104,8 +104,7 @@ bool CallsWithValues(const std::string& call) {
 
 // Steps 5 to 7: the mask file, the marker line and the DEF lines counted,
 // the OUTPUT block and its template line.
-std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, const MaskScan& scan,
-                                   bool withValues) {
+std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, const MaskScan& scan, bool withValues) {
   const MaskModel& mask = cycle.mask;
   ExplainStep file{"mask file", {}, {}};
   file.lines.push_back(mask.path == "-" ? "the description names no mask-definition file (Dir "

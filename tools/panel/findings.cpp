@@ -261,22 +261,32 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
         continue;
       }
       const std::string lost = LostCyclesOfFile(config, name);
-      const std::string why =
-          noEquals ? "the line " + line + " has no \"=\", so the library takes no list entry from it"
-                   : "the key " + key +
-                         " does not count: the library takes only keys that hold INI_ in upper "
-                         "case with nothing but digits after their first underscore (INI_1, "
-                         "INI_2, ...)";
       // The literal fix: the key in upper case when that counts.
       std::string upperKey = Upper(key);
       const std::size_t underscore = upperKey.find('_');
       const bool upperCounts =
           upperKey.find("INI_") != std::string::npos && underscore + 1 < upperKey.size() &&
           upperKey.find_first_not_of("0123456789", underscore + 1) == std::string::npos;
-      const std::string fix = noEquals      ? "write " + key + "=" + name
+      // A key that counts with a name of more than 63 characters: the
+      // library leaves the name out (its list entries hold 63).
+      const bool tooLong = !noEquals && upperCounts && upperKey == key && name.size() > 63;
+      std::string why =
+          noEquals
+              ? "the line " + line + " has no \"=\", so the library takes no list entry from it"
+              : "the key " + key +
+                    " does not count: the library takes only keys that hold INI_ in upper "
+                    "case with nothing but digits after their first underscore (INI_1, "
+                    "INI_2, ...)";
+      if (tooLong) {
+        why = "the name is " + std::to_string(name.size()) +
+              " characters long: the library leaves out a listed name of more than 63";
+      }
+      const std::string fix = tooLong    ? std::string("rename the file to at most 63 characters")
+                              : noEquals ? "write " + key + "=" + name
                               : upperCounts ? "write " + upperKey + " for " + key
-                                            : std::string("write the key as INI_ and digits, "
-                                                          "e.g. INI_9");
+                                            : std::string(
+                                                  "write the key as INI_ and digits, "
+                                                  "e.g. INI_9");
       Finding finding{"T204",
                       PanelFile(wizard.shown),
                       body.number,
@@ -316,8 +326,7 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
         other = other || EqualNoCase(name, config_file);
       std::string text;
       if (other || IsListed(config, name) || explained.count(Upper(name)) != 0 ||
-          !ReadLibraryText(SearchPath(position, name), &text) ||
-          !HoldsDescriptions(text)) {
+          !ReadLibraryText(SearchPath(position, name), &text) || !HoldsDescriptions(text)) {
         continue;
       }
       findings.push_back({"T205",

@@ -142,7 +142,8 @@ MeantKeyLine FindMeantKeyLine(const CycleModel& cycle, const std::string& key) {
     if (line[0] == '[') break;
     const std::size_t equals = line.find('=');
     const std::string written =
-        Trim(equals == std::string::npos ? line.substr(0, line.find_first_of(" \t:")) : line.substr(0, equals));
+        Trim(equals == std::string::npos ? line.substr(0, line.find_first_of(" \t:"))
+                                         : line.substr(0, equals));
     if (EqualNoCase(written, key) && equals != std::string::npos) continue;
     bool known = false;
     for (const char* other : kDescriptionKeys) known = known || EqualNoCase(written, other);
@@ -159,14 +160,14 @@ MeantKeyLine FindMeantKeyLine(const CycleModel& cycle, const std::string& key) {
 // The fix at a meant key line: what the library reads there, and the line
 // that counts.
 Fix MeantKeyFix(const CycleModel& cycle, const std::string& key, const MeantKeyLine& meant) {
-  const std::string head =
-      "line " + std::to_string(meant.line) + " of " + cycle.section.sourceFile + " (" +
-      meant.written + ") ";
+  const std::string head = "line " + std::to_string(meant.line) + " of " +
+                           cycle.section.sourceFile + " (" + meant.written + ") ";
   std::string text;
   if (meant.noEquals) {
-    std::string value = Trim(meant.written.substr(meant.written.find_first_of(" \t:") == std::string::npos
-                                                      ? meant.written.size()
-                                                      : meant.written.find_first_of(" \t:") + 1));
+    std::string value =
+        Trim(meant.written.substr(meant.written.find_first_of(" \t:") == std::string::npos
+                                      ? meant.written.size()
+                                      : meant.written.find_first_of(" \t:") + 1));
     text = head + "has no \"=\", so the library reads no " + key + " for [" + cycle.name() +
            "]; write " + key + "=" + value;
   } else {
@@ -217,14 +218,14 @@ Fix FixDescriptionFaulty(const FixContext& context) {
     const int line = cycle.Key(key).line;
     if (line != 0) {
       return AtKey(cycle, key,
-                   "line " + std::to_string(line) + " of " + cycle.section.sourceFile +
-                       " gives " + key + " no usable value, and the first " + key +
+                   "line " + std::to_string(line) + " of " + cycle.section.sourceFile + " gives " +
+                       key + " no usable value, and the first " + key +
                        " line of a section decides (a later one is never read); give line " +
                        std::to_string(line) + " the value, or remove it");
     }
-    return AtKey(cycle, key,
-                 std::string("add the key ") + key + " to [" + cycle.name() + "] in " +
-                     SectionPlace(cycle));
+    return AtKey(
+        cycle, key,
+        std::string("add the key ") + key + " to [" + cycle.name() + "] in " + SectionPlace(cycle));
   }
   return AtKey(cycle, "",
                "shorten the values of [" + cycle.name() + "] in " + SectionPlace(cycle) +
@@ -286,7 +287,8 @@ std::vector<std::string> MeantDeclarations(const std::string& line) {
 // True when text begins like a declaration: a name followed by "=" or "(".
 bool LooksLikeDeclaration(const std::string& text) {
   std::size_t i = 0;
-  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) != 0 || text[i] == '_'))
+  while (i < text.size() &&
+         (std::isalnum(static_cast<unsigned char>(text[i])) != 0 || text[i] == '_'))
     ++i;
   if (i == 0 || std::isdigit(static_cast<unsigned char>(text[0])) != 0) return false;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

@@ -110,10 +110,10 @@ CallVariant VariantOf(const std::string& callText) {
 
 // The library's cycle call over text, recorded into *scan; its status.
 StatusCode RunWalk(const MaskText& text, const MaskRequest& request, int anzp, MaskScan* scan) {
-  Field empty("", kStringCapacity), mname(request.mname, kMnameCapacity),
-      dir("", kDirCapacity), dname("", kDnameCapacity), output(request.output, kOutputCapacity);
-  CycleDescription description{empty.get(), mname.get(), dir.get(), dname.get(), output.get(),
-                               request.version, anzp, 0};
+  Field empty("", kStringCapacity), mname(request.mname, kMnameCapacity), dir("", kDirCapacity),
+      dname("", kDnameCapacity), output(request.output, kOutputCapacity);
+  CycleDescription description{empty.get(),  mname.get(),     dir.get(), dname.get(),
+                               output.get(), request.version, anzp,      0};
   const std::string callText = CallTextOf(request);
   const CallVariant variant = VariantOf(callText);
   *scan = MaskScan();
@@ -156,12 +156,7 @@ void ReadMarkerName(const MaskRequest& request, const std::string& marker, MaskS
 
 }  // namespace
 
-int MaskText::LineAt(std::size_t offset) const {
-  const auto after = std::upper_bound(
-      lines.begin(), lines.end(), offset,
-      [](std::size_t value, const NumberedLine& line) { return value < line.offset; });
-  return after == lines.begin() ? 1 : std::prev(after)->number;
-}
+int MaskText::LineAt(std::size_t offset) const { return tool::LineAt(lines, offset); }
 
 MaskText IndexMaskText(const std::string& text) {
   MaskText indexed;
@@ -195,8 +190,8 @@ MaskScan ScanMaskLines(const MaskText& text, const MaskRequest& request) {
   }
   ReadMarkerName(request, marker, &scan);
   if (scan.headerLine == 0) {
-    const std::size_t after = scan.endLine != 0 ? static_cast<std::size_t>(scan.endLine)
-                                                : text.lines.size();
+    const std::size_t after =
+        scan.endLine != 0 ? static_cast<std::size_t>(scan.endLine) : text.lines.size();
     scan.otherCaseHeaderLine = OtherCaseLine(text, after, Upper(scan.headerText));
   }
   scan.stringPieces = TemplatePieces(scan.templateText);

@@ -49,12 +49,12 @@ struct MaskScan {
   std::string markerText;                 // that line, trimmed, as written (the mask's title)
   std::vector<DefLine> defLines;          // the DEF lines after it, in order
   std::vector<MaskParameter> parameters;  // their declarations, in order
-  int endLine = 0;                 // the line that ends the DEF lines (used up), 0 at the end
-  int defCount = 0;                // the library's count of them
+  int endLine = 0;                       // the line that ends the DEF lines (used up), 0 at the end
+  int defCount = 0;                      // the library's count of them
   StatusCode status = TORVIX_STATUS_OK;  // the walk's outcome (with the request's Anzp)
-  std::string markerName;          // the mask name written after "//M(" on that line
-  bool markerOfOtherMask = false;  // markerName is longer than Mname: another mask's marker
-  int otherCaseMarkerLine = 0;     // without a marker line: one that differs only in case
+  std::string markerName;                // the mask name written after "//M(" on that line
+  bool markerOfOtherMask = false;        // markerName is longer than Mname: another mask's marker
+  int otherCaseMarkerLine = 0;           // without a marker line: one that differs only in case
   std::string headerText;          // the header the description asks for, e.g. "OUTPUT(TAP,2)"
   std::string callName;            // the call name the walk looks for, e.g. "CYC12("
   int headerLine = 0;              // the first header line after the DEF lines

@@ -4,6 +4,7 @@
 // file and line of a section, a key or a list entry.
 #include "panel/panel_config.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <set>
@@ -14,10 +15,13 @@
 #include "config/search_order.h"
 #include "config/wizard_names.h"
 #include "interface/convert_driver.h"
+#include "reference/reference_generation.h"
+#include "reference/section_name_scan.h"
 #include "text/file_io.h"
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix::tool {
 namespace {
@@ -65,19 +69,39 @@ std::size_t FindHeader(const std::vector<NumberedLine>& lines, const std::string
   return lines.size();
 }
 
-// The index of the line that decides key in the section whose header is at
-// index header: its first key line, or lines.size() when none comes before
-// the section's end.
-std::size_t FindKey(const std::vector<NumberedLine>& lines, std::size_t header,
-                    const std::string& key) {
-  const std::string wanted = Upper(key);
-  for (std::size_t i = header + 1; i < lines.size(); ++i) {
-    const std::string line = Trim(lines[i].text);
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') break;
-    if (Trim(Upper(line.substr(0, line.find('=')))) == wanted) return i;
-  }
-  return lines.size();
+// The lines at which the library's INI reader decides the lookups of keys
+// in the first section named section of text, as it reports them: the
+// section's header line first, then each key's key line (0 where none
+// decides).
+std::vector<int> DecidingLines(const std::string& text, const std::string& section,
+                               const char* const* keys, int count) {
+  std::vector<int> lines(static_cast<std::size_t>(count) + 1, 0);
+  struct Seen {
+    const std::string* text;
+    std::vector<NumberedLine> numbered;
+    const char* const* keys;
+    int count;
+    std::vector<int>* lines;
+  } seen{&text, SplitLines(text, kIniLineLimit), keys, count, &lines};
+  const auto record = [](void* context, const WalkReport& report) {
+    const Seen& where = *static_cast<const Seen*>(context);
+    const int line =
+        LineAt(where.numbered, static_cast<std::size_t>(report.at - where.text->c_str()));
+    if (report.step == WalkStep::kSectionHeader) (*where.lines)[0] = line;
+    if (report.step != WalkStep::kKeyLine) return;
+    for (int k = 0; k < where.count; ++k)
+      if (report.name == where.keys[k]) (*where.lines)[static_cast<std::size_t>(k) + 1] = line;
+  };
+  std::vector<IniKeyLookup> lookups;
+  std::vector<std::vector<char>> values(static_cast<std::size_t>(count),
+                                        std::vector<char>(kDescriptionValueCapacity, '\0'));
+  for (int k = 0; k < count; ++k)
+    lookups.push_back(
+        {keys[k], values[static_cast<std::size_t>(k)].data(), 0, false, TORVIX_STATUS_OK, false});
+  WalkObserverScope observer(record, &seen);
+  ReadIniValues(section.c_str(), lookups.data(), count, kDescriptionValueCapacity, kHeldTextName,
+                text.c_str(), nullptr);
+  return lines;
 }
 
 // Adds the description files that the library lists, each with the
@@ -120,13 +144,22 @@ void ReadListedFiles(PanelConfig* config) {
 // any case: seen holds the upper-case calls so far), as reference
 // generation collects them.
 void ScanSections(const std::string& text, std::set<std::string>* seen, PanelConfig* config) {
-  for (const NumberedLine& raw : SplitLines(text, kBodyLineLimit)) {
-    const std::string line = Trim(raw.text);
-    const std::size_t close = line.find(']');
-    if (line.empty() || line[0] != '[' || close == std::string::npos) continue;
-    const std::string call = Trim(line.substr(1, close - 1) + "()");
-    if (call.empty() || call[0] == ';') continue;
-    if (!seen->insert(Upper(call)).second) continue;
+  // The library's scan hands over each call NAME() it collects.
+  std::vector<std::string> calls;
+  std::vector<char> line(kScanLineCapacity, '\0'), section(kScanLineCapacity, '\0');
+  ScanSectionNames(
+      text.c_str(), line.data(), section.data(),
+      [](void* context, char* call) -> StatusCode {
+        static_cast<std::vector<std::string>*>(context)->push_back(call);
+        return TORVIX_STATUS_OK;
+      },
+      &calls);
+  for (const std::string& collected : calls) {
+    // The list holds each name once, in any case.  A name that begins
+    // with ";" is no cycle call: its conversion ends at the line analysis.
+    if (!seen->insert(Upper(collected)).second) continue;
+    const std::string call = Trim(collected);
+    if (call[0] == ';') continue;
     CycleSection cycle;
     cycle.name = Trim(call.substr(0, call.size() - 2));
     cycle.line = call;
@@ -266,17 +299,19 @@ StatusCode ReadIniText(const std::string& text, const std::string& section, cons
 }
 
 int SectionLine(const std::string& text, const std::string& section) {
-  const std::vector<NumberedLine> lines = SplitLines(text, kIniLineLimit);
-  const std::size_t header = FindHeader(lines, Upper(section));
-  return header == lines.size() ? 0 : lines[header].number;
+  return DecidingLines(text, section, nullptr, 0)[0];
 }
 
 int KeyLine(const std::string& text, const std::string& section, const std::string& key) {
-  const std::vector<NumberedLine> lines = SplitLines(text, kIniLineLimit);
-  const std::size_t header = FindHeader(lines, Upper(section));
-  if (header == lines.size()) return 0;
-  const std::size_t found = FindKey(lines, header, key);
-  return found == lines.size() ? 0 : lines[found].number;
+  const char* const keys[] = {key.c_str()};
+  return DecidingLines(text, section, keys, 1)[1];
+}
+
+int LineAt(const std::vector<NumberedLine>& lines, std::size_t offset) {
+  const auto after = std::upper_bound(
+      lines.begin(), lines.end(), offset,
+      [](std::size_t value, const NumberedLine& line) { return value < line.offset; });
+  return after == lines.begin() ? 1 : std::prev(after)->number;
 }
 
 std::vector<SectionHeader> SectionHeaders(const std::string& text) {
@@ -331,7 +366,20 @@ std::string ExtractCycleName(const std::string& line) { return AnalyseLine(line)
 LineReading AnalyseLine(const std::string& line) {
   LineReading reading;
   LineAnalysis analysis{};
-  reading.status = AnalyseCycleLine(line.c_str(), &analysis);
+  // The analysis tells where the argument text it takes ends.
+  struct Seen {
+    const char* line;
+    std::size_t* end;
+  } seen{line.c_str(), &reading.argumentsEnd};
+  const auto record = [](void* context, const WalkReport& report) {
+    const Seen& where = *static_cast<const Seen*>(context);
+    if (report.step == WalkStep::kValueText)
+      *where.end = static_cast<std::size_t>(report.at - where.line) + report.length;
+  };
+  {
+    WalkObserverScope observer(record, &seen);
+    reading.status = AnalyseCycleLine(line.c_str(), &analysis);
+  }
   if (reading.status != TORVIX_STATUS_OK) return reading;
   reading.callText = analysis.callText;
   reading.cycleName = analysis.cycleName;
@@ -355,13 +403,10 @@ std::vector<int> DescriptionKeyLines(const CycleSection& cycle, const char* cons
                                      int count) {
   std::vector<int> found(static_cast<std::size_t>(count), 0);
   if (cycle.sourceIndex < 0) return found;
-  const std::vector<NumberedLine> lines = SplitLines(cycle.sectionText, kIniLineLimit);
-  const std::size_t header = FindHeader(lines, Upper(cycle.lookupName));
-  if (header == lines.size()) return found;
+  const std::vector<int> lines = DecidingLines(cycle.sectionText, cycle.lookupName, keys, count);
   for (int i = 0; i < count; ++i) {
-    const std::size_t key = FindKey(lines, header, keys[i]);
-    if (key != lines.size())
-      found[static_cast<std::size_t>(i)] = cycle.sectionLine + lines[key].number - 1;
+    const int line = lines[static_cast<std::size_t>(i) + 1];
+    if (line != 0) found[static_cast<std::size_t>(i)] = cycle.sectionLine + line - 1;
   }
   return found;
 }

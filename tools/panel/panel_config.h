@@ -37,6 +37,10 @@ struct NumberedLine {
 // characters as the library's line reader cuts them.
 std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit);
 
+// The number of the line of lines (SplitLines of a text) in which offset
+// lies.
+int LineAt(const std::vector<NumberedLine>& lines, std::size_t offset);
+
 // text without the library's whitespace at both ends.
 std::string Trim(const std::string& text);
 
@@ -134,6 +138,9 @@ struct LineReading {
   StatusCode status = TORVIX_STATUS_OK;  // non-zero: the conversion ends with it at once
   std::string callText;                  // the normalised call, e.g. "N10 CYC12(1,2)"
   std::string cycleName;                 // the cycle name looked up, e.g. "CYC12"
+  // Where the argument text that the call text takes ends in the line: at
+  // its ";" comment, the line end or the end; npos without arguments.
+  std::size_t argumentsEnd = std::string::npos;
 };
 LineReading AnalyseLine(const std::string& line);
 

@@ -13,14 +13,13 @@
 
 #include "panel/reference_check.h"
 #include "support/file_text.h"
-#include "text/text_ops.h"
 #include "support/library_calls.h"
 #include "support/session.h"
 #include "support/status_text.h"
 #include "support/tool_platform.h"
+#include "text/text_ops.h"
 
 namespace torvix::tool {
-
 
 namespace {
 

@@ -115,8 +115,8 @@ std::vector<TorvixWideChar> Utf16Units(const std::string& bytes, char order) {
   for (; i + 1 < bytes.size(); i += 2) {
     const unsigned char first = static_cast<unsigned char>(bytes[i]);
     const unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
-    units.push_back(static_cast<TorvixWideChar>(order == 'L' ? first | (second << 8)
-                                                             : (first << 8) | second));
+    units.push_back(
+        static_cast<TorvixWideChar>(order == 'L' ? first | (second << 8) : (first << 8) | second));
   }
   return units;
 }
@@ -231,7 +231,8 @@ std::vector<RawFile> ReadRawPanelFiles(const PanelConfig& config) {
   };
   for (const FolderFile& file : config.wizardFiles)
     add(SearchPath(file.position, "wizard.ini"), file.shown);
-  for (const FolderFile& file : config.dhFiles) add(SearchPath(file.position, "dh.ini"), file.shown);
+  for (const FolderFile& file : config.dhFiles)
+    add(SearchPath(file.position, "dh.ini"), file.shown);
   for (const ListedFile& file : config.files) {
     for (int position : file.folders)
       add(SearchPath(position, file.name), ShownPath(position, file.name));
@@ -281,9 +282,9 @@ std::vector<Finding> HiddenTextFindings(const RawFile& raw) {
   const auto [line, column] = LineAndColumn(bytes, zero);
   const std::vector<std::string> sections = HeaderNames(rest);
   const std::size_t zeros = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
-  const std::string fix =
-      zeros > 1 ? "remove the zero bytes (" + std::to_string(zeros) + " in the file)"
-                : std::string("remove the zero byte");
+  const std::string fix = zeros > 1
+                              ? "remove the zero bytes (" + std::to_string(zeros) + " in the file)"
+                              : std::string("remove the zero byte");
   return {MakeFinding(
       "T210", raw.file, line, column, "",
       "a zero byte ends the text that the library reads of this file: the " +
@@ -337,8 +338,10 @@ std::vector<Finding> StrayLineFindings(const PanelConfig& config,
               "the line " + line + " names a section, but " + why + ": the library reads it " +
                   (section.empty() ? "as a stray line before the first section"
                                    : "as a line of [" + section + "]") +
-                  (lost ? ", and the cycle " + Upper(name) + " is lost: no listed file has a "
-                                                            "section [" + Upper(name) + "]"
+                  (lost ? ", and the cycle " + Upper(name) +
+                              " is lost: no listed file has a "
+                              "section [" +
+                              Upper(name) + "]"
                         : "") +
                   "; write [" + name + "] at the start of the line",
               "write [" + name + "] at the start of the line");
@@ -350,7 +353,8 @@ std::vector<Finding> StrayLineFindings(const PanelConfig& config,
         // "=" (a line that is only a key name the library takes as that
         // key without a value: the description's failure points at it).
         bool isKeyName = false;
-        for (const KnownKey& known : kKnownKeys) isKeyName = isKeyName || EqualNoCase(line, known.name);
+        for (const KnownKey& known : kKnownKeys)
+          isKeyName = isKeyName || EqualNoCase(line, known.name);
         if (isKeyName) continue;
         if (section.empty()) {
           findings.push_back(MakeFinding(
@@ -405,9 +409,42 @@ std::vector<Finding> DescriptionKeyFindings(const PanelConfig& config, const Cyc
       for (const DescriptionKey& each : keys) {
         if (each.name == known->name) read = &each;
       }
-      if (read == nullptr || !read->found || read->line != number) continue;
+      if (read == nullptr) continue;
+      // A later line of a key that another line decides: never read.
+      if (read->line != 0 && read->line != number) {
+        const std::string value = UncutValue(line);
+        if (value == read->value) continue;
+        findings.push_back(
+            MakeFinding("T307", shown, number, column, cycle.name,
+                        std::string(known->name) + " stands in line " + std::to_string(read->line) +
+                            " already: the library reads only the first " + known->name +
+                            " line of a section (" + known->name + " = " + read->value +
+                            "), so this one (" + value + ") is never read; remove one of them",
+                        "remove one of the two " + std::string(known->name) + " lines"));
+        continue;
+      }
+      if (!read->found) continue;
+      // A number the library reads as 0: it has no leading digits.
+      const bool number_ = std::string(known->name) == "Version" ||
+                           std::string(known->name) == "Code_typ" ||
+                           std::string(known->name) == "Anzp";
+      if (number_) {
+        std::size_t at = read->value.find_first_not_of(" \t");
+        if (at != std::string::npos && (read->value[at] == '+' || read->value[at] == '-')) ++at;
+        if (at == std::string::npos || at >= read->value.size() ||
+            !std::isdigit(static_cast<unsigned char>(read->value[at]))) {
+          findings.push_back(MakeFinding(
+              "T308", shown, number, column, cycle.name,
+              std::string(known->name) + " = " + read->value +
+                  " is no number: the library reads it as 0; write the number in digits",
+              "write the number in digits"));
+        }
+        continue;
+      }
+      if (read->line != number) continue;
       const std::string meant = UncutValue(Trim(whole[i].text));
-      if (meant.size() <= read->value.size() || meant.compare(0, read->value.size(), read->value) != 0)
+      if (meant.size() <= read->value.size() ||
+          meant.compare(0, read->value.size(), read->value) != 0)
         continue;
       const bool lineCut = Trim(whole[i].text).size() > kIniLineLimit;
       const std::string limit =
@@ -422,7 +459,8 @@ std::vector<Finding> DescriptionKeyFindings(const PanelConfig& config, const Cyc
               " characters long, but " + limit + ": it takes the first " +
               std::to_string(read->value.size()) + " and drops \"" +
               meant.substr(read->value.size()) + "\"" +
-              (isString ? ", so the block's text line is cut" : ", so the block is made with a cut name") +
+              (isString ? ", so the block's text line is cut"
+                        : ", so the block is made with a cut name") +
               "; shorten the value to " + std::to_string(read->value.size()) + " characters",
           "shorten the value to " + std::to_string(read->value.size()) + " characters");
       if (!isString) finding.graded = Severity::kError;
@@ -520,9 +558,8 @@ std::vector<Finding> ListSectionFindings(const PanelConfig& config) {
       const std::string cycles = LostCyclesOfFile(config, name);
       if (!cycles.empty()) lost += (lost.empty() ? "" : "; ") + name + " with " + cycles;
     }
-    const std::string written = Trim(SplitLines(wizard.text, wizard.text.size())
-                                         [static_cast<std::size_t>(near->line) - 1]
-                                             .text);
+    const std::string written = Trim(
+        SplitLines(wizard.text, wizard.text.size())[static_cast<std::size_t>(near->line) - 1].text);
     Finding finding = MakeFinding(
         "T211", shown, near->line, ColumnOf(wizard.text, near->line, "["), "",
         "the section " + written +
