@@ -37,7 +37,6 @@ KERNEL32.dll GetFileType GetLastError GetLocalTime GetModuleHandleA GetModuleHan
 KERNEL32.dll GetProcAddress InitializeCriticalSection IsDBCSLeadByteEx LeaveCriticalSection
 KERNEL32.dll LoadLibraryA LoadLibraryW MoveFileExA MultiByteToWideChar Sleep TlsGetValue
 KERNEL32.dll VirtualProtect VirtualQuery WideCharToMultiByte
-KERNEL32.dll GetEnvironmentVariableA SetEnvironmentVariableA SetLastError
 msvcrt.dll __mb_cur_max _amsg_exit _errno _close _commit _filelength _get_osfhandle _initterm
 msvcrt.dll _iob _lock _open _open_osfhandle _read _setmode _unlink _unlock _write abort atoi
 msvcrt.dll calloc fputc free fwrite
