@@ -95,7 +95,7 @@ class ApiTest(unittest.TestCase):
         self.assertEqual(status, 200)
         self.assertEqual(answer["block"], convert_output(self.panel, line)[1])
         steps = {step["step"]: step["lines"] for step in answer["steps"]}
-        self.assertIn("Mname = CENTRE (oem\\cycdrill.ini line 12)", steps["description"])
+        self.assertIn("Mname = CENTRE (oem\\cycdrill.ini:12)", steps["description"])
 
     def test_findings_name_rule_severity_and_position(self):
         status, answer = self.server.get_json("/api/findings")
@@ -380,6 +380,34 @@ class WatchTest(unittest.TestCase):
                 with open(os.path.join(panel, name), "wb") as handle:
                     handle.write(b"not read by the library\n")
             self.assertEqual(self.generation(server), before)
+        finally:
+            server.stop()
+
+    def test_a_data_root_outside_the_panel_is_watched_at_its_used_files_only(self):
+        panel = support.fresh_panel(OPTIONS, "outside")
+        root = os.path.join(OPTIONS.work, "outside-data")
+        shutil.rmtree(root, ignore_errors=True)
+        shutil.move(os.path.join(panel, "data"), root)
+        replace = os.path.join(panel, "oem", "dh.ini")
+        with open(replace, "rb") as handle:
+            text = handle.read()
+        with open(replace, "wb") as handle:
+            handle.write(text.replace(b"kovhome=..\\data", b"kovhome=" + root.encode(), 1))
+        server = support.Server(OPTIONS, panel)
+        try:
+            status, answer = server.get_json("/api/cycles/DRL21")
+            self.assertEqual(answer["cycle"]["status"], 0)
+            before = answer["generation"]
+            # Other files below the data root are not looked at.
+            for index in range(50):
+                with open(os.path.join(root, f"other{index}.txt"), "wb") as handle:
+                    handle.write(b"x")
+            self.assertEqual(server.get_json("/api/panel")[1]["generation"], before)
+            mask = os.path.join(root, "drill", "drilling.com")
+            with open(mask, "ab") as handle:
+                handle.write(b"; edited\n")
+            status, answer = server.get_json("/api/panel")
+            self.assertEqual(answer["changes"], [{"file": mask, "change": "modified"}])
         finally:
             server.stop()
 

@@ -25,6 +25,21 @@ class WindowsToolTest(unittest.TestCase):
             status, answer = server.post_json("/api/convert", {"line": LINE})
             self.assertEqual(status, 200)
             self.assertEqual((answer["status"], answer["block"]), (0, BLOCK))
+            self.assertRegex(answer["instance"], r"^[0-9a-f]{16}$")
+            # The form's values checked with the library's rules, a file
+            # by its id, two Host headers refused.
+            status, answer = server.post_json("/api/call", {"cycle": "DRL21",
+                                                            "values": ["10", "1,2"]})
+            self.assertEqual([bool(field["problem"]) for field in answer["fields"]],
+                             [False, True])
+            self.assertFalse(answer["sent"])
+            status, panel = server.get_json("/api/panel")
+            files = {entry["path"]: entry["id"] for entry in panel["files"]}
+            status, answer = server.get_json(f"/api/files/{files['data/drill/drilling.com']}")
+            self.assertTrue(answer["file"]["lines"][7].startswith("//M(CENTRE"))
+            answer = server.raw(f"GET /api/panel HTTP/1.1\r\nHost: 127.0.0.1:{server.port}\r\n"
+                                "Host: evil\r\n\r\n".encode())
+            self.assertTrue(answer.startswith(b"HTTP/1.1 400"), answer[:40])
         finally:
             server.stop()
 

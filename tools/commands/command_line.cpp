@@ -34,8 +34,12 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string NearestName(const std::string& word, const std::vector<std::string>& names) {
+  // A word of one or two letters (an option such as -x) is no near miss of
+  // anything: every other short name is as near.  The edits must leave at
+  // least half of the word (its leading dashes aside) standing.
+  const std::size_t letters = word.size() - std::min(word.find_first_not_of('-'), word.size());
   std::string nearest;
-  std::size_t best = kMostEdits + 1;
+  std::size_t best = std::min(kMostEdits + 1, (letters + 1) / 2);
   for (const std::string& name : names) {
     const std::size_t distance = EditDistance(word, name);
     if (distance < best) {

@@ -9,7 +9,8 @@
 namespace torvix::tool {
 
 // The name of names fewest single-character edits away from word (the
-// first of equals), when it is at most two away; else "".
+// first of equals), when it is at most two away and the edits leave at
+// least half of the word's letters (its leading dashes aside); else "".
 std::string NearestName(const std::string& word, const std::vector<std::string>& names);
 
 // Tells on standard error that word names no command (with the nearest one

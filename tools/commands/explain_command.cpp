@@ -76,27 +76,26 @@ void PrintExplanation(const Explanation& explanation, bool quiet, std::ostream& 
 }
 
 // The explanation as a JSON object.
-std::string JsonExplanation(const Explanation& explanation) {
-  std::string steps;
+JsonObject JsonExplanation(const Explanation& explanation) {
+  JsonObject steps = JsonObject::array();
   for (const ExplainStep& step : explanation.steps) {
-    std::string lines;
-    for (const std::string& line : step.lines)
-      lines += (lines.empty() ? "" : ", ") + JsonString(line);
-    steps += std::string(steps.empty() ? "" : ", ") + "{\"step\": " + JsonString(step.title) +
-             ", \"lines\": [" + lines + "]}";
+    JsonObject lines = JsonObject::array();
+    for (const std::string& line : step.lines) lines.push_back(LibraryTextToUtf8(line));
+    steps.push_back({{"step", step.title}, {"lines", lines}});
   }
   const bool ok = explanation.status == TORVIX_STATUS_OK;
   const bool call = explanation.reading.status == TORVIX_STATUS_OK;
-  return "{\"line\": " + JsonString(explanation.line) +
-         ", \"call\": " + (call ? JsonString(explanation.reading.callText) : "null") +
-         ", \"cycle\": " + (call ? JsonString(explanation.reading.cycleName) : "null") +
-         ", \"status\": " + std::to_string(explanation.status) +
-         ", \"status_name\": " + JsonString(DescribeStatus(explanation.status).name) +
-         ", \"block\": " + (ok ? JsonString(explanation.block) : "null") +
-         ", \"i_entry\": " + (ok ? std::to_string(explanation.iEntry) : "null") +
-         ", \"line_count\": " + (ok ? std::to_string(explanation.lineCount) : "null") +
-         ", \"fix\": " + (ok ? "null" : JsonString(explanation.fix)) + ", \"steps\": [" + steps +
-         "]}";
+  const JsonObject none;
+  return {{"line", LibraryTextToUtf8(explanation.line)},
+          {"call", call ? JsonObject(LibraryTextToUtf8(explanation.reading.callText)) : none},
+          {"cycle", call ? JsonObject(LibraryTextToUtf8(explanation.reading.cycleName)) : none},
+          {"status", explanation.status},
+          {"status_name", DescribeStatus(explanation.status).name},
+          {"block", ok ? JsonObject(LibraryTextToUtf8(explanation.block)) : none},
+          {"i_entry", ok ? JsonObject(explanation.iEntry) : none},
+          {"line_count", ok ? JsonObject(explanation.lineCount) : none},
+          {"fix", ok ? none : JsonObject(LibraryTextToUtf8(explanation.fix))},
+          {"steps", steps}};
 }
 
 // Explains every line; exit status 1 when any line fails.
@@ -110,19 +109,21 @@ int RunExplain(const ExplainOptions& options, TraceSession& trace) {
   if (!LinesToExplain(options, &lines, &zeroLines)) return kExitUsage;
   const PanelModel model = ReadPanelModel();
   int status = zeroLines > 0 ? kExitFailed : kExitOk;
-  std::string json;
+  JsonObject explanations = JsonObject::array();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Explanation explanation = ExplainLine(model, lines[i], trace);
     if (explanation.status != TORVIX_STATUS_OK) status = kExitFailed;
     if (options.format == "json") {
-      json += (json.empty() ? "\n  " : ",\n  ") + JsonExplanation(explanation);
+      explanations.push_back(JsonExplanation(explanation));
     } else {
       if (i > 0) std::cout << "\n";
       PrintExplanation(explanation, options.quiet, std::cout);
     }
   }
-  if (options.format == "json")
-    std::cout << "{\"schema\": 1, \"explanations\": [" << json << "]}\n";
+  if (options.format == "json") {
+    const JsonObject document = {{"schema", 1}, {"explanations", explanations}};
+    std::cout << document.dump(2) << "\n";
+  }
   return status;
 }
 

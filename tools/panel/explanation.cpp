@@ -5,6 +5,7 @@
 
 #include "blockgen/output_walk.h"
 #include "panel/drops.h"
+#include "support/file_text.h"
 #include "support/library_calls.h"
 #include "support/status_text.h"
 
@@ -14,10 +15,8 @@ namespace {
 // The title of the step that finds the OUTPUT block.
 constexpr const char* kOutputBlockStep = "output block";
 
-// "FILE line N", or FILE alone without a line.
-std::string Place(const std::string& file, int line) {
-  return line == 0 ? file : file + " line " + std::to_string(line);
-}
+// "FILE:LINE", or FILE alone without a line.
+std::string Place(const std::string& file, int line) { return FilePosition(file, line); }
 
 // Notes that the step's last line names file at line (for a viewer that
 // opens it there).
@@ -123,7 +122,7 @@ std::vector<ExplainStep> MaskSteps(const CycleModel& cycle, const MaskScan& scan
   NamePlace(&marker, mask.path, scan.markerLine);
   int counted = 0;
   for (const DefLine& line : scan.defLines) {
-    marker.lines.push_back(Place("DEF", line.line) + ": " + line.text);
+    marker.lines.push_back("DEF " + Place(mask.path, line.line) + ": " + line.text);
     NamePlace(&marker, mask.path, line.line);
   }
   std::string names;

@@ -2,6 +2,7 @@
 // status, each naming the file and line to change.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,9 +16,6 @@ namespace {
 
 // The keys a description must hold, in the order the library reads them.
 const char* const kRequiredKeys[] = {"Mname", "Dir", "Dname", "Output", "Anzp"};
-
-// The trace line that carries the DEF count the library found.
-constexpr const char* kDefCountText = "Anzahl DEF Variablen in ";
 
 // What a fix rule is given about the failed conversion.
 struct FixContext {
@@ -62,16 +60,6 @@ std::string HeaderFor(const CycleModel& cycle) {
   const std::string& version = cycle.Value("Version");
   return "OUTPUT(" + cycle.Value("Output") +
          (version.empty() || std::atoi(version.c_str()) == 0 ? "" : "," + version) + ")";
-}
-
-// The DEF count that the library's diagnosis names, or "" when it names none.
-std::string DiagnosedDefCount(const std::vector<std::string>& diagnosis) {
-  for (const std::string& line : diagnosis) {
-    if (line.find(kDefCountText) == std::string::npos) continue;
-    const std::size_t equals = line.rfind(" = ");
-    if (equals != std::string::npos) return line.substr(equals + 3);
-  }
-  return "";
 }
 
 // The first line of the mask file at or after from that writes a tab right
@@ -232,6 +220,46 @@ Fix FixDescriptionFaulty(const FixContext& context) {
                    " to at most 127 characters");
 }
 
+// The bytes of value that are no printable ASCII (a no-break space, a
+// control character) as "A0 at 6", for a name the library keeps them in;
+// "" when there are none.
+std::string InvisibleBytes(const std::string& value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    if (c < 0x20 || c >= 0x7F) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%02X at character %u", c, static_cast<unsigned>(i + 1));
+      return text;
+    }
+  }
+  return "";
+}
+
+// The first line of the mask file (after line from) that writes opener
+// (e.g. "//M(" or "OUTPUT(") followed by a name a few edits away from
+// wanted but not equal to it; 0 when there is none.  *written gets that
+// name.
+int NearNameLine(const CycleModel& cycle, const std::string& opener, const std::string& wanted,
+                 int from, std::string* written) {
+  if (wanted.empty()) return 0;
+  const int allowed = wanted.size() <= 4 ? 1 : 2;
+  for (const NumberedLine& line : SplitLines(cycle.mask.text(), 511)) {
+    if (line.number <= from) continue;
+    const std::string upper = Upper(line.text);
+    const std::size_t at = upper.find(Upper(opener));
+    if (at == std::string::npos) continue;
+    const std::size_t start = at + opener.size();
+    const std::size_t end = line.text.find_first_of("/,)( \t", start);
+    const std::string name =
+        Trim(line.text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (name.empty() || Upper(name) == Upper(wanted)) continue;
+    if (EditDistance(name, wanted) > allowed) continue;
+    *written = name;
+    return line.number;
+  }
+  return 0;
+}
+
 // 800: the mask file has no text, Mname is not upper case, the marker is
 // written in another case, a tab follows DEF, or there is no marker.
 Fix FixMaskNotFound(const FixContext& context) {
@@ -255,6 +283,23 @@ Fix FixMaskNotFound(const FixContext& context) {
   }
   const int tab = DefTabLine(cycle, 1);
   if (tab != 0) return DefTabFix(cycle, tab);
+  // Step: a byte the library keeps in Mname, or a marker a few letters off.
+  const std::string invisible = InvisibleBytes(mname);
+  if (!invisible.empty()) {
+    return AtKey(cycle, "Mname",
+                 "Mname of [" + cycle.name() + "] in " + cycle.KeyPlace("Mname") +
+                     " holds the byte " + invisible +
+                     " (no letter: a no-break space or a control character), which the library "
+                     "keeps in the name, so no marker matches; write Mname in plain letters");
+  }
+  std::string near;
+  const int nearLine = NearNameLine(cycle, "//M(", mname, 0, &near);
+  if (nearLine != 0) {
+    return AtMaskLine(cycle, nearLine,
+                      "line " + std::to_string(nearLine) + " of " + mask.path + " writes //M(" +
+                          near + ", but Mname = " + mname + " in " + cycle.KeyPlace("Mname") +
+                          ": write //M(" + mname + " there (or Mname = " + near + ")");
+  }
   return AtKey(cycle, "Mname", "no line //M(" + mname + " followed by DEF lines in " + mask.path);
 }
 
@@ -397,7 +442,9 @@ Fix FixDefCountMismatch(const FixContext& context) {
   // Step: a misspelt Version makes the library count for Version 0.
   const MeantKeyLine version_ = FindMeantKeyLine(cycle, "Version");
   if (version_.line != 0) return MeantKeyFix(cycle, "Version", version_);
-  const std::string count = DiagnosedDefCount(context.diagnosis);
+  // The library's DEF count, as its walk for the failed call reports it.
+  const MaskScan walk = context.withValues ? cycle.mask.ValueScan() : scan;
+  const std::string count = walk.markerLine != 0 ? std::to_string(walk.defCount) : "";
   const std::string& version = cycle.Value("Version");
   return AtKey(cycle, "Anzp",
                "Anzp = " + cycle.Value("Anzp") + " in " + cycle.KeyPlace("Anzp") + ", but mask " +
@@ -449,6 +496,22 @@ Fix FixOutputBlockNotFound(const FixContext& context) {
                             " exactly (blanks count); write " + header);
     }
   }
+  const std::string invisible = InvisibleBytes(output);
+  if (!invisible.empty()) {
+    return AtKey(cycle, "Output",
+                 "Output of [" + cycle.name() + "] in " + cycle.KeyPlace("Output") +
+                     " holds the byte " + invisible +
+                     " (no letter: a no-break space or a control character), which the library "
+                     "keeps in the name, so no header matches; write Output in plain letters");
+  }
+  std::string near;
+  const int nearLine = NearNameLine(cycle, "OUTPUT(", output, mask.scan.markerLine, &near);
+  if (nearLine != 0) {
+    return AtMaskLine(cycle, nearLine,
+                      "line " + std::to_string(nearLine) + " of " + mask.path + " writes OUTPUT(" +
+                          near + ", but Output = " + output + " in " + cycle.KeyPlace("Output") +
+                          ": write OUTPUT(" + output + " there (or Output = " + near + ")");
+  }
   return AtKey(cycle, "Output",
                "no header " + header + " after the DEF lines of mask " + cycle.Value("Mname") +
                    " in " + mask.path);
@@ -458,6 +521,27 @@ Fix FixOutputBlockNotFound(const FixContext& context) {
 Fix FixCallLineNotFound(const FixContext& context) {
   const CycleModel& cycle = context.cycle;
   const int header = cycle.mask.scan.headerLine;
+  // Step: a line of the block that writes a call a few letters off.
+  for (const NumberedLine& line : SplitLines(cycle.mask.text(), 511)) {
+    if (header == 0 || line.number <= header) continue;
+    const std::string text = Trim(line.text);
+    if (Upper(text).find("END_OUTPUT") != std::string::npos) break;
+    const std::size_t open = text.find('(');
+    if (open == std::string::npos) continue;
+    std::string name = Trim(text.substr(0, open));
+    name = name.substr(
+        name.find_last_of(" \t") == std::string::npos ? 0 : name.find_last_of(" \t") + 1);
+    const std::string& wanted = cycle.section.lookupName;
+    if (name.empty() || EqualNoCase(name, wanted) ||
+        EditDistance(name, wanted) > (wanted.size() <= 4 ? 1 : 2)) {
+      continue;
+    }
+    return AtMaskLine(cycle, line.number,
+                      "line " + std::to_string(line.number) + " of " + cycle.mask.path +
+                          " writes the call " + name + "(...), but the cycle is " + wanted +
+                          ": the library looks for " + wanted + "( in the block " +
+                          HeaderFor(cycle) + "; write " + wanted + "(");
+  }
   return AtMaskLine(cycle, header,
                     "the block " + HeaderFor(cycle) + " in " + cycle.mask.path +
                         (header != 0 ? " line " + std::to_string(header) : "") + " needs a line " +

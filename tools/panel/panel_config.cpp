@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "config/description_fields.h"
 #include "config/ini_file_list.h"
 #include "config/ini_reader.h"
 #include "config/search_order.h"
@@ -27,11 +28,11 @@ namespace torvix::tool {
 namespace {
 
 // Capacity at which the library reads description values.
-constexpr int kDescriptionValueCapacity = 256;
+constexpr int kValueCapacity = static_cast<int>(kDescriptionValueCapacity);
 // Longest line the library's INI value reader looks at.
 constexpr std::size_t kIniLineLimit = kIniValueLineCapacity - 1;
 // Longest line of a wizard.ini section body and of a description-file scan.
-constexpr std::size_t kBodyLineLimit = 255;
+constexpr std::size_t kBodyLineLimit = kScanLineCapacity - 1;
 // The name the INI reader is given for a text the tool already holds.
 constexpr const char* kHeldTextName = "held text";
 // A status value the library never sets: the file was not read.
@@ -99,8 +100,8 @@ std::vector<int> DecidingLines(const std::string& text, const std::string& secti
     lookups.push_back(
         {keys[k], values[static_cast<std::size_t>(k)].data(), 0, false, TORVIX_STATUS_OK, false});
   WalkObserverScope observer(record, &seen);
-  ReadIniValues(section.c_str(), lookups.data(), count, kDescriptionValueCapacity, kHeldTextName,
-                text.c_str(), nullptr);
+  ReadIniValues(section.c_str(), lookups.data(), count, kValueCapacity, kHeldTextName, text.c_str(),
+                nullptr);
   return lines;
 }
 
@@ -291,8 +292,8 @@ StatusCode ReadIniText(const std::string& text, const std::string& section, cons
                        std::string* value) {
   char found[kDescriptionValueCapacity] = {};
   StatusCode status = TORVIX_STATUS_NOT_FOUND;
-  if (ReadIniValue(&status, section.c_str(), key.c_str(), found, kDescriptionValueCapacity,
-                   kHeldTextName, text.c_str()) != 0) {
+  if (ReadIniValue(&status, section.c_str(), key.c_str(), found, kValueCapacity, kHeldTextName,
+                   text.c_str()) != 0) {
     *value = found;
   }
   return status;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "interface/line_analysis.h"
 #include "panel/reference_check.h"
 #include "support/file_text.h"
 #include "support/library_calls.h"
@@ -30,7 +31,7 @@ constexpr const char* kTraceStatusLine = "Umsezen";
 
 // Longest input line the library takes; a longer value call is written
 // with the shortest values instead.
-constexpr std::size_t kLineLimit = 511;
+constexpr std::size_t kLineLimit = kLineCapacity - 1;
 // Most values a value call is given: any call with more is longer than the
 // library takes, so more would not change its result.
 constexpr int kMostValues = 1000;
@@ -211,14 +212,14 @@ std::map<std::string, ReferenceRecord> GeneratedRecords(TraceSession& trace) {
 // text, the library's trace lines as notes.
 Finding FailureFinding(const CycleModel& cycle, const ConversionCheck& conversion) {
   const StatusText& status = DescribeStatus(conversion.status);
-  Finding finding{ConversionRule(conversion.status),
-                  conversion.fix.file,
-                  conversion.fix.line,
-                  conversion.fix.column,
-                  cycle.name(),
-                  std::to_string(conversion.status) + " " + status.name + ": " +
-                      conversion.fix.text,
-                  conversion.diagnosis};
+  Finding finding{
+      ConversionRule(conversion.status),
+      conversion.fix.file,
+      conversion.fix.line,
+      conversion.fix.column,
+      cycle.name(),
+      std::to_string(conversion.status) + " " + status.name + ": " + conversion.fix.text,
+      conversion.diagnosis};
   finding.fix = conversion.fix.text;
   return finding;
 }

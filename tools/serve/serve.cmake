@@ -1,22 +1,9 @@
 # torvix serve, part of the torvix tool (included by tools/CMakeLists.txt
 # after torvix_tool is declared).  Boost's header-only Beast and Asio serve
 # HTTP and nlohmann-json writes the JSON, for the Linux tool and the mingw
-# Windows tool alike.  Like CLI11, the headers are reached through a folder
-# of the build that holds links to them only, so that the cross build does
-# not see the host's other headers.
+# Windows tool alike; their headers are reached through the folder of links
+# that tools/CMakeLists.txt makes (TORVIX_SERVE_HEADERS).
 set(TORVIX_SERVE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/serve)
-set(TORVIX_SERVE_HEADERS ${CMAKE_CURRENT_BINARY_DIR}/serve-headers)
-foreach(header_dir boost nlohmann)
-  find_path(TORVIX_${header_dir}_INCLUDE_DIR ${header_dir}
-            HINTS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
-  if(NOT TORVIX_${header_dir}_INCLUDE_DIR)
-    message(FATAL_ERROR "${header_dir} headers not found (Debian packages libboost-dev and "
-                        "nlohmann-json3-dev)")
-  endif()
-  file(MAKE_DIRECTORY ${TORVIX_SERVE_HEADERS})
-  file(CREATE_LINK ${TORVIX_${header_dir}_INCLUDE_DIR}/${header_dir}
-       ${TORVIX_SERVE_HEADERS}/${header_dir} SYMBOLIC)
-endforeach()
 
 # The page's files, built into the tool.
 set(TORVIX_PAGE_FILES ${TORVIX_SERVE_DIR}/page/index.html ${TORVIX_SERVE_DIR}/page/workbench.js
@@ -34,7 +21,6 @@ target_sources(torvix_tool PRIVATE
   serve/panel_view.cpp
   serve/panel_watch.cpp
   serve/serve_command.cpp
-  serve/web_text.cpp
   serve/workbench.cpp
   ${TORVIX_PAGE_SOURCE})
 target_include_directories(torvix_tool PRIVATE ${TORVIX_SERVE_DIR})

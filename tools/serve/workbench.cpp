@@ -161,10 +161,11 @@ HttpResponse Workbench::Answer(json body) const {
   }
   json cycles = json::array();
   for (const CycleChange& change : cycleChanges_) {
-    cycles.push_back({{"cycle", JsonText(change.cycle)},
-                      {"change", change.change},
-                      {"before", change.change == "added" ? json(nullptr) : StateView(change.before)},
-                      {"after", change.change == "removed" ? json(nullptr) : StateView(change.after)}});
+    cycles.push_back(
+        {{"cycle", JsonText(change.cycle)},
+         {"change", change.change},
+         {"before", change.change == "added" ? json(nullptr) : StateView(change.before)},
+         {"after", change.change == "removed" ? json(nullptr) : StateView(change.after)}});
   }
   body["schema"] = kApiSchema;
   body["instance"] = instance_;

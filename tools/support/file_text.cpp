@@ -137,4 +137,8 @@ std::string CannotWrite(const std::string& path, const std::string& reason) {
   return "cannot write " + path + ": " + reason;
 }
 
+std::string FilePosition(const std::string& file, int line) {
+  return line == 0 ? file : file + ":" + std::to_string(line);
+}
+
 }  // namespace torvix::tool

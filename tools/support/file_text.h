@@ -35,6 +35,10 @@ bool WriteFileText(const std::string& path, const std::string& text, std::string
 std::string WriteFailure(const std::string& path);
 
 // Everything on standard input, bytes as they come.
+// "FILE:LINE", so that a terminal or an editor can jump there; FILE alone
+// without a line (0).
+std::string FilePosition(const std::string& file, int line);
+
 std::string ReadStandardInput();
 
 // "cannot read PATH: REASON" (what every such message of the tool says).

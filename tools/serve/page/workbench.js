@@ -10,6 +10,7 @@ const OVERSCAN = 10;          // rows drawn beyond the visible ones
 const TYPING_DELAY = 120;     // ms after the last key before converting
 const POLL_INTERVAL = 3000;   // ms between looks for changed panel files
 const CHANGES_SHOWN = 50;     // cycle changes listed in the banner at most
+const FINDINGS_SHOWN = 500;   // findings listed before "Show all"
 
 const state = {
   instance: "",     // the server run the page last heard from
@@ -423,11 +424,23 @@ function fillFindings(list, findings, withCycle) {
   if (!findings.length) list.append(element("li", "", "none"));
 }
 
-// Every finding of the panel, errors first (each group in check's order).
-function showAllFindings(findings) {
+// Every finding of the panel, errors first (each group in check's order);
+// a long list shows its first FINDINGS_SHOWN until asked for the rest, so
+// that a panel with thousands of findings loads as quickly as any.
+function showAllFindings(findings, all) {
   const errors = findings.filter((f) => f.severity === "error");
   const others = findings.filter((f) => f.severity !== "error");
-  fillFindings($("all-findings"), [...errors, ...others], true);
+  const sorted = [...errors, ...others];
+  const list = $("all-findings");
+  fillFindings(list, all ? sorted : sorted.slice(0, FINDINGS_SHOWN), true);
+  if (!all && sorted.length > FINDINGS_SHOWN) {
+    const more = element("button", "link", `Show all ${sorted.length} findings`);
+    more.type = "button";
+    more.addEventListener("click", () => showAllFindings(findings, true));
+    const item = element("li");
+    item.append(more);
+    list.append(item);
+  }
 }
 
 // The findings list in place of a cycle.

@@ -1,7 +1,7 @@
 // The two code-page conversions: UTF-8 and UTF-16 by Boost.Locale's
 // header-only UTF conversion, UTF-16 and the 8-bit code page by the
 // library's own platform layer, as the tool's wide conversions do.
-#include "web_text.h"
+#include "support/library_text.h"
 
 #include <boost/locale/encoding_utf.hpp>
 #include <vector>

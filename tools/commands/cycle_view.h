@@ -1,0 +1,40 @@
+// What show and list say of a cycle in both their formats: the cycle as a
+// JSON object, its positions as "FILE:LINE", its parameters as written, and
+// the options the two commands share.
+#ifndef TORVIX_TOOLS_COMMANDS_CYCLE_VIEW_H
+#define TORVIX_TOOLS_COMMANDS_CYCLE_VIEW_H
+
+#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
+
+#include "panel/panel_model.h"
+#include "support/json_text.h"
+
+namespace torvix::tool {
+
+// The options of show and list.
+struct CycleViewOptions {
+  std::vector<std::string> cycles;  // show: the cycle names; list: empty
+  std::string format = "text";
+  bool quiet = false;  // list: the names only
+};
+
+// Adds --format and -q to a show or list command.
+void AddCycleViewOptions(CLI::App* command, CycleViewOptions* options);
+
+// "FILE:LINE", or "-" without a line.
+std::string Cell(const std::string& file, int line);
+
+// The parameter as written: name, version parenthesis, initialiser.
+std::string Written(const MaskParameter& parameter);
+
+// The cycle as a JSON object.
+JsonObject JsonCycle(const CycleModel& cycle);
+
+// Writes the cycles as one JSON document: {"schema": 1, "cycles": [...]}.
+void PrintJsonCycles(const std::vector<const CycleModel*>& cycles, std::ostream& out);
+
+}  // namespace torvix::tool
+
+#endif
