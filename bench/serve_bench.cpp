@@ -1,9 +1,9 @@
 // Benchmarks of torvix serve over HTTP, as the page uses it: the page load
 // (the page, its script and style sheet, the panel, the cycle list and the
 // findings) and a conversion round trip (the form's /api/call, the line
-// box's /api/explain and a script's /api/convert), each on a new connection, against a `torvix serve`
-// process of the built tool.  The example panel has a target of 50 ms for
-// each; the 10,000-cycle panel of the generator is shown beside it.
+// box's /api/explain and a script's /api/convert), each on a new connection, against a `torvix
+// serve` process of the built tool.  The example panel has a target of 50 ms for each; the
+// 10,000-cycle panel of the generator is shown beside it.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -127,8 +127,8 @@ void PageLoad(benchmark::State& state, const std::string& panel) {
   const Server& server = ServerFor(panel);
   if (server.pid <= 0) state.SkipWithError("torvix serve did not start");
   for (auto _ : state) {
-    for (const char* path : {"/", "/workbench.js", "/workbench.css", "/api/panel", "/api/cycles",
-                             "/api/findings"}) {
+    for (const char* path :
+         {"/", "/workbench.js", "/workbench.css", "/api/panel", "/api/cycles", "/api/findings"}) {
       if (Request(server, http::verb::get, path) != 200) state.SkipWithError(path);
     }
   }
@@ -173,8 +173,7 @@ int main(int argc, char** argv) {
     const std::string name = panel;
     benchmark::RegisterBenchmark(("page_load/" + name).c_str(), PageLoad, name)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("form_round_trip/" + name).c_str(), RoundTrip, name,
-                                 "/api/call")
+    benchmark::RegisterBenchmark(("form_round_trip/" + name).c_str(), RoundTrip, name, "/api/call")
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("explain_round_trip/" + name).c_str(), RoundTrip, name,
                                  "/api/explain")

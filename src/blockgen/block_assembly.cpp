@@ -3,7 +3,6 @@
 #include "blockgen/block_assembly.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "blockgen/cycle_call.h"
 #include "blockgen/output_walk.h"
@@ -24,15 +23,15 @@ const char kBlockMark[] = "*NCG;*RO*;*HD*";
 // (kBlockCapacity bytes); false, with the text empty, when it would exceed
 // the block's capacity.
 bool WriteHeaderLine(char* text, const CycleDescription* description) {
-  int written;
-  if (description->Version != 0)
-    written = std::snprintf(text, kBlockCapacity, ";NCG#%s#\\%s\\%s#%s#%d#%s\n", description->Mname,
-                            description->Dir, description->Dname, description->Output,
-                            description->Version, kBlockMark);
-  else
-    written = std::snprintf(text, kBlockCapacity, ";NCG#%s#\\%s\\%s#%s#%s\n", description->Mname,
-                            description->Dir, description->Dname, description->Output, kBlockMark);
-  if (written < 0 || static_cast<size_t>(written) > kBlockCapacity - 1) {
+  // Joined piece by piece: the text and the cut of a bounded formatted
+  // print of ";NCG#%s#\\%s\\%s#%s#[%d#]%s\n", without its cost.
+  CutText header(text, kBlockCapacity);
+  header.Append(";NCG#").Append(description->Mname).Append("#\\").Append(description->Dir);
+  header.Append("\\").Append(description->Dname).Append("#").Append(description->Output);
+  header.Append("#");
+  if (description->Version != 0) header.Append(description->Version).Append("#");
+  header.Append(kBlockMark).Append("\n");
+  if (header.cut()) {
     text[0] = '\0';
     return false;
   }

@@ -182,7 +182,7 @@ const char* NextBlockLine(const OutputSearch* search, const char* cursor) {
   if (search->plain) return cursor;
   const char* endLine = LineHolding(search, cursor, nullptr, kEndOutput, true);
   // A line with the call name before it, or on it, comes first.
-  const char* limit = endLine != nullptr ? endLine + std::strcspn(endLine, "\r\n") : nullptr;
+  const char* limit = endLine != nullptr ? endLine + LineLength(endLine) : nullptr;
   const char* nameLine = LineHolding(search, cursor, limit, search->callName, true);
   if (nameLine != nullptr) return nameLine;
   return endLine != nullptr ? endLine : cursor + TextLength(cursor);

@@ -3,8 +3,6 @@
 // parameter list, and writes one record per name.
 #include "reference/reference_generation.h"
 
-#include <cstdio>
-
 #include "blockgen/mask_cache.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
@@ -12,6 +10,7 @@
 #include "reference/cycle_name_list.h"
 #include "reference/section_name_scan.h"
 #include "reference/write_batch.h"
+#include "text/bounded_text.h"
 #include "text/file_io.h"
 #include "text/flag_scope.h"
 #include "text/line_reader.h"
@@ -230,7 +229,7 @@ StatusCode WriteReferenceRecord(int descriptor, const char* text, int entryValue
 
   // 2. The entry line.  A write that does not reach the file ends the
   //    record: the run then discards the whole file.
-  std::snprintf(line.get(), kRecordLineCapacity, "iEntry = %d\n", entryValue);
+  CutText(line.get(), kRecordLineCapacity).Append("iEntry = ").Append(entryValue).Append("\n");
   if (!WriteWhole(descriptor, line.get())) return STATUS_WRITE_FAILED;
 
   // 3. Every line of the text, ended by "\n".  A line longer than 254

@@ -40,7 +40,7 @@ char* ReadLine(char* destination, size_t capacity, const char** cursor) {
   // Every byte is kept, so the line is the run up to its first CR, LF or
   // terminator, found at once and copied as far as it fits.
   const char* p = *cursor;
-  size_t length = std::strcspn(p, "\r\n");
+  size_t length = LineLength(p);
   size_t stored = length < capacity - 1 ? length : capacity - 1;
   std::memmove(destination, p, stored);
   return EndLine(destination, stored, p + length, cursor);

@@ -20,6 +20,16 @@ inline unsigned char FoldCase(unsigned char c) {
 inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 size_t TextLength(const char* text);
+// Returns the number of bytes before the first CR, LF or terminator of
+// text: the length of the line that starts there.  A plain loop: lines are
+// short, and the C runtime of the DLL builds a table for every call of its
+// strcspn, which costs more than such a line.
+inline size_t LineLength(const char* text) {
+  size_t length = 0;
+  for (char c = text[0]; c != '\0' && c != '\r' && c != '\n'; c = text[++length]) {
+  }
+  return length;
+}
 char* CopyText(char* destination, const char* source);
 // Copies at most n bytes; a shorter source is padded with zeros, a source
 // of n or more bytes leaves the destination unterminated.

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -675,6 +676,70 @@ TEST(UntouchedPanel, RunRemovesOnlyTheFoldersOfEndedRuns) {
       RunRow(watcher, {Command("list")}, fixture.panel, fixture.work, fixture.tmp, 0, {});
   EXPECT_EQ(ordinary.failures, std::vector<std::string>{});
   EXPECT_EQ(Listing(fixture.tmp), (std::set<std::string>{living, link, file, alike}));
+}
+
+// serve decides before every conversion whether the library traces, as a
+// panel program's library would then: into the run's own trace file while
+// the panel's trace file exists, not at all while it does not, and at the
+// place a changed dh.ini names.
+TEST(UntouchedPanel, ServeTracesExactlyWhileThePanelTraceFileExists) {
+  WatchedPanel fixture(false);
+  fs::create_directories(fixture.panel + "/run");
+  const Child serve = Start(Command("serve"), fixture.panel, fixture.work, fixture.tmp);
+  ASSERT_GT(serve.pid, 0);
+  const int port = ServePort(serve.output);
+  ASSERT_GT(port, 0) << "serve printed no address";
+  const std::vector<std::string> folders = FoldersOf(fixture.tmp, {serve.pid});
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string own = fixture.tmp + "/" + folders[0] + "/trace.com";
+  // Converts line through serve; returns the run's trace file afterwards.
+  auto convert = [&](const std::string& line) {
+    EXPECT_TRUE(Request(port, "POST", "/api/convert", "{\"line\":\"" + line + "\"}"));
+    return ReadFileBytes(own);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* line;
+    bool traced;
+  };
+  const std::string other = fixture.panel + "/other/clip.clp/ums_err.com";
+  const Step steps[] = {
+      {"no trace file", [] {}, "N10 DRL21(1)", false},
+      {"trace file switched on",
+       [&] {
+         fs::create_directories(fixture.panel + "/data/clip.clp");
+         std::ofstream(fixture.trace) << "";
+       },
+       "N20 DRL21(2)", true},
+      {"trace file switched off", [&] { fs::remove(fixture.trace); }, "N30 DRL21(3)", false},
+      {"dh.ini names a data root with a trace file",
+       [&] {
+         fs::create_directories(fs::path(other).parent_path());
+         std::ofstream(other) << "";
+         std::ofstream(fixture.panel + "/oem/dh.ini") << "[DHSTART]\nkovhome=..\\other\n";
+       },
+       "N40 DRL21(4)", true},
+  };
+  // (serve's model already traced there: the diagnosis of its failing
+  // cycle)
+  std::string before = ReadFileBytes(own);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const std::string after = convert(step.line);
+    const bool traced = after.find(std::string("INPUT: ====> ") + step.line) != std::string::npos;
+    EXPECT_EQ(traced, step.traced) << after;
+    if (!step.traced) {
+      EXPECT_EQ(after, before);
+    }
+    before = after;
+  }
+  EXPECT_EQ(ReadFileBytes(other), "");
+  kill(serve.pid, SIGTERM);
+  int status = 0;
+  waitpid(serve.pid, &status, 0);
+  close(serve.output);
 }
 
 }  // namespace

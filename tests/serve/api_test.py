@@ -9,6 +9,7 @@ import shutil
 import signal
 import socket
 import threading
+import time
 import unittest
 
 import serve_support as support
@@ -370,6 +371,21 @@ class WatchTest(unittest.TestCase):
         finally:
             server.stop()
 
+    def test_a_file_written_while_the_panel_is_read_shows_as_changed(self):
+        # A modification time after the server began to read the panel (in
+        # the future here) stands for a write during that read.
+        panel = support.fresh_panel(OPTIONS, "written-while-read")
+        path = os.path.join(panel, "user", "cycmill.ini")
+        later = time.time() + 3600
+        os.utime(path, (later, later))
+        server = support.Server(OPTIONS, panel)
+        try:
+            status, answer = server.get_json("/api/panel")
+            self.assertEqual(answer["changes"], [{"file": "user/cycmill.ini", "change": "modified"}])
+            self.assertEqual(server.get_json("/api/panel")[1]["generation"], answer["generation"])
+        finally:
+            server.stop()
+
     def test_files_the_panel_does_not_use_are_no_change(self):
         panel = support.fresh_panel(OPTIONS, "unused")
         server = support.Server(OPTIONS, panel)
@@ -380,6 +396,34 @@ class WatchTest(unittest.TestCase):
                 with open(os.path.join(panel, name), "wb") as handle:
                     handle.write(b"not read by the library\n")
             self.assertEqual(self.generation(server), before)
+        finally:
+            server.stop()
+
+    def test_a_data_root_outside_the_panel_is_watched_at_its_used_files_only(self):
+        panel = support.fresh_panel(OPTIONS, "outside")
+        root = os.path.join(OPTIONS.work, "outside-data")
+        shutil.rmtree(root, ignore_errors=True)
+        shutil.move(os.path.join(panel, "data"), root)
+        replace = os.path.join(panel, "oem", "dh.ini")
+        with open(replace, "rb") as handle:
+            text = handle.read()
+        with open(replace, "wb") as handle:
+            handle.write(text.replace(b"kovhome=..\\data", b"kovhome=" + root.encode(), 1))
+        server = support.Server(OPTIONS, panel)
+        try:
+            status, answer = server.get_json("/api/cycles/DRL21")
+            self.assertEqual(answer["cycle"]["status"], 0)
+            before = answer["generation"]
+            # Other files below the data root are not looked at.
+            for index in range(50):
+                with open(os.path.join(root, f"other{index}.txt"), "wb") as handle:
+                    handle.write(b"x")
+            self.assertEqual(server.get_json("/api/panel")[1]["generation"], before)
+            mask = os.path.join(root, "drill", "drilling.com")
+            with open(mask, "ab") as handle:
+                handle.write(b"; edited\n")
+            status, answer = server.get_json("/api/panel")
+            self.assertEqual(answer["changes"], [{"file": mask, "change": "modified"}])
         finally:
             server.stop()
 

@@ -23,8 +23,8 @@ struct ExplainPlace {
 };
 
 struct ExplainStep {
-  std::string title;                // e.g. "description"
-  std::vector<std::string> lines;   // what the step establishes, with positions
+  std::string title;                 // e.g. "description"
+  std::vector<std::string> lines;    // what the step establishes, with positions
   std::vector<ExplainPlace> places;  // the positions some of the lines name, for a viewer
 };
 

@@ -1,8 +1,8 @@
 // The server loop: one io_context run on the calling thread.  At most
 // kConnectionLimit connections are open; each reads one request at a time
 // into a parser with fixed limits; the handler runs to its end before the
-// next request of any connection is looked at, so requests that arrive together are answered one after the
-// other, none dropped.
+// next request of any connection is looked at, so requests that arrive together are answered one
+// after the other, none dropped.
 #include "http_server.h"
 
 #include <algorithm>
@@ -83,7 +83,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // address and port: what the server listens on, for the Host check.
   Connection(tcp::socket socket, const RequestHandler& handler, const std::string& address,
              unsigned short port, ConnectionTable& table)
-      : stream_(std::move(socket)), handler_(handler), address_(address), port_(port),
+      : stream_(std::move(socket)),
+        handler_(handler),
+        address_(address),
+        port_(port),
         table_(table) {
     table_.Add(this);
   }
@@ -115,12 +118,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     stream_.expires_after(std::chrono::seconds(kRequestSeconds));
     if (buffer_.size() > 0) return ParseRequest();
     idleTurn_ = table_.NextIdleTurn();
-    stream_.async_read_some(buffer_.prepare(kFirstRead),
-                            [self = shared_from_this()](beast::error_code error, std::size_t count) {
-                              if (error) return self->Close();
-                              self->buffer_.commit(count);
-                              self->ParseRequest();
-                            });
+    stream_.async_read_some(
+        buffer_.prepare(kFirstRead),
+        [self = shared_from_this()](beast::error_code error, std::size_t count) {
+          if (error) return self->Close();
+          self->buffer_.commit(count);
+          self->ParseRequest();
+        });
   }
 
   // Step 2: read the rest of the request into a parser with fixed limits.

@@ -374,8 +374,11 @@ json PanelView::Source(int id) const {
   const std::string path = absolute ? shown : "../" + shown;
   std::string text;
   std::string reason;
-  json answer = {{"id", id}, {"path", JsonText(shown)}, {"lines", json::array()},
-                 {"reason", nullptr}, {"cut", false}};
+  json answer = {{"id", id},
+                 {"path", JsonText(shown)},
+                 {"lines", json::array()},
+                 {"reason", nullptr},
+                 {"cut", false}};
   // Step: the text as the library reads it (a name in another letter case
   // found as it finds it); without one, why not.
   if (!ReadLibraryText(path, &text)) {
@@ -472,8 +475,8 @@ json PanelView::Call(const std::string& cycle, const std::vector<std::string>& v
   // pass a combination they do not see).
   std::string problem;
   if (fine && line.size() > kLibraryLineLimit) {
-    problem = "the call has " + std::to_string(line.size()) +
-              " bytes; the library takes at most " + std::to_string(kLibraryLineLimit);
+    problem = "the call has " + std::to_string(line.size()) + " bytes; the library takes at most " +
+              std::to_string(kLibraryLineLimit);
   } else if (fine) {
     const LineReading reading = AnalyseLine(line);
     const std::size_t open = reading.callText.find('(');
@@ -490,8 +493,9 @@ json PanelView::Call(const std::string& cycle, const std::vector<std::string>& v
     answer = Explain(line);
     answer["sent"] = true;
   } else {
-    answer = {{"line", JsonText(line)}, {"sent", false}, {"status", nullptr},
-              {"block", nullptr}, {"warnings", json::array()}, {"steps", json::array()}};
+    answer = {{"line", JsonText(line)},    {"sent", false},
+              {"status", nullptr},         {"block", nullptr},
+              {"warnings", json::array()}, {"steps", json::array()}};
   }
   answer["fields"] = fields;
   answer["problem"] = TextOrNull(problem);

@@ -52,8 +52,8 @@ class Workbench {
   std::string instance_;    // this run of the server, so that a page notices a restart
   std::unique_ptr<PanelView> view_;
   PanelWatch watch_;
-  int generation_ = 1;                    // raised with every new state of the files
-  std::vector<FileChange> lastChanges_;   // what made the current state
+  int generation_ = 1;                     // raised with every new state of the files
+  std::vector<FileChange> lastChanges_;    // what made the current state
   std::vector<CycleChange> cycleChanges_;  // and what it changed of the cycles
 };
 

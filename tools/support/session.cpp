@@ -128,17 +128,68 @@ unsigned long RunFolderOwner(const std::string& name) {
   return owner;
 }
 
+// The panel's trace file as the library names it from the data root, read
+// again only when one of the dh.ini files it comes from appears, goes or
+// changes (their modification times are compared on every call: far less
+// than reading them, and the tool converts thousands of lines).
+class PanelTracePath {
+ public:
+  // The path ("" when the data root does not read or the path does not
+  // fit: the library traces nowhere then).
+  const std::string& Get() {
+    bool same = filled_;
+    for (int position = 0; position < kFolderCount; ++position) {
+      std::error_code missing;
+      const fs::file_time_type time = fs::last_write_time(DhIni(position), missing);
+      const Stamp stamp{!missing, missing ? fs::file_time_type() : time};
+      if (!filled_ || stamps_[position] != stamp) same = false;
+      stamps_[position] = stamp;
+    }
+    if (same) return path_;
+    filled_ = true;
+    path_.clear();
+    char root[kDataRootCapacity] = {};
+    bool found = false;
+    if (ReadDataRootFiles(root, &found) != TORVIX_STATUS_OK) return path_;
+    const std::string path = TraceFilePath(root);
+    if (path.size() < kTracePathCapacity) path_ = path;
+    return path_;
+  }
+
+ private:
+  struct Stamp {
+    bool exists = false;
+    fs::file_time_type time;
+    bool operator!=(const Stamp& other) const {
+      return exists != other.exists || time != other.time;
+    }
+  };
+  // The dh.ini of the folder at position, from the working folder.
+  const fs::path& DhIni(int position) {
+    if (dhIni_[position].empty())
+      dhIni_[position] = PathOf(PortablePath(SearchPath(position, "dh.ini")));
+    return dhIni_[position];
+  }
+
+  bool filled_ = false;
+  Stamp stamps_[kFolderCount];
+  fs::path dhIni_[kFolderCount];
+  std::string path_;
+};
+
+PanelTracePath ThePanelTracePath;
+
 // True when the library would trace into the panel's trace file now: the
 // data root reads, the path fits, a regular file reached without a link
 // stands there, and it can be written.
 bool PanelTraceFileExists() {
-  char root[kDataRootCapacity] = {};
-  bool found = false;
-  if (ReadDataRootFiles(root, &found) != TORVIX_STATUS_OK) return false;
-  const std::string path = TraceFilePath(root);
-  if (path.size() >= kTracePathCapacity) return false;
+  const std::string& path = ThePanelTracePath.Get();
+  if (path.empty()) return false;
+  const fs::path file = PathOf(PortablePath(path));
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(file, error))) return false;
   if (FileExists(path.c_str(), LinkRule::kRefuse) == -1) return false;
-  return IsWritableFile(PathOf(PortablePath(path)));
+  return IsWritableFile(file);
 }
 
 // Creates the empty file path, new (nothing that stands there is opened).
