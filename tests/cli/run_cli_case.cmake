@@ -14,6 +14,7 @@
 #   FILE, FILE_EXPECTED          a file of the run and the file it must equal
 #                                byte for byte
 #   ABSENT           paths that must not exist after the run
+#   DUPLICATE        items FROM=TO: the file WORK/FROM copied to WORK/TO first
 #   STDOUT_JSON      items PATH=VALUE: standard output is one JSON document
 #                    whose member at PATH (names and indices joined by "/")
 #                    is VALUE (null: a JSON null)
@@ -50,6 +51,12 @@ endif()
 if(PANEL)
   file(COPY "${PANEL}/" DESTINATION "${WORK}/${PANEL_FOLDER}")
 endif()
+foreach(item IN LISTS DUPLICATE)
+  string(REPLACE "=" ";" pair "${item}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  file(COPY_FILE "${WORK}/${from}" "${WORK}/${to}")
+endforeach()
 expand(ARGS)
 expand(BEFORE)
 expand(ABSENT)

@@ -9,6 +9,7 @@ import shutil
 import signal
 import socket
 import threading
+import time
 import unittest
 
 import serve_support as support
@@ -367,6 +368,21 @@ class WatchTest(unittest.TestCase):
             self.assertEqual(answer["cycle"]["status"], 789)
             self.assertEqual(answer["changes"], [{"file": "data/drill/drilling.com",
                                                   "change": "modified"}])
+        finally:
+            server.stop()
+
+    def test_a_file_written_while_the_panel_is_read_shows_as_changed(self):
+        # A modification time after the server began to read the panel (in
+        # the future here) stands for a write during that read.
+        panel = support.fresh_panel(OPTIONS, "written-while-read")
+        path = os.path.join(panel, "user", "cycmill.ini")
+        later = time.time() + 3600
+        os.utime(path, (later, later))
+        server = support.Server(OPTIONS, panel)
+        try:
+            status, answer = server.get_json("/api/panel")
+            self.assertEqual(answer["changes"], [{"file": "user/cycmill.ini", "change": "modified"}])
+            self.assertEqual(server.get_json("/api/panel")[1]["generation"], answer["generation"])
         finally:
             server.stop()
 
