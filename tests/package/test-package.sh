@@ -267,7 +267,8 @@ for binary in $binaries; do
   debug_file=$(dirname "$binary")/.debug/$(basename "$binary").debug
   [ -f "$debug_top/$debug_file" ] || fail "the debug archive lacks $debug_file"
   ! ${prefix}objdump -h "$binary" | grep -q '\.debug_info' || fail "$binary is not stripped"
-  ${prefix}objdump -s -j .gnu_debuglink "$binary" 2>/dev/null | grep -q "$(basename "$binary" | cut -c1-8)" ||
+  ${prefix}objdump -s -j .gnu_debuglink "$binary" 2>/dev/null | grep '^ [0-9a-f]\{4,\} ' |
+    grep -qF "$(basename "$binary" | cut -c1-8)" ||
     fail "$binary has no .gnu_debuglink to its debug file"
   if [ $kind = tarball ]; then
     id=$(readelf -n "$binary" 2>/dev/null | sed -n 's/.*Build ID: //p')

@@ -148,7 +148,7 @@ void Workbench::Refresh() {
   std::unique_ptr<PanelView> before = std::move(view_);
   CleanupAllDllMemory();
   const auto readStart = std::filesystem::file_time_type::clock::now();
-  view_ = std::make_unique<PanelView>();
+  view_ = std::make_unique<PanelView>(before.get());
   // Step 2: the new state may use other files (a mask named anew).
   watch_.Watch(view_->WatchedFiles(), readStart);
   cycleChanges_ = CompareCycles(*before, *view_);
