@@ -145,10 +145,11 @@ int main(int argc, char** argv) {
       std::string name = std::string(torvix::bench::OperationName(operation)) + "/" + shape.name;
       if (name.find(filter) == std::string::npos) continue;
       bool floor = IsFloor(operation);
-      // One unmeasured run of each build: the warm conversions find their
-      // tables built.
-      bool ran = Sample(shape, operation, current, 0) >= 0;
-      bool ranOld = floor || Sample(shape, operation, baseline, 0) >= 0;
+      // One unmeasured sample of each build: the warm conversions find
+      // their tables built, and the system (under wine its server) has
+      // settled after the panel's preparation.
+      bool ran = Sample(shape, operation, current, sampleSeconds) >= 0;
+      bool ranOld = floor || Sample(shape, operation, baseline, sampleSeconds) >= 0;
       if (!ran || !ranOld) {
         std::printf("%-30s failed (%s)\n", name.c_str(), !ran ? "current build" : "baseline build");
         ++failed;

@@ -62,12 +62,82 @@ else()
 | `@TORVIX_DOC_DIR@` | this README, `LICENSE`, `CHANGELOG.md`, `guide.md`, `examples` (the example panel; C, VB6/VBA, C# and CMake callers), `bindings/python` |]=])
   string(CONFIGURE "${TORVIX_PACKAGE_CONTENTS}" TORVIX_PACKAGE_CONTENTS @ONLY)
 endif()
+if(WIN32)
+  set(TORVIX_PACKAGE_MINIMUM [=[
+`torvix.dll` runs in 32-bit programs on Windows XP (5.1) or later, 32-bit and
+64-bit Windows alike, and needs only `KERNEL32.dll`, `msvcrt.dll` and
+`OLEAUT32.dll` (the compiler's runtime is linked in). `torvix.exe` needs
+Windows 7 or later (its workbench uses Winsock 2 of Windows 7).]=])
+  set(TORVIX_PACKAGE_INSTALL [=[
+Nothing is registered: put `bin	orvix.dll` beside the panel's program (the
+`.exe` that loads it; the guide's *Deployment* says why), and `bin	orvix.exe`
+anywhere with a copy of `torvix.dll` beside it. To build against the DLL,
+point the compiler at `include` and the linker at `lib` (`torvix.lib` for
+Microsoft's linker, `libtorvix.dll.a` for mingw), or CMake's
+`CMAKE_PREFIX_PATH` at this folder. The debug information of both binaries
+is in `torvix-@PROJECT_VERSION@-win32-debug.zip` beside this package: unpack
+it into this folder (it adds `bin\.debug`), and gdb and
+`i686-w64-mingw32-addr2line` find it through each binary's debug link.]=])
+  set(TORVIX_PACKAGE_CALLERS [=[
+All are for Windows and the 32-bit DLL: `doc/examples/c` (C, linked through
+an import library and loaded by ordinal), `doc/examples/vb6` (VB6/VBA),
+`doc/examples/dotnet` (C#), `doc/examples/consumer` (CMake and pkg-config; it
+builds on Linux too), `doc/bindings/python` (Python, ctypes).]=])
+else()
+  set(TORVIX_PACKAGE_MINIMUM [=[
+Linux on x86-64 with glibc 2.33 or later for `libtorvix.so` (it needs no
+other library); the `torvix` tool needs glibc 2.34 and the C++ library of GCC
+11 or later (`GLIBCXX_3.4.29`), as in Debian 12 or Ubuntu 22.04.]=])
+  set(TORVIX_PACKAGE_INSTALL [=[
+Copy the folders into a prefix, such as `/usr/local`:
+
+    sudo cp -r bin include lib share /usr/local/
+    sudo ldconfig
+
+`lib` holds the library with its two links (`ldconfig` makes the loader
+find it when `lib` is one of its folders, as `/usr/local/lib` is; for
+another prefix such as `/opt/torvix` add its `lib` to a file in
+`/etc/ld.so.conf.d/` first, or set `LD_LIBRARY_PATH`), `lib/pkgconfig` the
+pkg-config file (for another prefix set `PKG_CONFIG_PATH`), `lib/cmake/torvix`
+the CMake package (set `CMAKE_PREFIX_PATH` to the prefix), `include` the
+header, `bin` the tool, which finds the library through its RPATH
+(`$ORIGIN/../lib`) without `ldconfig`, `share/man/man1` its manual page
+(`man torvix`) and `share/bash-completion/completions` its bash completion.
+The package also runs from where it was unpacked. The debug information of
+the library and the tool is in `torvix-@PROJECT_VERSION@-Linux-@CMAKE_SYSTEM_PROCESSOR@-debug.tar.gz`
+beside this package: unpack it into the same folder (it adds `lib/.debug`
+and `bin/.debug`), and gdb and addr2line find it through each binary's debug
+link and build id.]=])
+  set(TORVIX_PACKAGE_CALLERS [=[
+For Linux: `@TORVIX_DOC_DIR@/examples/consumer/consumer.c` (C, built with the
+CMake package or pkg-config as the guide shows) and
+`@TORVIX_DOC_DIR@/bindings/python` (Python, ctypes). For Windows and the
+32-bit DLL, shipped here for reference: `examples/c` (C; they include
+`windows.h` and do not build on Linux), `examples/vb6` (VB6/VBA) and
+`examples/dotnet` (C#, which also runs with mono against `libtorvix.so`, see
+the guide).]=])
+endif()
+foreach(part MINIMUM INSTALL CALLERS)
+  string(CONFIGURE "${TORVIX_PACKAGE_${part}}" TORVIX_PACKAGE_${part} @ONLY)
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/package/README.md.in
                ${PROJECT_BINARY_DIR}/package/README.md @ONLY)
+# The notices of what the binaries carry of other projects, beside LICENSE.
+include(${PROJECT_SOURCE_DIR}/cmake/package/ThirdPartyNotices.cmake)
+torvix_write_third_party_notices(${PROJECT_BINARY_DIR}/package/THIRD-PARTY-NOTICES.txt)
 install(FILES ${PROJECT_BINARY_DIR}/package/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+              ${PROJECT_BINARY_DIR}/package/THIRD-PARTY-NOTICES.txt ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${TORVIX_TOP_DOC_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${TORVIX_DOC_DIR})
+# The guide with the picture it shows.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/docs/workbench.png
+        DESTINATION ${TORVIX_DOC_DIR})
+# The manual page and the bash completion of the tool, where a Linux system
+# looks for them below the prefix.
+if(TARGET torvix_tool AND NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/torvix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/completion/torvix.bash
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME torvix)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/panel
         DESTINATION ${TORVIX_DOC_DIR}/examples)
 # The callers' examples (C, VB6/VBA, C#, a CMake and pkg-config consumer) and
@@ -138,7 +208,31 @@ else()
   set(CPACK_PACKAGE_FILE_NAME torvix-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-# The packages hold stripped binaries; the build folders keep the debug ones.
-set(CPACK_STRIP_FILES ON)
+# The packages hold stripped binaries, each with a .gnu_debuglink to its
+# debug file; the debug files go into a debug archive beside the package
+# (cmake/package/PreparePackage.cmake).  Every time in both is
+# TORVIX_SOURCE_DATE_EPOCH (cmake/Reproducible.cmake), and the zip's text
+# files for Windows tools have CR LF line ends: the documents, the header,
+# the export lists and the C, C# and VB6/VBA sources.  The example panel
+# keeps its files as the tests read them, and the files for tools that
+# read either line end (Python, CMake, pkg-config) keep LF.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_TORVIX_SOURCE_DATE_EPOCH "${TORVIX_SOURCE_DATE_EPOCH}")
+set(CPACK_TORVIX_STRIP ${CMAKE_STRIP})
+set(CPACK_TORVIX_OBJCOPY ${CMAKE_OBJCOPY})
+if(WIN32)
+  set(CPACK_TORVIX_BINARIES bin/torvix.dll)
+  if(TARGET torvix_tool)
+    list(APPEND CPACK_TORVIX_BINARIES bin/torvix.exe)
+  endif()
+  set(CPACK_TORVIX_CRLF_GLOBS *.md *.txt LICENSE *.bas *.cs *.c *.h *.def)
+else()
+  set(CPACK_TORVIX_BINARIES ${CMAKE_INSTALL_LIBDIR}/libtorvix.so.${PROJECT_VERSION})
+  if(TARGET torvix_tool)
+    list(APPEND CPACK_TORVIX_BINARIES ${CMAKE_INSTALL_BINDIR}/torvix)
+  endif()
+  set(CPACK_TORVIX_CRLF_GLOBS "")
+endif()
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package/PreparePackage.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package/WriteChecksums.cmake)
 include(CPack)

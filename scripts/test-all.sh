@@ -24,10 +24,13 @@ echo "== win32-release: build, test under wine and package"
 cmake --workflow --preset win32-release
 
 # Each package as an integrator gets it: its checksum, contents and versions,
-# and every command of its guide, run from the unpacked package.
-echo "== packages: unpacked and tried as the guide says"
-tests/package/test-package.sh build/win32-release/packages build/win32-release/wineprefix
-tests/package/test-package.sh build/host-release/packages
+# notices, debug files, hardening, manual page and completion, and every
+# command of its guide, run from the unpacked package; then built once more
+# in another folder (without the tests), to be the same byte for byte.
+echo "== packages: unpacked and tried as the guide says, and rebuilt elsewhere"
+tests/package/test-package.sh --rebuild win32-release build/win32-release/packages \
+  build/win32-release/wineprefix
+tests/package/test-package.sh --rebuild host-release build/host-release/packages
 
 # == fuzz runs ==
 # Every fuzz target for 30 s, all eight at once (under a minute with the

@@ -23,21 +23,6 @@ namespace torvix {
 
 namespace {
 
-// Returns 0 after writing the mask-file path: data root\Dir\Dname, or
-// ..\dh\Dir\Dname for an empty data root.  A path over 255 characters
-// names no file the library can open, so it ends the call with
-// STATUS_MASK_NOT_FOUND, as a missing file does; the path buffer then holds
-// its first 255 characters for the trace.
-StatusCode BuildMaskPath(char* path, const char* dataRoot, const CycleDescription* description) {
-  CutText text(path, kMaskPathCapacity);
-  if (dataRoot[0] != '\0')
-    text.Append(dataRoot);
-  else
-    text.Append("..\\dh");
-  text.Append("\\").Append(description->Dir).Append("\\").Append(description->Dname);
-  return text.cut() ? STATUS_MASK_NOT_FOUND : STATUS_OK;
-}
-
 // Returns 0 once work->text holds the mask-file text: the cached one when
 // the empty variant runs during reference generation and the cache holds
 // this path, otherwise the file read now (and cached in that case).

@@ -120,6 +120,16 @@ StatusCode StartOutputs(CallVariant variant, CallWork* work, const char* callLin
 
 }  // namespace
 
+StatusCode BuildMaskPath(char* path, const char* dataRoot, const CycleDescription* description) {
+  CutText text(path, kMaskPathCapacity);
+  if (dataRoot[0] != '\0')
+    text.Append(dataRoot);
+  else
+    text.Append("..\\dh");
+  text.Append("\\").Append(description->Dir).Append("\\").Append(description->Dname);
+  return text.cut() ? STATUS_MASK_NOT_FOUND : STATUS_OK;
+}
+
 StatusCode StartCycleCall(CallVariant variant, CallWork* work, char* callLine,
                           const char* callText) {
   // 1. Scratch buffers, in this order.

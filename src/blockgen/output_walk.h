@@ -16,6 +16,13 @@ inline CallVariant CallVariantOf(const char* open) {
   return open[1] == ')' ? CallVariant::kEmpty : CallVariant::kValue;
 }
 
+// Returns 0 after writing the mask-file path (kMaskPathCapacity bytes):
+// data root\Dir\Dname, or ..\dh\Dir\Dname for an empty data root.  A path
+// over 255 characters names no file the library can open, so it ends the
+// call with STATUS_MASK_NOT_FOUND, as a missing file does; the path buffer
+// then holds its first 255 characters for the trace.
+StatusCode BuildMaskPath(char* path, const char* dataRoot, const CycleDescription* description);
+
 // Returns 0 once the call's scratch buffers are had and the call line is
 // started from the call text: the steps before the mask-file text.
 StatusCode StartCycleCall(CallVariant variant, CallWork* work, char* callLine,

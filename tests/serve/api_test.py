@@ -9,6 +9,7 @@ import shutil
 import signal
 import socket
 import threading
+import time
 import unittest
 
 import serve_support as support
@@ -274,6 +275,22 @@ class ApiTest(unittest.TestCase):
         self.assertEqual((parameter["type"], parameter["default"], parameter["help"]),
                          ("R", "10", "Retraction plane"))
 
+    def test_a_file_keeps_its_id_when_the_panel_changes(self):
+        status, panel = self.server.get_json("/api/panel")
+        before = {entry["path"]: entry["id"] for entry in panel["files"]}
+        # A description file listed anew comes before the mask files.
+        with open(os.path.join(self.panel, "user", "cycextra.ini"), "wb") as handle:
+            handle.write(b"; no cycles yet\n")
+        with open(os.path.join(self.panel, "user", "wizard.ini"), "ab") as handle:
+            handle.write(b"INI_2 = cycextra.ini\n")
+        status, panel = self.server.get_json("/api/panel")
+        after = {entry["path"]: entry["id"] for entry in panel["files"]}
+        self.assertIn("user/cycextra.ini", after)
+        self.assertEqual({path: after[path] for path in before}, before)
+        mask = after["data/drill/drilling.com"]
+        status, answer = self.server.get_json(f"/api/files/{mask}")
+        self.assertEqual(answer["file"]["path"], "data/drill/drilling.com")
+
     def test_requests_at_once_are_all_answered_each_with_its_own_block(self):
         expected = {line: convert_output(self.panel, line)[1] for line in GOOD_LINES}
         failures = []
@@ -367,6 +384,21 @@ class WatchTest(unittest.TestCase):
             self.assertEqual(answer["cycle"]["status"], 789)
             self.assertEqual(answer["changes"], [{"file": "data/drill/drilling.com",
                                                   "change": "modified"}])
+        finally:
+            server.stop()
+
+    def test_a_file_written_while_the_panel_is_read_shows_as_changed(self):
+        # A modification time after the server began to read the panel (in
+        # the future here) stands for a write during that read.
+        panel = support.fresh_panel(OPTIONS, "written-while-read")
+        path = os.path.join(panel, "user", "cycmill.ini")
+        later = time.time() + 3600
+        os.utime(path, (later, later))
+        server = support.Server(OPTIONS, panel)
+        try:
+            status, answer = server.get_json("/api/panel")
+            self.assertEqual(answer["changes"], [{"file": "user/cycmill.ini", "change": "modified"}])
+            self.assertEqual(server.get_json("/api/panel")[1]["generation"], answer["generation"])
         finally:
             server.stop()
 

@@ -19,7 +19,10 @@ Command AddHelpCommand(CLI::App& tool) {
   CLI::App* app = &tool;
   Command help{command, [app, topic](TraceSession&) {
                  if (topic->empty()) {
-                   std::cout << app->help();
+                   // The tool's own help: App::help() would hand it on to
+                   // the parsed subcommand, which is help itself.
+                   std::cout << app->get_formatter()->make_help(app, app->get_name(),
+                                                                CLI::AppFormatMode::Normal);
                    return kExitOk;
                  }
                  // A rule id explains the rule, as torvix rules ID does.

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "blockgen/output_walk.h"
 #include "interface/line_analysis.h"
 #include "panel/reference_check.h"
 #include "support/file_text.h"
@@ -68,20 +69,28 @@ using MaskFiles = std::map<std::string, MaskFile>;
 // path, kept in files), and the library's walk over it both ways.
 MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle, MaskFiles* files) {
   MaskModel mask;
-  const std::string& dir = cycle.Value("Dir");
-  const std::string& dname = cycle.Value("Dname");
-  mask.path = dir.empty() || dname.empty()
-                  ? "-"
-                  : EffectiveDataRoot(config.dataRoot.root) + "\\" + dir + "\\" + dname;
+  std::string dir = cycle.Value("Dir");
+  std::string dname = cycle.Value("Dname");
+  // Step: the path as the library forms it; one it cannot hold names no
+  // file it can open.
+  char path[kMaskPathCapacity] = {};
+  CycleDescription description{nullptr, nullptr, &dir[0], &dname[0], nullptr, 0, 0, 0};
+  const bool pathFits =
+      BuildMaskPath(path, config.dataRoot.root.c_str(), &description) == STATUS_OK;
+  mask.path = dir.empty() || dname.empty() ? "-" : path;
   // Step: the text as the library reads it; why it has none, in words.
-  const auto [found, first] = files->insert({mask.path, MaskFile()});
+  // (a path cut to fit is kept apart from the same text of a path that fits)
+  const auto [found, first] = files->insert({(pathFits ? "" : "cut:") + mask.path, MaskFile()});
   MaskFile& file = found->second;
   if (first) {
     std::string text;
-    file.readable = mask.path != "-" && ReadLibraryText(mask.path, &text);
+    file.readable = mask.path != "-" && pathFits && ReadLibraryText(mask.path, &text);
     std::string ignored;
     if (mask.path == "-") {
       file.reason = "is not named";
+    } else if (!pathFits) {
+      file.reason = "names a path over " + std::to_string(kMaskPathCapacity - 1) +
+                    " characters, which the library cannot open";
     } else if (!file.readable && ReadFileText(mask.path, &ignored, &file.reason)) {
       file.reason = "is empty";
     } else if (!file.readable) {

@@ -225,14 +225,19 @@ struct PanelView::Model {
   }
 };
 
-PanelView::PanelView() : model_(std::make_unique<Model>()) {
+PanelView::PanelView(const PanelView* previous) : model_(std::make_unique<Model>()) {
   // Step 1: the model, with every cycle converted both ways (as check).
   PanelModel& panel = model_->panel;
   panel = ReadPanelModel();
   TraceSession noTrace(false);
   ConvertCycles(&panel, noTrace);
-  // Step 2: the files the page may show, each with its id: the lists, the
-  // description files, dh.ini, the masks, and whatever a finding names.
+  // Step 2: the files the page may show, each with its id: those of the
+  // view before, then the lists, the description files, dh.ini, the masks,
+  // and whatever a finding names.
+  if (previous != nullptr) {
+    files_ = previous->files_;
+    model_->ids = previous->model_->ids;
+  }
   for (const FolderFile& file : panel.config.wizardFiles) model_->AddFile(file.shown, &files_);
   for (const ListedFile& file : panel.config.files) {
     for (int folder : file.folders) model_->AddFile(ShownPath(folder, file.name), &files_);

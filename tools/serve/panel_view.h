@@ -22,7 +22,9 @@ class PanelView {
  public:
   // Reads the panel model seen from the current working folder (the
   // panel's run folder) and converts every cycle both ways, as check.
-  PanelView();
+  // previous: the view this one follows, whose file ids it keeps, so that
+  // an id names the same file for as long as the server runs.
+  explicit PanelView(const PanelView* previous = nullptr);
   ~PanelView();
   PanelView(const PanelView&) = delete;
   PanelView& operator=(const PanelView&) = delete;

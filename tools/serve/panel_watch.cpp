@@ -32,7 +32,7 @@ fs::path Shown(const fs::path& path, const fs::path& folder) {
 
 PanelWatch::PanelWatch(const fs::path& panel) : panel_(Normal(panel)) {}
 
-void PanelWatch::Watch(const std::vector<std::string>& files) {
+void PanelWatch::Watch(const std::vector<std::string>& files, fs::file_time_type readStart) {
   std::map<std::string, Watched> watched;
   for (const std::string& file : files) {
     const fs::path path = Normal(PathOf(PortablePath(file)));
@@ -40,14 +40,21 @@ void PanelWatch::Watch(const std::vector<std::string>& files) {
   }
   // Step: a file watched before keeps the stamp of the last look, which
   // came before the panel was read, so that a change while it was read
-  // shows on the next poll; a file new to the list is looked at now.
+  // shows on the next poll.  A file new to the list is looked at now; one
+  // written since the read began may have been read before that write, so
+  // it keeps no true stamp and shows as modified on the next poll.
   const Snapshot now = Take(watched);
   Snapshot kept;
   for (const auto& [shown, path] : watched) {
     const bool before = files_.count(shown) != 0;
     const Snapshot& from = before ? last_ : now;
     const auto found = from.find(shown);
-    if (found != from.end()) kept.emplace(shown, found->second);
+    if (found == from.end()) continue;
+    Stamp stamp = found->second;
+    if (!before && stamp.digest == 0 && stamp.time >= readStart) {
+      stamp.time = fs::file_time_type::min();
+    }
+    kept.emplace(shown, stamp);
   }
   files_ = std::move(watched);
   last_ = std::move(kept);

@@ -31,9 +31,11 @@ class PanelWatch {
   explicit PanelWatch(const std::filesystem::path& panel);
 
   // The files to look at from now on, as the library names them from its
-  // working folder (e.g. "..\user\wizard.ini").  A file newly watched is
-  // no change; one watched before is compared with the last look.
-  void Watch(const std::vector<std::string>& files);
+  // working folder (e.g. "..\user\wizard.ini"); readStart: when the panel
+  // that names them began to be read.  A file newly watched is no change,
+  // unless it was written since readStart; one watched before is compared
+  // with the last look.
+  void Watch(const std::vector<std::string>& files, std::filesystem::file_time_type readStart);
 
   // The changes since the previous call (or since Watch).
   std::vector<FileChange> Poll();

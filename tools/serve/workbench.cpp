@@ -133,10 +133,11 @@ std::vector<CycleChange> CompareCycles(const PanelView& before, const PanelView&
 
 Workbench::Workbench(const std::filesystem::path& panel)
     : panelShown_(AnsiPath(panel)), instance_(InstanceId()), watch_(panel) {
-  // Step: the panel's files are looked at once it is read (a later poll
-  // compares with that look; see Refresh for a change while it is read).
+  // Step: the panel's files are looked at once it is read; one written
+  // while it was read shows as changed on the first request.
+  const auto readStart = std::filesystem::file_time_type::clock::now();
   view_ = std::make_unique<PanelView>();
-  watch_.Watch(view_->WatchedFiles());
+  watch_.Watch(view_->WatchedFiles(), readStart);
 }
 
 void Workbench::Refresh() {
@@ -146,9 +147,10 @@ void Workbench::Refresh() {
   // that checking and converting read the files as they are now.
   std::unique_ptr<PanelView> before = std::move(view_);
   CleanupAllDllMemory();
-  view_ = std::make_unique<PanelView>();
+  const auto readStart = std::filesystem::file_time_type::clock::now();
+  view_ = std::make_unique<PanelView>(before.get());
   // Step 2: the new state may use other files (a mask named anew).
-  watch_.Watch(view_->WatchedFiles());
+  watch_.Watch(view_->WatchedFiles(), readStart);
   cycleChanges_ = CompareCycles(*before, *view_);
   lastChanges_ = std::move(changes);
   ++generation_;
