@@ -33,8 +33,7 @@ CallNameIndex index = {nullptr, nullptr, 0, 0};
 uint32_t KeyBefore(const char* p) {
   uint32_t key = 0;
   for (size_t i = kKeyLength; i > 0; --i) {
-    char c = p[-static_cast<std::ptrdiff_t>(i)];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = UpperAscii(p[-static_cast<std::ptrdiff_t>(i)]);
     key = key << 8 | static_cast<unsigned char>(c);
   }
   return key;
@@ -49,15 +48,9 @@ bool Before(const Entry& a, const Entry& b) {
 bool Build(const char* text) {
   for (const char* p = FindChar(text, '('); p != nullptr; p = FindChar(p + 1, '(')) {
     if (static_cast<size_t>(p - text) < kKeyLength) continue;
-    if (index.count == index.capacity) {
-      int grown = index.capacity == 0 ? 256 : index.capacity * 2;
-      void* entries = ResizeMem(index.entries, static_cast<size_t>(grown), sizeof(Entry));
-      if (entries == nullptr) {
-        ReleaseCallNameIndex();
-        return false;
-      }
-      index.entries = static_cast<Entry*>(entries);
-      index.capacity = grown;
+    if (!ReserveTableEntry(&index.entries, &index.capacity, index.count, 256)) {
+      ReleaseCallNameIndex();
+      return false;
     }
     index.entries[index.count++] = Entry{KeyBefore(p), static_cast<size_t>(p - text)};
   }

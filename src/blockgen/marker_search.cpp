@@ -15,9 +15,7 @@ namespace {
 bool FoldedMarkerAt(const char* p, const char* marker) {
   size_t i = 0;
   for (; marker[i] != '\0'; ++i) {
-    char c = p[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != marker[i]) break;  // also at the text's terminator
+    if (UpperAscii(p[i]) != marker[i]) break;  // also at the text's terminator
   }
   return marker[i] == '\0';
 }

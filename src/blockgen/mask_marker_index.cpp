@@ -27,15 +27,9 @@ MarkerIndex index = {nullptr, nullptr, nullptr, 0, 0};
 bool Build(const char* text) {
   for (const char* p = std::strstr(text, kMaskMarkerStart); p != nullptr;
        p = std::strstr(p + kMaskMarkerStartLength, kMaskMarkerStart)) {
-    if (index.count == index.capacity) {
-      int grown = index.capacity == 0 ? 128 : index.capacity * 2;
-      void* positions = ResizeMem(index.positions, static_cast<size_t>(grown), sizeof(size_t));
-      if (positions == nullptr) {
-        ReleaseMaskMarkerIndex();
-        return false;
-      }
-      index.positions = static_cast<size_t*>(positions);
-      index.capacity = grown;
+    if (!ReserveTableEntry(&index.positions, &index.capacity, index.count, 128)) {
+      ReleaseMaskMarkerIndex();
+      return false;
     }
     index.positions[index.count++] = static_cast<size_t>(p - text);
   }

@@ -46,13 +46,7 @@ bool ReserveSlot(SectionIndex* index) {
 
 // Returns true once the entry table has room for one more entry.
 bool ReserveEntry(SectionIndex* index, int* entryCapacity) {
-  if (index->count < *entryCapacity) return true;
-  int grown = *entryCapacity == 0 ? kInitialEntries : *entryCapacity * 2;
-  void* entries = ResizeMem(index->entries, static_cast<size_t>(grown), sizeof(SectionIndexEntry));
-  if (entries == nullptr) return false;
-  index->entries = static_cast<SectionIndexEntry*>(entries);
-  *entryCapacity = grown;
-  return true;
+  return ReserveTableEntry(&index->entries, entryCapacity, index->count, kInitialEntries);
 }
 
 // Returns true once the name pool has room for length more bytes.

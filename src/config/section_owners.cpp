@@ -48,13 +48,7 @@ bool Own(const char* name, int listIndex) {
     if (listIndex < table.owners[held].listIndex) table.owners[held].listIndex = listIndex;
     return true;
   }
-  if (table.count == table.capacity) {
-    int grown = table.capacity == 0 ? 256 : table.capacity * 2;
-    void* owners = ResizeMem(table.owners, static_cast<size_t>(grown), sizeof(SectionOwner));
-    if (owners == nullptr) return false;
-    table.owners = static_cast<SectionOwner*>(owners);
-    table.capacity = grown;
-  }
+  if (!ReserveTableEntry(&table.owners, &table.capacity, table.count, 256)) return false;
   table.owners[table.count] = SectionOwner{name, listIndex};
   ++table.count;
   return HashEntryNames(&table.byName, table.count, OwnerName);

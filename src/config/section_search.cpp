@@ -13,10 +13,7 @@ namespace torvix {
 namespace {
 
 // Returns the byte with A-Z folded to a-z, as CompareNoCase folds it.
-unsigned char Folded(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
+unsigned char Folded(char c) { return FoldCase(static_cast<unsigned char>(c)); }
 
 // Returns true when the header line that begins at lineStart (its first
 // byte once trimmed is "[") may name the wanted section as the line scan

@@ -93,6 +93,21 @@ void Reset();
 long LiveBlocks();
 }  // namespace AllocationFailureSeam
 
+// Returns true once the table *items (*capacity entries, count of them in
+// use) has room for one more entry: it is grown to first entries, then to
+// twice its capacity.  False when memory runs out; the table stays as it
+// was.
+template <typename T>
+bool ReserveTableEntry(T** items, int* capacity, int count, int first) {
+  if (count < *capacity) return true;
+  const int grown = *capacity == 0 ? first : *capacity * 2;
+  void* resized = ResizeMem(*items, static_cast<size_t>(grown), sizeof(T));
+  if (resized == nullptr) return false;
+  *items = static_cast<T*>(resized);
+  *capacity = grown;
+  return true;
+}
+
 }  // namespace torvix
 
 #endif

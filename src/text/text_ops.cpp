@@ -68,8 +68,7 @@ char* FindText(const char* text, const char* pattern) {
 }
 
 char* UpperCase(char* text) {
-  for (char* p = text; *p != '\0'; ++p)
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+  for (char* p = text; *p != '\0'; ++p) *p = UpperAscii(*p);
   return text;
 }
 
@@ -139,8 +138,7 @@ int DecimalValue(const char* text) {
 
 bool HoldsAt(const char* p, const char* needle, size_t n, bool folded) {
   for (size_t i = 0; i < n; ++i) {
-    char c = p[i];
-    if (folded && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = folded ? UpperAscii(p[i]) : p[i];
     if (c != needle[i]) return false;
   }
   return true;

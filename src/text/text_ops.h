@@ -16,6 +16,11 @@ bool IsWhitespace(unsigned char c);
 inline unsigned char FoldCase(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
+// Returns c with a-z made A-Z, as every upper-casing of the library makes
+// it (no locale).
+inline char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 // True for 0-9.
 inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 

@@ -209,6 +209,10 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
       findings.push_back({"T203", listedIn, file.listedLine, column, "", message, {}});
     }
     if (file.folders.empty()) {
+      // A name with a folder part never matches: the library looks the
+      // name up in each of the five folders and compares file names only.
+      const std::size_t slash = file.name.find_last_of("\\/");
+      const std::string bare = slash == std::string::npos ? "" : file.name.substr(slash + 1);
       findings.push_back({"T201",
                           listedIn,
                           file.listedLine,
@@ -217,8 +221,14 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
                           "lists " + file.name +
                               ", but no folder (user, oem, add_on, veltra, kov2) holds it, or only "
                               "empty: every cycle is looked up in it in vain, and the cycles "
-                              "meant to be in it are missing from every conversion",
+                              "meant to be in it are missing from every conversion" +
+                              (bare.empty() ? std::string()
+                                            : "; the library looks a listed name up in each "
+                                              "folder and compares file names only, so a name "
+                                              "with a folder part never matches: write " +
+                                                  bare),
                           {}});
+      if (!bare.empty()) findings.back().fix = "write " + bare;
       continue;
     }
     for (int position = 0; position < kFolderCount; ++position) {

@@ -442,6 +442,34 @@ Fix FixDefCountMismatch(const FixContext& context) {
   // Step: a misspelt Version makes the library count for Version 0.
   const MeantKeyLine version_ = FindMeantKeyLine(cycle, "Version");
   if (version_.line != 0) return MeantKeyFix(cycle, "Version", version_);
+  // Step: the declarations left out for their version parenthesis make up
+  // the difference: the Version is too low (or missing).
+  const int anzp = std::atoi(cycle.Value("Anzp").c_str());
+  int highest = 0;
+  int left = 0;
+  const MaskParameter* first = nullptr;
+  for (const MaskParameter& parameter : scan.parameters) {
+    if (parameter.counted) continue;
+    ++left;
+    const int wanted = std::atoi(parameter.version.c_str() + (parameter.version.empty() ? 0 : 1));
+    highest = std::max(highest, wanted);
+    if (first == nullptr) first = &parameter;
+  }
+  if (first != nullptr && scan.defCount + left == anzp && highest > 0) {
+    const std::string versionText = cycle.Value("Version").empty()
+                                        ? "has no Version (0)"
+                                        : "has Version = " + cycle.Value("Version");
+    const std::string fix = cycle.Key("Version").line != 0
+                                ? "set Version=" + std::to_string(highest)
+                                : "add Version=" + std::to_string(highest);
+    return AtKey(cycle, cycle.Key("Version").line != 0 ? "Version" : "Anzp",
+                 "the DEF variable " + first->name + first->version + " in line " +
+                     std::to_string(first->line) + " of " + cycle.mask.path +
+                     (left > 1 ? " (and " + std::to_string(left - 1) + " more)" : std::string()) +
+                     " counts only from Version " + std::to_string(highest) + ", and [" +
+                     cycle.name() + "] " + versionText + ": " + fix + " to [" + cycle.name() +
+                     "] in " + SectionPlace(cycle));
+  }
   // The library's DEF count, as its walk for the failed call reports it.
   const MaskScan walk = context.withValues ? cycle.mask.ValueScan() : scan;
   const std::string count = walk.markerLine != 0 ? std::to_string(walk.defCount) : "";
