@@ -336,8 +336,8 @@ fi
 
 # 10. The manual page and the bash completion (tarball): the page renders
 #     without a warning and names every command and option of the tool's
-#     help; the completion offers them, the fixed choices and the cycle
-#     names of the panel.
+#     help; the completion offers them, the fixed choices, the cycle names
+#     of the panel and check's rule ids.
 if [ $kind = tarball ]; then
   page=share/man/man1/torvix.1
   completion=share/bash-completion/completions/torvix
@@ -382,6 +382,8 @@ if [ $kind = tarball ]; then
     check DRL21 torvix --panel "$panel" show D
     check PKT33 torvix show --panel "$panel" P
     check explain torvix help ex
+    check T104 torvix rules T10
+    check T104,T201 torvix check --select T104,T20
   ' sh "$completion" "$doc/examples/panel" "$commands" || fail "$completion: see above"
   echo "$page and $completion: every command and option of the tool"
 fi

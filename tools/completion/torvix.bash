@@ -1,15 +1,21 @@
 # bash completion of the torvix command-line tool.  It asks the tool itself:
 # the commands from "torvix help", each command's options from "torvix help
 # COMMAND", the values of an option with a fixed choice from the same help
-# ({text,json,sarif}), and the cycle names for show and explain from
-# "torvix --panel DIR list -q", with the --panel of the command line.  A new
-# command or option of the tool is therefore completed without a change here.
+# ({text,json,sarif}), the cycle names for show from "torvix --panel DIR
+# list -q", with the --panel of the command line, and the rule ids for rules,
+# help, --select and --ignore from "torvix rules".  A new command, option or
+# rule of the tool is therefore completed without a change here.
 # Installed as share/bash-completion/completions/torvix.
 
 # The option names of the help text on standard input: the words before the
 # description of every line that begins with a dash ("-q,--quiet", "--ref FILE").
 _torvix_help_options() {
   sed -n 's/^ \{1,\}\(-[-A-Za-z0-9,]*\).*/\1/p' | tr ',' '\n'
+}
+
+# The rule ids of "torvix rules": the first word of each line.
+_torvix_rule_ids() {
+  "$1" rules 2>/dev/null | sed -n 's/^\(T[0-9][0-9]*\) .*/\1/p'
 }
 
 # The command names of "torvix help": the lines below "Subcommands:".
@@ -45,8 +51,14 @@ _torvix() {
       COMPREPLY=($(compgen -d -- "$current"))
       return
       ;;
-    --ref | --file | -o | --output)
+    --ref | --file | -o | --output | --baseline | --write-baseline | --config)
       COMPREPLY=($(compgen -f -- "$current"))
+      return
+      ;;
+    --select | --ignore)
+      # A comma-separated list: the ids after the last comma.
+      local done_ids=${current%"${current##*,}"}
+      COMPREPLY=($(compgen -P "$done_ids" -W "$(_torvix_rule_ids "$tool")" -- "${current##*,}"))
       return
       ;;
     -*)
@@ -75,7 +87,8 @@ _torvix() {
       ;;
     *)
       case $command in
-        help) COMPREPLY=($(compgen -W "$commands" -- "$current")) ;;
+        help) COMPREPLY=($(compgen -W "$commands $(_torvix_rule_ids "$tool")" -- "$current")) ;;
+        rules) COMPREPLY=($(compgen -W "$(_torvix_rule_ids "$tool")" -- "$current")) ;;
         show)
           local cycles
           if [ -n "$panel" ]; then
