@@ -173,8 +173,9 @@ ExplainStep ValueStep(const Explanation& explanation, const MaskScan& scan) {
   for (std::size_t i = 0; i < values.size() || i < pieces.size(); ++i) {
     const std::string number = std::to_string(i + 1);
     if (i >= pieces.size()) {
-      step.lines.push_back("value " + number + " " + values[i] + ": dropped, the template has " +
-                           std::to_string(pieces.size()) + " parameters");
+      step.lines.push_back("value " + number + " (\"" + values[i] +
+                           "\"): dropped, the template has " + std::to_string(pieces.size()) +
+                           " parameters");
     } else if (i >= values.size()) {
       step.lines.push_back("parameter " + number + ": filled empty" +
                            (pieces[i] ? " (\"\", a string parameter)" : ""));
