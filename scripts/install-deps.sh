@@ -18,11 +18,12 @@ host_packages="cmake make g++ googletest libgtest-dev libcli11-dev libboost-dev
 # Python (with venv, for the binding's pip installation; with the JSON
 # schema validator, for the test of check's SARIF output) and mono for the
 # callers' examples, pkg-config for the package test's consumer, Chromium,
-# its driver and Selenium for the workbench page's test.
+# its driver and Selenium for the workbench page's test, groff for the
+# package test's rendering of the man page (a minimal machine lacks it).
 all_packages="$host_packages libbenchmark-dev clang libclang-rt-14-dev lld llvm
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
   python3 python3-venv python3-jsonschema mono-mcs mono-runtime pkgconf chromium
-  chromium-driver python3-selenium"
+  chromium-driver python3-selenium groff-base"
 
 case ${1:-all} in
   host) packages=$host_packages ;;
