@@ -154,20 +154,17 @@ void BM_CheckConversions(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Genref)
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Args({1000, 1})
-    ->Args({10000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
-BENCHMARK(BM_Check)
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Args({1000, 1})
-    ->Args({10000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+// The panels genref and check are compared on: 1,000 and 10,000 cycles,
+// clean and with every tenth cycle faulty.
+void PanelShapes(benchmark::internal::Benchmark* b) {
+  for (const int faulty : {0, 1}) {
+    for (const int cycles : {1000, 10000}) b->Args({cycles, faulty});
+  }
+  b->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+
+BENCHMARK(BM_Genref)->Apply(PanelShapes);
+BENCHMARK(BM_Check)->Apply(PanelShapes);
 BENCHMARK(BM_CheckEmptySections)
     ->Arg(1000)
     ->Arg(10000)
@@ -216,9 +213,10 @@ long OwnPeakMemory() {
 // The child's part of PeakMemory: one genref or one check on the panel,
 // then its peak memory on standard output.
 int Measure(const std::string& argument) {
-  const std::string spec = argument.substr(std::string("--measure=").size());
-  const std::string what = spec.substr(0, spec.find(':'));
-  fs::current_path(spec.substr(what.size() + 1));
+  // The request reads WHAT:FOLDER (genref or check, then the panel's folder).
+  const std::string request = argument.substr(std::string("--measure=").size());
+  const std::string what = request.substr(0, request.find(':'));
+  fs::current_path(request.substr(what.size() + 1));
   if (what == "genref") {
     const std::string refFile = (fs::current_path().parent_path() / "ref.dat").string();
     if (GenRefDatForWizard(refFile.c_str()) != TORVIX_STATUS_OK) return 1;
