@@ -56,7 +56,7 @@ if(WIN32)
 else()
   list(APPEND TORVIX_RULES_SOURCES src/platform/platform_posix.cpp)
 endif()
-list(APPEND TORVIX_RULES_SOURCES src/platform/system_call_seam.cpp)
+list(APPEND TORVIX_RULES_SOURCES src/platform/call_counts.cpp src/platform/system_call_seam.cpp)
 set(TORVIX_LIBRARY_SOURCES ${TORVIX_RULES_SOURCES}
   src/trace/trace.cpp
   src/config/data_root_memo.cpp

@@ -18,21 +18,12 @@
 #include <ctime>
 #include <iterator>
 
+#include "platform/call_counts.h"
 #include "platform/platform.h"
 
 namespace torvix::platform {
 
 namespace {
-// The counts of Counts(), kept as atomics: calls may come from several
-// threads.  A relaxed increment costs nothing beside a system call.
-struct AtomicCounts {
-  std::atomic<long> opens{0}, lengths{0}, reads{0}, writes{0}, flushes{0}, closes{0}, adoptions{0},
-      replaces{0}, removals{0}, listings{0};
-};
-AtomicCounts counts;
-
-void Count(std::atomic<long>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
-
 // Longest path the layer maps from "\" to "/"; longer paths fail to open.
 constexpr size_t kMaxPath = 4096;
 
@@ -352,7 +343,7 @@ bool RetryInOtherCase(const char* mapped, char* resolved, bool lastMayBeMissing,
 }  // namespace
 
 int OpenDescriptor(const char* path, FileAccess access) {
-  Count(counts.opens);
+  Count(callCounts.opens);
   char mapped[kMaxPath];
   if (!MapPath(path, mapped)) return -1;
 
@@ -427,14 +418,14 @@ int OpenDescriptor(const char* path, FileAccess access) {
 }
 
 long long DescriptorLength(int descriptor) {
-  Count(counts.lengths);
+  Count(callCounts.lengths);
   struct stat info {};
   if (::fstat(descriptor, &info) != 0) return -1;
   return static_cast<long long>(info.st_size);
 }
 
 int ReadDescriptor(int descriptor, void* buffer, unsigned count) {
-  Count(counts.reads);
+  Count(callCounts.reads);
   // One request, like the C runtime's read; a request is retried only when
   // a signal interrupted it before anything was read.
   for (;;) {
@@ -445,7 +436,7 @@ int ReadDescriptor(int descriptor, void* buffer, unsigned count) {
 }
 
 int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
-  Count(counts.writes);
+  Count(callCounts.writes);
   const char* p = static_cast<const char*>(buffer);
   unsigned done = 0;
   while (done < count) {
@@ -458,7 +449,7 @@ int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
 }
 
 int FlushDescriptor(int descriptor) {
-  Count(counts.flushes);
+  Count(callCounts.flushes);
   for (;;) {
     SystemCallSeam::Note('F');
     if (::fsync(descriptor) == 0) return 0;
@@ -467,14 +458,14 @@ int FlushDescriptor(int descriptor) {
 }
 
 int CloseDescriptor(int descriptor) {
-  Count(counts.closes);
+  Count(callCounts.closes);
   SystemCallSeam::Note('C');
   const bool closed = ::close(descriptor) == 0;
   return closed && !SystemCallSeam::FailsCloses() ? 0 : -1;
 }
 
 int AdoptPermissions(int descriptor, const char* model) {
-  Count(counts.adoptions);
+  Count(callCounts.adoptions);
   char mapped[kMaxPath];
   if (!MapPath(model, mapped)) return -1;
   struct stat info {};
@@ -498,7 +489,7 @@ int AdoptPermissions(int descriptor, const char* model) {
 }
 
 int ReplaceFile(int descriptor, const char* from, const char* to) {
-  Count(counts.replaces);
+  Count(callCounts.replaces);
   // The rename goes by name; the open descriptor keeps the file held.
   if (descriptor < 0) return -1;
   char mappedFrom[kMaxPath];
@@ -524,7 +515,7 @@ int ReplaceFile(int descriptor, const char* from, const char* to) {
 }
 
 int RemoveFile(const char* path) {
-  Count(counts.removals);
+  Count(callCounts.removals);
   char mapped[kMaxPath];
   if (!MapPath(path, mapped)) return -1;
   ForgetFolderFilters();
@@ -535,7 +526,7 @@ int RemoveFile(const char* path) {
 }
 
 int RemoveUnheldFile(const char* path) {
-  Count(counts.removals);
+  Count(callCounts.removals);
   char mapped[kMaxPath];
   if (!MapPath(path, mapped)) return -1;
   int descriptor = ::open(mapped, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -563,7 +554,7 @@ int RemoveUnheldFile(const char* path) {
 }
 
 int ListFolder(const char* folder, FolderEntryVisitor visit, void* context) {
-  Count(counts.listings);
+  Count(callCounts.listings);
   char mapped[kMaxPath];
   if (folder == nullptr) return -1;
   if (folder[0] == '\0') folder = ".";
@@ -692,16 +683,6 @@ LocalTime CurrentLocalTime() {
   localtime_r(&now, &parts);
   return LocalTime{parts.tm_wday, parts.tm_mon, parts.tm_mday,       parts.tm_hour,
                    parts.tm_min,  parts.tm_sec, parts.tm_year + 1900};
-}
-
-CallCounts Counts() {
-  auto get = [](const std::atomic<long>& counter) {
-    return counter.load(std::memory_order_relaxed);
-  };
-  return CallCounts{get(counts.opens),     get(counts.lengths),  get(counts.reads),
-                    get(counts.writes),    get(counts.flushes),  get(counts.closes),
-                    get(counts.adoptions), get(counts.replaces), get(counts.removals),
-                    get(counts.listings)};
 }
 
 }  // namespace torvix::platform

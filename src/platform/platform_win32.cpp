@@ -12,21 +12,12 @@
 
 #include <atomic>
 
+#include "platform/call_counts.h"
 #include "platform/platform.h"
 
 namespace torvix::platform {
 
 namespace {
-// The counts of Counts(), kept as atomics: calls may come from several
-// threads.  A relaxed increment costs nothing beside a system call.
-struct AtomicCounts {
-  std::atomic<long> opens{0}, lengths{0}, reads{0}, writes{0}, flushes{0}, closes{0}, adoptions{0},
-      replaces{0}, removals{0}, listings{0};
-};
-AtomicCounts counts;
-
-void Count(std::atomic<long>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
-
 // Longest path the layer takes, in UTF-16 units with the terminator, as in
 // the Linux layer; longer paths fail to open.
 constexpr DWORD kMaxPath = 4096;
@@ -115,7 +106,7 @@ bool Busy(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERR
 }  // namespace
 
 int OpenDescriptor(const char* path, FileAccess access) {
-  Count(counts.opens);
+  Count(callCounts.opens);
   wchar_t wide[kMaxPath];
   if (!WidePath(path, wide)) return -1;
   DWORD desired = 0;
@@ -167,7 +158,7 @@ int OpenDescriptor(const char* path, FileAccess access) {
 }
 
 long long DescriptorLength(int descriptor) {
-  Count(counts.lengths);
+  Count(callCounts.lengths);
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   LARGE_INTEGER length{};
   if (handle == INVALID_HANDLE_VALUE || !::GetFileSizeEx(handle, &length)) return -1;
@@ -175,13 +166,13 @@ long long DescriptorLength(int descriptor) {
 }
 
 int ReadDescriptor(int descriptor, void* buffer, unsigned count) {
-  Count(counts.reads);
+  Count(callCounts.reads);
   // One request, like the Linux layer; the C runtime gives -1 on error.
   return ::_read(descriptor, buffer, count);
 }
 
 int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
-  Count(counts.writes);
+  Count(callCounts.writes);
   // The runtime may write fewer bytes than asked (a full disk writes what
   // fits); anything short of the whole count is a failure.
   const char* p = static_cast<const char*>(buffer);
@@ -195,20 +186,20 @@ int WriteDescriptor(int descriptor, const void* buffer, unsigned count) {
 }
 
 int FlushDescriptor(int descriptor) {
-  Count(counts.flushes);
+  Count(callCounts.flushes);
   SystemCallSeam::Note('F');
   return ::_commit(descriptor) == 0 ? 0 : -1;
 }
 
 int CloseDescriptor(int descriptor) {
-  Count(counts.closes);
+  Count(callCounts.closes);
   SystemCallSeam::Note('C');
   const bool closed = ::_close(descriptor) == 0;
   return closed && !SystemCallSeam::FailsCloses() ? 0 : -1;
 }
 
 int AdoptPermissions(int descriptor, const char* model) {
-  Count(counts.adoptions);
+  Count(callCounts.adoptions);
   (void)descriptor;  // the new file keeps the folder's permissions
   wchar_t wide[kMaxPath];
   if (!WidePath(model, wide)) return -1;
@@ -222,7 +213,7 @@ int AdoptPermissions(int descriptor, const char* model) {
 }
 
 int ReplaceFile(int descriptor, const char* from, const char* to) {
-  Count(counts.replaces);
+  Count(callCounts.replaces);
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   wchar_t wide[kMaxPath];
   wchar_t wideFrom[kMaxPath];
@@ -261,14 +252,14 @@ int ReplaceFile(int descriptor, const char* from, const char* to) {
 }
 
 int RemoveFile(const char* path) {
-  Count(counts.removals);
+  Count(callCounts.removals);
   wchar_t wide[kMaxPath];
   if (!WidePath(path, wide)) return -1;
   return ::DeleteFileW(wide) ? 0 : -1;
 }
 
 int RemoveUnheldFile(const char* path) {
-  Count(counts.removals);
+  Count(callCounts.removals);
   wchar_t wide[kMaxPath];
   if (!WidePath(path, wide)) return -1;
   // A file that a live run holds open cannot be removed (its open does not
@@ -282,7 +273,7 @@ int RemoveUnheldFile(const char* path) {
 }
 
 int ListFolder(const char* folder, FolderEntryVisitor visit, void* context) {
-  Count(counts.listings);
+  Count(callCounts.listings);
   if (folder == nullptr) return -1;
   // The folder's entries: "folder\*", or "*" for the current folder.
   char pattern[kMaxPath];
@@ -415,16 +406,6 @@ LocalTime CurrentLocalTime() {
   ::GetLocalTime(&now);
   return LocalTime{now.wDayOfWeek, now.wMonth - 1, now.wDay, now.wHour,
                    now.wMinute,    now.wSecond,    now.wYear};
-}
-
-CallCounts Counts() {
-  auto get = [](const std::atomic<long>& counter) {
-    return counter.load(std::memory_order_relaxed);
-  };
-  return CallCounts{get(counts.opens),     get(counts.lengths),  get(counts.reads),
-                    get(counts.writes),    get(counts.flushes),  get(counts.closes),
-                    get(counts.adoptions), get(counts.replaces), get(counts.removals),
-                    get(counts.listings)};
 }
 
 }  // namespace torvix::platform
