@@ -233,18 +233,40 @@ Finding FailureFinding(const CycleModel& cycle, const ConversionCheck& conversio
   return finding;
 }
 
-// One conversion: the line, its status, its block and, for a failure, the
-// library's trace lines about it.
-ConversionCheck RunConversion(const std::string& line, TraceSession& trace) {
+// The lines of a trace text that say why a conversion failed.
+std::vector<std::string> DiagnosisLines(const std::string& traceText) {
+  std::vector<std::string> lines;
+  std::istringstream text(traceText);
+  std::string traceLine;
+  while (std::getline(text, traceLine)) {
+    if (traceLine.rfind(kTraceStatusLine, 0) == 0) continue;
+    for (const char* mark : kDiagnosisMarks) {
+      if (traceLine.find(mark) != std::string::npos) {
+        lines.push_back(traceLine);
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+// One conversion: the line, its status and its block.  traced: with the
+// library's trace on, so that a failure brings the library's own trace lines
+// about it from the same conversion (for a line that is expected to fail;
+// without a reference file the trace changes no result).
+ConversionCheck RunConversion(const std::string& line, TraceSession& trace, bool traced) {
   ConversionCheck check;
   check.run = true;
   check.line = line;
+  TraceSession probe(traced && !trace.enabled());
   const Conversion conversion = ConvertLine(line, nullptr, false);
-  trace.Collect(line);
   check.status = conversion.status;
   check.block = conversion.block;
   check.iEntry = check.status == TORVIX_STATUS_OK ? conversion.iEntry : 0;
-  if (check.status != TORVIX_STATUS_OK) check.diagnosis = LibraryDiagnosis(line, trace);
+  if (traced && check.status != TORVIX_STATUS_OK) {
+    check.diagnosis = DiagnosisLines((trace.enabled() ? trace : probe).Current());
+  }
+  trace.Collect(line);
   return check;
 }
 
@@ -322,7 +344,8 @@ void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progr
   const std::map<std::string, ReferenceRecord> generated = GeneratedRecords(trace);
   for (CycleModel& cycle : model->cycles) {
     // Step 1: NAME() as reference generation converted it; a cycle that
-    // failed there is converted once more for its status.
+    // failed there is converted once more, traced, for its status and the
+    // library's lines about it.
     const auto record = generated.find(Upper(cycle.name()));
     if (record != generated.end() && record->second.entry != 0) {
       cycle.empty.run = true;
@@ -330,7 +353,7 @@ void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progr
       cycle.empty.iEntry = record->second.entry;
       for (const std::string& line : record->second.lines) cycle.empty.block += line + "\n";
     } else {
-      cycle.empty = RunConversion(cycle.section.line, trace);
+      cycle.empty = RunConversion(cycle.section.line, trace, true);
     }
     // Step 2: the call with Anzp values, as a panel makes it.
     const int anzp = std::atoi(cycle.Value("Anzp").c_str());
@@ -338,8 +361,8 @@ void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progr
       const std::vector<bool> strings = cycle.empty.status == TORVIX_STATUS_OK
                                             ? BlockStringValues(cycle.empty.block)
                                             : cycle.mask.scan.stringPieces;
-      cycle.values =
-          RunConversion(ValueLine(cycle.name(), std::min(anzp, kMostValues), strings), trace);
+      cycle.values = RunConversion(ValueLine(cycle.name(), std::min(anzp, kMostValues), strings),
+                                   trace, false);
     }
     cycle.status =
         cycle.empty.status != TORVIX_STATUS_OK ? cycle.empty.status : cycle.values.status;
@@ -348,10 +371,16 @@ void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progr
       if (!conversion->run || conversion->status == TORVIX_STATUS_OK) continue;
       conversion->fix =
           FixFor(*model, cycle, conversion->status, withValues, conversion->diagnosis);
-      failures.push_back(FailureFinding(cycle, *conversion));
+      Finding failure = FailureFinding(cycle, *conversion);
+      // Step: both conversions failing alike are one finding; the library's
+      // lines are asked for only for a finding that is reported.
+      if (!failures.empty() && failures.front().text == failure.text) continue;
+      if (withValues) {
+        conversion->diagnosis = LibraryDiagnosis(conversion->line, trace);
+        failure.notes = conversion->diagnosis;
+      }
+      failures.push_back(failure);
     }
-    // Step: both conversions failing alike are one finding.
-    if (failures.size() == 2 && failures[0].text == failures[1].text) failures.pop_back();
     cycle.findings.insert(cycle.findings.begin(), failures.begin(), failures.end());
     if (progress)
       progress(static_cast<std::size_t>(&cycle - &model->cycles.front()) + 1, model->cycles.size());
@@ -360,22 +389,10 @@ void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progr
 }
 
 std::vector<std::string> LibraryDiagnosis(const std::string& line, TraceSession& trace) {
-  std::vector<std::string> lines;
   TraceSession probe(!trace.enabled());
   TraceSession& session = trace.enabled() ? trace : probe;
   ConvertLine(line, nullptr, false);
-  std::istringstream text(session.Current());
-  std::string traceLine;
-  while (std::getline(text, traceLine)) {
-    if (traceLine.rfind(kTraceStatusLine, 0) == 0) continue;
-    for (const char* mark : kDiagnosisMarks) {
-      if (traceLine.find(mark) != std::string::npos) {
-        lines.push_back(traceLine);
-        break;
-      }
-    }
-  }
-  return lines;
+  return DiagnosisLines(session.Current());
 }
 
 std::string DataRootText(const PanelConfig& config) {
