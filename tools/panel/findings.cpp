@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "config/ini_reader.h"
 #include "panel/silent_loss.h"
 #include "support/file_text.h"
 #include "support/tool_platform.h"
@@ -23,8 +24,9 @@ namespace {
 // NC text, where ";" begins an NC comment on purpose.
 const char* const kNameKeys[] = {"Mname", "Dir", "Dname", "Output"};
 
-// Longest line the scan for description sections looks at.
-constexpr std::size_t kScanLineLimit = 511;
+// Longest line the scan for description sections looks at: as long as the
+// library's INI reader reads.
+constexpr std::size_t kScanLineLimit = kIniValueLineCapacity - 1;
 
 // The file names of the five folders that are no description files.
 const char* const kOtherConfigFiles[] = {"wizard.ini", "dh.ini"};
