@@ -130,7 +130,8 @@ struct MeantKeyLine {
 MeantKeyLine FindMeantKeyLine(const CycleModel& cycle, const std::string& key) {
   MeantKeyLine meant;
   if (cycle.Key(key).line != 0 || cycle.section.sourceIndex < 0) return meant;
-  const std::vector<NumberedLine> lines = SplitLines(cycle.section.sectionText, kIniValueLineCapacity - 1);
+  const std::vector<NumberedLine> lines =
+      SplitLines(cycle.section.sectionText, kIniValueLineCapacity - 1);
   const std::size_t allowed = key.size() <= 4 ? 1 : 2;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string line = Trim(lines[i].text);
@@ -589,8 +590,8 @@ Fix FixCallLineNotFound(const FixContext& context) {
 Fix FixTextTooLong(const FixContext& context) {
   if (!context.withValues) return {};
   return AtKey(context.cycle, "Anzp",
-               "a call with Anzp = " + context.cycle.Value("Anzp") +
-                   " values is longer than the " + std::to_string(kLineCapacity - 1) +
+               "a call with Anzp = " + context.cycle.Value("Anzp") + " values is longer than the " +
+                   std::to_string(kLineCapacity - 1) +
                    " bytes the library takes, or its block longer than " +
                    std::to_string(kBlockCapacity - 1) + " bytes");
 }
@@ -623,20 +624,19 @@ Fix WithOtherSections(const PanelModel& model, const CycleModel& cycle, Fix fix)
     const bool taken = place.file == section.sourceIndex && place.copy == section.sourceCopy &&
                        place.line == section.sectionLine;
     // A copy of the same file in another folder is the search order at work.
-    if (taken || (place.file == section.sourceIndex && place.copy != section.sourceCopy))
-      continue;
+    if (taken || (place.file == section.sourceIndex && place.copy != section.sourceCopy)) continue;
     others += (others.empty() ? "" : ", ") + place.path + " line " + std::to_string(place.line);
   }
   if (others.empty()) return fix;
   const ListedFile& file = model.config.files[static_cast<std::size_t>(section.sourceIndex)];
   fix.text = "[" + section.name + "] stands in " + SectionPlace(cycle) + " and in " + others +
-             ": the library takes the one in " + SectionPlace(cycle) + " (Mname = " +
-             cycle.Value("Mname") + ", Output = " + cycle.Value("Output") +
+             ": the library takes the one in " + SectionPlace(cycle) +
+             " (Mname = " + cycle.Value("Mname") + ", Output = " + cycle.Value("Output") +
              "); if another one is meant, remove this one; if this one is meant: " + fix.text;
   fix.file = PanelFile(section.sourceFile);
   fix.line = section.sectionLine;
-  fix.column = ColumnOf(file.texts[static_cast<std::size_t>(section.sourceCopy)],
-                        section.sectionLine, "[");
+  fix.column =
+      ColumnOf(file.texts[static_cast<std::size_t>(section.sourceCopy)], section.sectionLine, "[");
   return fix;
 }
 

@@ -420,16 +420,15 @@ void ConvertCycle(const PanelModel& model, CycleModel* cycle,
     const std::vector<bool> strings = cycle->empty.status == TORVIX_STATUS_OK
                                           ? BlockStringValues(cycle->empty.block)
                                           : cycle->mask.scan.stringPieces;
-    cycle->values = RunConversion(ValueLine(cycle->name(), std::min(anzp, kMostValues), strings),
-                                 trace, false);
+    cycle->values =
+        RunConversion(ValueLine(cycle->name(), std::min(anzp, kMostValues), strings), trace, false);
   }
   cycle->status =
       cycle->empty.status != TORVIX_STATUS_OK ? cycle->empty.status : cycle->values.status;
   std::vector<Finding> failures;
   for (auto [conversion, withValues] : {std::pair{&cycle->empty, false}, {&cycle->values, true}}) {
     if (!conversion->run || conversion->status == TORVIX_STATUS_OK) continue;
-    conversion->fix =
-        FixFor(model, *cycle, conversion->status, withValues, conversion->diagnosis);
+    conversion->fix = FixFor(model, *cycle, conversion->status, withValues, conversion->diagnosis);
     Finding failure = FailureFinding(*cycle, *conversion);
     // Step: both conversions failing alike are one finding; the library's
     // lines are asked for only for a finding that is reported.
