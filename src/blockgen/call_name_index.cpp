@@ -46,7 +46,7 @@ bool Before(const Entry& a, const Entry& b) {
 // Returns true once the index holds every "(" of text that has kKeyLength
 // bytes before it; false when memory runs out (the index is then empty).
 bool Build(const char* text) {
-  for (const char* p = FindChar(text, '('); p != nullptr; p = FindChar(p + 1, '(')) {
+  for (const char* p = FindCharFar(text, '('); p != nullptr; p = FindCharFar(p + 1, '(')) {
     if (static_cast<size_t>(p - text) < kKeyLength) continue;
     if (!ReserveTableEntry(&index.entries, &index.capacity, index.count, 256)) {
       ReleaseCallNameIndex();

@@ -2,6 +2,7 @@
 // first search in that text and kept until the cache lets the text go.
 #include "blockgen/mask_marker_index.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -17,10 +18,16 @@ struct MarkerIndex {
   const char* text;   // the indexed text, null while there is none
   const char* end;    // its first zero byte: no search goes beyond it
   size_t* positions;  // offsets of every kMaskMarkerStart, ascending
+  size_t* byText;     // the same offsets, ordered by the text that follows them
   int count;
   int capacity;
 };
-MarkerIndex index = {nullptr, nullptr, nullptr, 0, 0};
+MarkerIndex index = {nullptr, nullptr, nullptr, nullptr, 0, 0};
+
+// The bytes from a marker start by which byText is ordered: more than any
+// marker holds, so that the starts of the text that one marker begins
+// stand next to each other there.
+constexpr size_t kOrderedBytes = kMaskMarkerCapacity;
 
 // Returns true once the index holds every marker start of text; false when
 // memory runs out (the index is then empty).
@@ -32,6 +39,20 @@ bool Build(const char* text) {
       return false;
     }
     index.positions[index.count++] = static_cast<size_t>(p - text);
+  }
+  // The starts by the text behind them; of starts whose first
+  // kOrderedBytes bytes are equal, any may come first.
+  if (index.count > 0) {
+    index.byText = static_cast<size_t*>(
+        ResizeMem(nullptr, static_cast<size_t>(index.count), sizeof *index.byText));
+    if (index.byText == nullptr) {
+      ReleaseMaskMarkerIndex();
+      return false;
+    }
+    std::copy(index.positions, index.positions + index.count, index.byText);
+    std::sort(index.byText, index.byText + index.count, [text](size_t a, size_t b) {
+      return std::strncmp(text + a, text + b, kOrderedBytes) < 0;
+    });
   }
   index.text = text;
   index.end = text + TextLength(text);
@@ -76,22 +97,37 @@ bool FindIndexedMarker(const char* text, const char* from, const char* marker, c
       !BeginsWithMarkerStart(marker))
     return false;
 
-  // 2. The first indexed start from which the whole marker follows.
+  // 2. The first indexed start from which the whole marker follows: of
+  //    the starts the marker begins, which stand together in byText, the
+  //    first at or after from.  A marker too long for that order (none
+  //    that BuildMaskMarker makes) compares every start from there.
   size_t length = TextLength(marker);
-  for (int i = FirstAtOrAfter(static_cast<size_t>(from - text)); i < index.count; ++i) {
-    const char* candidate = text + index.positions[i];
-    if (std::strncmp(candidate, marker, length) == 0) {
-      *hit = candidate;
-      return true;
-    }
-  }
+  size_t offset = static_cast<size_t>(from - text);
   *hit = nullptr;
+  if (length > kOrderedBytes) {
+    for (int i = FirstAtOrAfter(offset); i < index.count; ++i) {
+      const char* candidate = text + index.positions[i];
+      if (std::strncmp(candidate, marker, length) == 0) {
+        *hit = candidate;
+        return true;
+      }
+    }
+    return true;
+  }
+  const size_t* end = index.byText + index.count;
+  const size_t* first = std::lower_bound(static_cast<const size_t*>(index.byText), end, marker,
+                                         [text, length](size_t position, const char* wanted) {
+                                           return std::strncmp(text + position, wanted, length) < 0;
+                                         });
+  for (const size_t* p = first; p < end && std::strncmp(text + *p, marker, length) == 0; ++p)
+    if (*p >= offset && (*hit == nullptr || text + *p < *hit)) *hit = text + *p;
   return true;
 }
 
 void ReleaseMaskMarkerIndex() {
   FreeMem(index.positions);
-  index = MarkerIndex{nullptr, nullptr, nullptr, 0, 0};
+  FreeMem(index.byText);
+  index = MarkerIndex{nullptr, nullptr, nullptr, nullptr, 0, 0};
 }
 
 }  // namespace torvix

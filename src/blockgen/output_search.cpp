@@ -43,7 +43,7 @@ const char* FindNeedle(const char* from, const char* limit, const char* needle, 
   for (size_t i = 0; i < anchor; ++i)
     if (from[i] == '\0') return nullptr;
   for (const char* p = from + anchor;;) {
-    const char* hit = FindChar(p, needle[anchor]);
+    const char* hit = FindCharFar(p, needle[anchor]);
     if (hit == nullptr || (limit != nullptr && hit - anchor >= limit)) return nullptr;
     if (HoldsAt(hit - anchor, needle, n, folded)) return hit - anchor;
     p = hit + 1;

@@ -14,6 +14,16 @@ namespace torvix {
 namespace {
 // Line and name buffers: those of ReadIniValue.
 constexpr size_t kValueLineCapacity = kIniValueLineCapacity;
+
+// Returns true when the key part (length bytes at part) names key, the
+// letters compared case-folded.
+bool KeyPartIs(const char* part, size_t length, const char* key) {
+  for (size_t i = 0; i < length; ++i)
+    if (key[i] == '\0' || FoldCase(static_cast<unsigned char>(part[i])) !=
+                              FoldCase(static_cast<unsigned char>(key[i])))
+      return false;
+  return key[length] == '\0';
+}
 }  // namespace
 
 void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capacity,
@@ -74,19 +84,33 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
   }
   for (;;) {
     const char* lineStart = cursor;
-    if (open == 0 || ReadLine(line.get(), kValueLineCapacity, &cursor) == nullptr) break;
-    TrimBoth(line.get());
-    LineKind kind = KindOf(line.get());
-    if (kind == LineKind::kEmpty || kind == LineKind::kComment) continue;
-    if (kind == LineKind::kHeader) return;
-    KeyPartOf(line.get(), scratch.get());
+    if (open == 0) break;
+    // The line as ReadLine keeps it, trimmed where it stands: only a line
+    // whose key part matches is copied, for its value.
+    size_t stored = 0;
+    const char* begin = NextLine(&cursor, kValueLineCapacity, &stored);
+    if (begin == nullptr) break;
+    const char* end = begin + stored;
+    while (end > begin && IsWhitespace(static_cast<unsigned char>(end[-1]))) --end;
+    while (begin < end && IsWhitespace(static_cast<unsigned char>(*begin))) ++begin;
+    if (begin == end || *begin == ';') continue;  // empty or comment
+    if (*begin == '[') return;                    // the next section
+    // The key part: before the first "=" (or the whole line), trimmed.
+    const char* keyEnd = begin;
+    while (keyEnd < end && *keyEnd != '=') ++keyEnd;
+    while (keyEnd > begin && IsWhitespace(static_cast<unsigned char>(keyEnd[-1]))) --keyEnd;
+    const size_t keyLength = static_cast<size_t>(keyEnd - begin);
     bool valueTaken = false;
     const char* value = nullptr;
+    size_t valueLength = 0;
     for (int k = 0; k < count; ++k) {
       if (!runs(k) || keys[k].decided) continue;
-      if (CompareNoCase(scratch.get(), keys[k].key) != 0) continue;
+      if (!KeyPartIs(begin, keyLength, keys[k].key)) continue;
       if (!valueTaken) {
+        CopyTextN(line.get(), begin, static_cast<size_t>(end - begin));
+        line.get()[end - begin] = '\0';
         value = ValueOf(line.get());
+        if (value != nullptr) valueLength = TextLength(value);
         valueTaken = true;
       }
       --open;
@@ -94,8 +118,9 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
       if (Observing()) ReportWalkLine(WalkStep::kKeyLine, lineStart, value, keys[k].key);
       if (value == nullptr) continue;  // the key stays missing: 2002
       size_t room = static_cast<size_t>(capacity) - 1;
-      CopyTextN(keys[k].result, value, room);
-      keys[k].result[room < TextLength(value) ? room : TextLength(value)] = '\0';
+      size_t copied = room < valueLength ? room : valueLength;
+      CopyTextN(keys[k].result, value, copied);
+      keys[k].result[copied] = '\0';
       keys[k].status = STATUS_OK;
       keys[k].found = 1;
     }

@@ -209,15 +209,20 @@ LocalTime CurrentLocalTime();
 // of CreateFileW).  PretendLink makes the Windows layer take every file it
 // opens for a reparse point (a link), which wine cannot make; FailCloses
 // makes every close report a failure (the descriptor is closed all the same).
+// PretendLength(real, pretended) makes the length of every open file whose
+// length is `real` read as `pretended` (a size no test folder may hold, such
+// as a file over 4 GB); PretendLength(-1, -1) ends it.
 namespace SystemCallSeam {
 void Record(bool on);  // clears the record
 const char* Calls();
 unsigned long LastOpenFlags();
 void PretendLink(bool on);
 void FailCloses(bool on);
+void PretendLength(long long real, long long pretended);
 // For the layer itself.
 bool PretendsLink();
 bool FailsCloses();
+long long SeenLength(long long real);
 void Note(char call);
 void NoteOpen(unsigned long flags);
 }  // namespace SystemCallSeam

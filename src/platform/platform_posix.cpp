@@ -429,7 +429,7 @@ long long DescriptorLength(int descriptor) {
   Count(callCounts.lengths);
   struct stat info {};
   if (::fstat(descriptor, &info) != 0) return -1;
-  return static_cast<long long>(info.st_size);
+  return SystemCallSeam::SeenLength(static_cast<long long>(info.st_size));
 }
 
 int ReadDescriptor(int descriptor, void* buffer, unsigned count) {

@@ -178,7 +178,7 @@ long long DescriptorLength(int descriptor) {
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   LARGE_INTEGER length{};
   if (handle == INVALID_HANDLE_VALUE || !::GetFileSizeEx(handle, &length)) return -1;
-  return length.QuadPart;
+  return SystemCallSeam::SeenLength(length.QuadPart);
 }
 
 int ReadDescriptor(int descriptor, void* buffer, unsigned count) {

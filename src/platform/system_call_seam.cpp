@@ -13,6 +13,8 @@ int callCount = 0;
 unsigned long lastOpenFlags = 0;
 bool pretendLink = false;
 bool failCloses = false;
+long long realLength = -1;
+long long pretendedLength = -1;
 }  // namespace
 
 namespace SystemCallSeam {
@@ -35,6 +37,15 @@ bool PretendsLink() { return pretendLink; }
 void FailCloses(bool on) { failCloses = on; }
 
 bool FailsCloses() { return failCloses; }
+
+void PretendLength(long long real, long long pretended) {
+  realLength = real;
+  pretendedLength = pretended;
+}
+
+long long SeenLength(long long real) {
+  return realLength >= 0 && real == realLength ? pretendedLength : real;
+}
 
 void Note(char call) {
   if (!recording || callCount >= kCallRecordCapacity) return;  // the rest is not noted

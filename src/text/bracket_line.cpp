@@ -12,8 +12,8 @@ const char* NextBracketLine(const char* cursor, size_t capacity) {
   // of them before it.  The search back for it stops at the previous "[":
   // a "[" behind another one on its line does not begin it.
   const char* previous = nullptr;
-  for (const char* open = FindChar(cursor, '['); open != nullptr;
-       previous = open, open = FindChar(open + 1, '[')) {
+  for (const char* open = FindCharFar(cursor, '['); open != nullptr;
+       previous = open, open = FindCharFar(open + 1, '[')) {
     const char* limit = previous != nullptr ? previous + 1 : cursor;
     const char* lineStart = open;
     while (lineStart > limit && lineStart[-1] != '\r' && lineStart[-1] != '\n') --lineStart;

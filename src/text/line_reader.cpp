@@ -34,16 +34,31 @@ char* EndLine(char* destination, size_t stored, const char* p, const char** curs
 
 }  // namespace
 
+const char* NextLine(const char** cursor, size_t capacity, size_t* stored) {
+  // Every byte is kept, so the line is the run up to its first CR, LF or
+  // terminator, of which the first capacity - 1 bytes count.
+  const char* line = *cursor;
+  size_t length = LineLength(line);
+  *stored = length < capacity - 1 ? length : capacity - 1;
+  const char* end = line + length;
+  if (*end == '\0') {
+    *cursor = end;
+    if (*stored == 0) return nullptr;
+  } else {
+    *cursor = SkipLineEnd(end);
+  }
+  return line;
+}
+
 char* ReadLine(char* destination, size_t capacity, const char** cursor) {
   if (destination == nullptr || cursor == nullptr || *cursor == nullptr || capacity == 0)
     return nullptr;
-  // Every byte is kept, so the line is the run up to its first CR, LF or
-  // terminator, found at once and copied as far as it fits.
-  const char* p = *cursor;
-  size_t length = LineLength(p);
-  size_t stored = length < capacity - 1 ? length : capacity - 1;
-  std::memmove(destination, p, stored);
-  return EndLine(destination, stored, p + length, cursor);
+  size_t stored = 0;
+  const char* line = NextLine(cursor, capacity, &stored);
+  if (line == nullptr) return nullptr;
+  std::memmove(destination, line, stored);
+  destination[stored] = '\0';
+  return destination;
 }
 
 char* ReadCompactLine(char* destination, size_t capacity, const char** cursor) {

@@ -12,6 +12,13 @@ namespace torvix {
 // dropped and the rest of the line is skipped.
 char* ReadLine(char* destination, size_t capacity, const char** cursor);
 
+// Returns where the next line starts in the text, with *stored set to the
+// number of its bytes that ReadLine at capacity keeps and *cursor moved as
+// ReadLine moves it; null when ReadLine gives no further line.  Nothing is
+// copied: for callers that only look at the line, or copy part of it.
+// capacity must be at least 1.
+const char* NextLine(const char** cursor, size_t capacity, size_t* stored);
+
 // Returns the start of the next line at or after cursor (a line start)
 // that ReadLine at capacity may give with a "[" as its first byte once
 // trimmed, or null when no line before the text's end does.  The lines

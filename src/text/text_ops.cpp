@@ -7,10 +7,6 @@
 
 namespace torvix {
 
-bool IsWhitespace(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 size_t TextLength(const char* text) { return std::strlen(text); }
 
 char* CopyText(char* destination, const char* source) {
@@ -49,7 +45,7 @@ int CompareNoCase(const char* a, const char* b) {
   }
 }
 
-char* FindChar(const char* text, char character) {
+char* FindCharFar(const char* text, char character) {
   return const_cast<char*>(std::strchr(text, character));
 }
 

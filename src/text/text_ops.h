@@ -10,7 +10,9 @@
 namespace torvix {
 
 // True for the six whitespace bytes.
-bool IsWhitespace(unsigned char c);
+inline bool IsWhitespace(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 // Returns c with A-Z folded to a-z, as every case-insensitive comparison
 // folds it.
 inline unsigned char FoldCase(unsigned char c) {
@@ -44,7 +46,18 @@ char* AppendText(char* destination, const char* source);
 int CompareN(const char* a, const char* b, size_t n);
 // Compares whole texts with A-Z folded to a-z.
 int CompareNoCase(const char* a, const char* b);
-char* FindChar(const char* text, char character);
+// Returns the first character of a short text (a name, a value, a line)
+// that equals character, its terminator for '\0', or null.  A plain loop:
+// for the few bytes of such a text it costs less than the C library's
+// vector search, whose calls were a tenth of a generation's time.
+inline char* FindChar(const char* text, char character) {
+  for (;; ++text) {
+    if (*text == character) return const_cast<char*>(text);
+    if (*text == '\0') return nullptr;
+  }
+}
+// FindChar for a text that may be long: the C library's search.
+char* FindCharFar(const char* text, char character);
 char* FindLastChar(const char* text, char character);
 char* FindText(const char* text, const char* pattern);
 char* UpperCase(char* text);

@@ -11,6 +11,7 @@
 
 #include "blockgen/call_name_index.h"
 #include "blockgen/mask_cache.h"
+#include "blockgen/mask_marker_index.h"
 #include "blockgen_support.h"
 #include "config/search_order.h"
 #include "support/test_support.h"
@@ -489,6 +490,34 @@ TEST_F(CycleCallTest, TheCallNameIndexFindsWhatTheSearchFinds) {
   EXPECT_FALSE(FindIndexedCallName(copy, copy, nullptr, "AB(", 3, &hit));
   ReleaseMaskFileCache();
   EXPECT_FALSE(FindIndexedCallName(copy, copy, nullptr, "ABCD(", 5, &hit));
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), 0);
+}
+
+// The index of the held text finds each mask marker where a search of the
+// text from the same position finds it: a marker that begins a longer one,
+// one that stands twice, one behind its longer namesake, one that is not
+// there.
+TEST_F(CycleCallTest, TheMarkerIndexFindsWhatTheSearchFinds) {
+  const std::string text =
+      "//M(M10/\"a\")\n//M(M1/\"b\")\n; //M(M1/\"c\")\n//M(M2)//M(M1\n//M(M100)\n//M(";
+  BufferSlot held;
+  ASSERT_EQ(held.AllocCopy(text.c_str()), STATUS_OK);
+  const char* copy = held.get();
+  ASSERT_EQ(CacheMaskFile(0, "held", held.Release()), STATUS_OK);
+  ASSERT_EQ(IndexHeldMaskMarkers(copy), STATUS_OK);
+  for (const char* marker :
+       {"//M(M1", "//M(M1/", "//M(M10", "//M(M100)", "//M(M2)", "//M(M3", "//M("}) {
+    for (size_t from = 0; from <= text.size(); ++from) {
+      SCOPED_TRACE(std::string(marker) + " from " + std::to_string(from));
+      const char* hit = nullptr;
+      ASSERT_TRUE(FindIndexedMarker(copy, copy + from, marker, &hit));
+      size_t found = text.find(marker, from);
+      EXPECT_EQ(hit, found != std::string::npos ? copy + found : nullptr);
+    }
+  }
+  ReleaseMaskFileCache();
+  const char* hit = nullptr;
+  EXPECT_FALSE(FindIndexedMarker(copy, copy, "//M(M1", &hit));
   EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), 0);
 }
 

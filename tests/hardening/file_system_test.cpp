@@ -3,12 +3,12 @@
 // reference file, and the temporary files that killed runs leave behind.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "hardening_support.h"
+#include "platform/platform.h"
 #include "reference/reference_generation.h"
 #include "text/file_io.h"
 #include "text/status_codes.h"
@@ -59,27 +59,36 @@ TEST_F(FileSystemEdges, LongReferencePathWorks) {
   EXPECT_EQ(names, std::vector<std::string>{"ref.dat"});
 }
 
-// A file over 4 GB (a sparse one: the size counts, not the disk) is
-// refused whole, as a mask file that cannot be read (800), on both
-// systems: neither its first bytes nor its length modulo 4 GB are taken.
+// A file over 4 GB is refused whole, as a mask file that cannot be read
+// (800), on both systems: neither its first bytes nor its length modulo
+// 4 GB are taken.  The layer is made to see such a length for the mask
+// file; a real sparse file follows where the file system holds one (some
+// refuse a sparse file larger than their free space, or any over a limit).
 TEST_F(FileSystemEdges, FileOver4GigabytesIsRefused) {
   // A mask file whose first bytes hold a complete, valid mask.
   PanelFixture panel;
   WritePanel(panel, StandardPanelFiles());
-  const Outcome readable = Convert(nullptr, kLine);
-  ASSERT_EQ(readable, Converted(kLineBlock, 5, 5));
+  ASSERT_EQ(Convert(nullptr, kLine), Converted(kLineBlock, 5, 5));
+  CleanupAllDllMemory();
+  const std::string mask = panel.Path("data/masks/cyc.com");
+  const unsigned long long size = 4400000000ULL;
+
+  // No other file of the panel has the mask file's length.
+  platform::SystemCallSeam::PretendLength(static_cast<long long>(fs::file_size(mask)), size);
+  const Outcome pretended = Convert(nullptr, kLine);
+  platform::SystemCallSeam::PretendLength(-1, -1);
+  EXPECT_EQ(pretended.status, STATUS_MASK_NOT_FOUND) << pretended;
+  EXPECT_FALSE(pretended.hasText);
   CleanupAllDllMemory();
 
   std::error_code error;
-  const unsigned long long size = 4400000000ULL;
-  fs::resize_file(panel.Path("data/masks/cyc.com"), size, error);
-  if (error || fs::file_size(panel.Path("data/masks/cyc.com")) != size) {
-    // Only a file system without sparse files refuses this; CI has one.
-    ASSERT_EQ(std::getenv("CI"), nullptr) << "no sparse file: " << error.message();
-    GTEST_SKIP() << "the file system holds no 4.4 GB sparse file";
+  fs::resize_file(mask, size, error);
+  if (error || fs::file_size(mask, error) != size) {
+    RecordProperty("sparse_file", "refused by the file system: " + error.message());
+    return;
   }
   const Outcome huge = Convert(nullptr, kLine);
-  fs::remove(panel.Path("data/masks/cyc.com"), error);
+  fs::remove(mask, error);
   EXPECT_EQ(huge.status, STATUS_MASK_NOT_FOUND) << huge;
   EXPECT_FALSE(huge.hasText);
 }
