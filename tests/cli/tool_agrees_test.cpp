@@ -325,6 +325,59 @@ TEST(ToolAgreesWithLibrary, OnAPlantedTab) {
   fs::remove_all(copy);
 }
 
+// Where the tool says a description file is listed and which copy of which
+// listed file describes a cycle is where the library's list reading and
+// description search take them: a line whose key is no INI_ key lists
+// nothing, the first listed file with a copy holding the section wins, and
+// in it the first copy in search order.  The Mname of the block the library
+// builds names the copy it read.
+TEST(ToolAgreesWithLibrary, OnWhereDescriptionsAreListedAndTaken) {
+  const fs::path root = fs::temp_directory_path() / "torvix_tool_sources";
+  fs::remove_all(root);
+  for (const char* folder : {"user", "oem", "add_on", "veltra", "kov2", "run", "data/m"})
+    fs::create_directories(root / folder);
+  auto write = [&](const fs::path& path, const std::string& text) {
+    std::ofstream(root / path, std::ios::binary) << text;
+  };
+  write("user/wizard.ini",
+        "[KOV_CycleWizard]\r\nX_1=a.ini\r\n;INI_2=b.ini\r\nINI_1 = \"a.ini\"\r\n");
+  write("oem/wizard.ini", "[KOV_CycleWizard]\nINI_1=b.ini\nINI_2=A.INI\n");
+  write("user/dh.ini", "[DHSTART]\nkovhome=..\\data\n");
+  auto section = [](const std::string& mname) {
+    return "[C1]\nMname=" + mname + "\nDir=m\nDname=m.com\nOutput=O\nAnzp=1\n";
+  };
+  write("user/a.ini", "[C2]\nMname=X\n");
+  write("oem/a.ini", "; oem\n\n" + section("MOEM") + "[C3]\n");
+  write("add_on/a.ini", section("MADDON"));
+  write("user/b.ini", section("MB"));
+  std::string mask;
+  for (const char* mname : {"MOEM", "MADDON", "MB"})
+    mask += std::string("//M(") + mname + "/\"t\")\nDEF P1\n//END\n";
+  write("data/m/m.com", mask + "OUTPUT(O)\nC1(P)\nEND_OUTPUT\n");
+  {
+    const WorkingFolder folder(root.string());
+    ASSERT_TRUE(folder.ok());
+    CleanupAllDllMemory();
+    const PanelModel model = ReadPanelModel();
+    ASSERT_EQ(model.config.files.size(), 2u);
+    EXPECT_EQ(model.config.files[0].name, "a.ini");
+    EXPECT_EQ(model.config.files[0].listedIn, "user\\wizard.ini");
+    EXPECT_EQ(model.config.files[0].listedLine, 4) << "the INI_ line, not X_1's";
+    EXPECT_EQ(model.config.files[1].listedIn, "oem\\wizard.ini");
+    EXPECT_EQ(model.config.files[1].listedLine, 2);
+    const CycleModel* cycle = model.FindCycle("C1");
+    ASSERT_NE(cycle, nullptr);
+    const Conversion conversion = ConvertLine("C1()", nullptr, false);
+    ASSERT_EQ(conversion.status, TORVIX_STATUS_OK);
+    ASSERT_EQ(conversion.block.rfind(";NCG#MOEM#", 0), 0u) << conversion.block;
+    EXPECT_EQ(cycle->section.sourceFile, "oem\\a.ini");
+    EXPECT_EQ(cycle->section.sectionLine, 3);
+    EXPECT_EQ(cycle->section.sectionText, section("MOEM"));
+    CleanupAllDllMemory();
+  }
+  fs::remove_all(root);
+}
+
 // What convert's note says the block drops is what the library's call text
 // holds behind its value list and leaves out of the block.
 struct DropCase {
