@@ -107,8 +107,8 @@ std::vector<std::string> FileNames(const fs::path& folder) {
 // description has.
 bool HoldsDescriptions(const std::string& text) {
   bool inSection = false;
-  for (const NumberedLine& raw : SplitLines(text, kScanLineLimit)) {
-    const std::string line = Trim(raw.text);
+  for (LineCursor cursor(text, kScanLineLimit); cursor.Next();) {
+    const std::string line = Trim(cursor.line().text);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       inSection = true;
@@ -151,9 +151,14 @@ Severity Finding::severity() const {
 std::string PanelFile(const std::string& shown) { return "..\\" + shown; }
 
 int ColumnOf(const std::string& text, int line, const std::string& needle) {
-  const std::vector<NumberedLine> lines = SplitLines(text, text.size());
-  if (line <= 0 || static_cast<std::size_t>(line) > lines.size()) return 0;
-  const std::string& written = lines[static_cast<std::size_t>(line) - 1].text;
+  if (line <= 0) return 0;
+  for (LineCursor cursor(text, text.size()); cursor.Next();) {
+    if (cursor.line().number == line) return ColumnIn(cursor.line().text, needle);
+  }
+  return 0;
+}
+
+int ColumnIn(const std::string& written, const std::string& needle) {
   std::size_t at = needle.empty() ? std::string::npos : written.find(needle);
   if (at == std::string::npos) at = written.find_first_not_of(" \t");
   return at == std::string::npos ? 1 : static_cast<int>(at) + 1;

@@ -310,20 +310,23 @@ bool ReadLibraryText(const std::string& path, std::string* text) {
   return true;
 }
 
-std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit) {
+LineCursor::LineCursor(const std::string& text, std::size_t limit)
+    : text_(text), buffer_(limit + 1, '\0'), cursor_(text.c_str()) {}
+
+bool LineCursor::Next() {
   // The library's own line reader splits and cuts the lines; its capacity
   // holds limit characters and the terminator.
+  const char* start = cursor_;
+  if (ReadLine(&buffer_[0], buffer_.size(), &cursor_) == nullptr) return false;
+  ++line_.number;
+  line_.offset = static_cast<std::size_t>(start - text_.c_str());
+  line_.text = buffer_.c_str();
+  return true;
+}
+
+std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit) {
   std::vector<NumberedLine> lines;
-  std::string line(limit + 1, '\0');
-  const char* cursor = text.c_str();
-  for (const char* start = cursor; ReadLine(&line[0], line.size(), &cursor) != nullptr;
-       start = cursor) {
-    NumberedLine numbered;
-    numbered.number = static_cast<int>(lines.size()) + 1;
-    numbered.offset = static_cast<std::size_t>(start - text.c_str());
-    numbered.text = line.c_str();
-    lines.push_back(numbered);
-  }
+  for (LineCursor cursor(text, limit); cursor.Next();) lines.push_back(cursor.line());
   return lines;
 }
 
@@ -375,7 +378,8 @@ int LineAt(const std::vector<NumberedLine>& lines, std::size_t offset) {
 
 std::vector<SectionHeader> SectionHeaders(const std::string& text) {
   std::vector<SectionHeader> headers;
-  for (const NumberedLine& raw : SplitLines(text, kIniLineLimit)) {
+  for (LineCursor cursor(text, kIniLineLimit); cursor.Next();) {
+    const NumberedLine& raw = cursor.line();
     const std::string line = Trim(raw.text);
     if (!line.empty() && line[0] == '[')
       headers.push_back({HeaderName(line), raw.number, raw.offset});

@@ -87,7 +87,7 @@ struct CycleModel {
 };
 
 struct PanelModel {
-  PanelConfig config;
+  PanelConfig config;  // its cycles moved into cycles (config.cycles is empty)
   std::vector<CycleModel> cycles;
   std::vector<Finding> findings;              // those about no single cycle
   std::map<std::string, std::size_t> byName;  // upper-case lookup name -> first cycle
@@ -110,6 +110,16 @@ using Progress = std::function<void(std::size_t done, std::size_t total)>;
 // its fixes and, for a failure, the library's own trace lines about it and
 // a finding at the place to fix.
 void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progress = nullptr);
+
+// check's reading of the panel: ReadPanelModel and ConvertCycles, with each
+// cycle read, converted and given its findings before the next one is read;
+// then it keeps only what check's report shows of it (its name, section
+// place, mask path and marker line, conversions without blocks, findings),
+// so that check's memory grows with its findings, not with every cycle's
+// keys and mask walk.  keepBlocks: each cycle keeps the block of NAME() too
+// (for the comparison with a reference file).  A panel without a wizard.ini
+// is read but not converted.
+PanelModel CheckPanelModel(TraceSession& trace, const Progress& progress, bool keepBlocks);
 
 // What the data root line says: the folder and the dh.ini line it comes
 // from, or why there is none.
