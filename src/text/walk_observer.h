@@ -24,7 +24,8 @@ enum class WalkStep {
   kTemplate,     // a template line of the block; taken: its template text
   kBlockEnd,     // the END_OUTPUT line that ends a block
   // The INI reader's lookup of one key (ReadIniValue, ReadIniValues).
-  kFileText,       // the text read from the file named, its start (no line)
+  kFileText,       // the text read from the file named, its start (no line); also told by the
+                   // list reading of a wizard.ini and by the library's cycle call (the mask file)
   kSectionHeader,  // the header line of the section looked up
   kKeyLine,        // the key line that decides; taken: its value, null when unusable
   // The reading of a section's content lines (ReadIniSectionBody), after

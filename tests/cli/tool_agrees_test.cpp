@@ -8,9 +8,11 @@
 // observer that counts lines for itself) and from its exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -290,6 +292,90 @@ TEST(ToolAgreesWithLibrary, OnEveryCycleOfGeneratedPanels) {
       }
     }
   }
+  fs::remove_all(root);
+}
+
+// The panels of the fuzz target fuzz_panel's seed corpus: an input is
+// wizard.ini, cycles.ini, dh.ini, the mask file, a reference file and an NC
+// line, split at the fuzz support's separator, as that target splits it.
+std::vector<std::string> FuzzPanelParts(const fs::path& seed) {
+  std::ifstream in(seed, std::ios::binary);
+  const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string separator = "\n@@@@\n";
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t at; parts.size() + 1 < 6 && (at = input.find(separator, start)) != input.npos;
+       start = at + separator.size())
+    parts.push_back(input.substr(start, at - start));
+  parts.push_back(input.substr(start));
+  parts.resize(6);
+  return parts;
+}
+
+TEST(ToolAgreesWithLibrary, OnTheFuzzPanels) {
+  const fs::path root = fs::temp_directory_path() / "torvix_tool_fuzz_panels";
+  std::vector<fs::path> seeds;
+  for (const fs::directory_entry& entry : fs::directory_iterator(TORVIX_FUZZ_PANEL_CORPUS))
+    seeds.push_back(entry.path());
+  std::sort(seeds.begin(), seeds.end());
+  ASSERT_FALSE(seeds.empty());
+  // Each seed as it is and with every blank of its mask and description
+  // files made a tab, as a hand edit may leave them.
+  for (const fs::path& seed : seeds)
+    for (bool tabs : {false, true}) {
+      std::vector<std::string> parts = FuzzPanelParts(seed);
+      if (tabs)
+        for (std::size_t part : {1u, 3u})
+          std::replace(parts[part].begin(), parts[part].end(), ' ', '\t');
+      fs::remove_all(root);
+      for (const char* folder :
+           {"user", "oem", "add_on", "veltra", "kov2", "run", "data/masks", "dh/masks"})
+        fs::create_directories(root / folder);
+      const std::pair<const char*, std::size_t> files[] = {{"user/wizard.ini", 0},
+                                                           {"user/cycles.ini", 1},
+                                                           {"user/dh.ini", 2},
+                                                           {"data/masks/cyc.com", 3},
+                                                           {"dh/masks/cyc.com", 3}};
+      for (const auto& [path, part] : files)
+        std::ofstream(root / path, std::ios::binary) << parts[part];
+      const WorkingFolder folder(root.string());
+      ASSERT_TRUE(folder.ok());
+      TraceSession trace(false);
+      CleanupAllDllMemory();
+      const PanelModel model = ReadPanelModel();
+      const std::string where = seed.filename().string() + (tabs ? " with tabs" : "");
+      // The seed's own line: explain's status and block are convert's.
+      const Explanation explained = ExplainLine(model, parts[5], trace);
+      const Conversion converted = ConvertLine(parts[5], nullptr, false);
+      EXPECT_EQ(explained.status, converted.status) << where << ": " << parts[5];
+      EXPECT_EQ(explained.block, converted.block) << where << ": " << parts[5];
+      // Every cycle, both calls: with a description the library reads, the
+      // walk over the mask file it names.
+      const std::string description = LibraryText("..\\user\\cycles.ini");
+      for (const CycleModel& cycle : model.cycles) {
+        char fields[5][kStringCapacity] = {};
+        CycleDescription read{fields[0], fields[1], fields[2], fields[3], fields[4], 0, 0, 0};
+        const StatusCode status = ReadDescriptionFields(
+            description.c_str(), "cycles.ini", cycle.section.lookupName.c_str(), &read, nullptr);
+        std::string values;
+        for (int v = 1; v <= std::min(read.Anzp, 40); ++v)
+          values += (v > 1 ? "," : "") + std::to_string(v);
+        for (const std::string& line : {cycle.name() + "()", cycle.name() + "(" + values + ")"}) {
+          if (status != TORVIX_STATUS_OK || cycle.section.sourceIndex < 0) {
+            const Conversion conversion = ConvertLine(line, nullptr, false);
+            EXPECT_EQ(ExplainLine(model, line, trace).status, conversion.status) << where << line;
+            continue;
+          }
+          char maskPath[kMaskPathCapacity] = {};
+          const std::string mask =
+              BuildMaskPath(maskPath, ReadDataRootValue().c_str(), &read) == TORVIX_STATUS_OK
+                  ? LibraryText(maskPath)
+                  : "";
+          ExpectAgreement(model, trace, description, mask, cycle.name(), line, where + ": " + line);
+        }
+      }
+      CleanupAllDllMemory();
+    }
   fs::remove_all(root);
 }
 
