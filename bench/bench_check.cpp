@@ -101,9 +101,7 @@ std::string EmptySectionsPanel(int sections) {
 // every cycle, the findings.
 std::size_t RunCheck() {
   torvix::tool::TraceSession trace(false);
-  torvix::tool::PanelModel model = torvix::tool::ReadPanelModel();
-  torvix::tool::ConvertCycles(&model, trace);
-  return model.AllFindings().size();
+  return torvix::tool::CheckPanelModel(trace, nullptr, false).AllFindings().size();
 }
 
 // genref: the library writes the reference file of the panel.

@@ -117,10 +117,11 @@ bool LayerRead(const std::string& path) {
 std::string Difference(const torvix::platform::CallCounts& a,
                        const torvix::platform::CallCounts& b) {
   char line[256];
-  std::snprintf(line, sizeof line, "%6ld %7ld %5ld %6ld %7ld %6ld %7ld %8ld %7ld %8ld",
+  std::snprintf(line, sizeof line, "%6ld %7ld %5ld %6ld %7ld %6ld %7ld %8ld %7ld %8ld %6ld",
                 b.opens - a.opens, b.lengths - a.lengths, b.reads - a.reads, b.writes - a.writes,
                 b.flushes - a.flushes, b.closes - a.closes, b.adoptions - a.adoptions,
-                b.replaces - a.replaces, b.removals - a.removals, b.listings - a.listings);
+                b.replaces - a.replaces, b.removals - a.removals, b.listings - a.listings,
+                b.stamps - a.stamps);
   return line;
 }
 
@@ -220,8 +221,9 @@ int main(int argc, char** argv) {
       {"reference (SetCycleForWizard)", [&] { return convert(reference.c_str()); }},
       {"generation (GenRefDatForWizard)", [&] { return GenRefDatForWizard(reference.c_str()); }},
   };
-  std::printf("\nplatform calls per call (n100 panel, last cycle):\n%-32s %s\n", "call",
-              " opens lengths reads writes flushes closes adopted replaced removed listings");
+  std::printf(
+      "\nplatform calls per call (n100 panel, last cycle):\n%-32s %s\n", "call",
+      " opens lengths reads writes flushes closes adopted replaced removed listings stamps");
   for (const Call& call : calls) {
     if (call.name[0] == 'w') convert(nullptr);  // the tables built
     torvix::platform::CallCounts before = torvix::platform::Counts();

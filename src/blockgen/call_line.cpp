@@ -32,16 +32,6 @@ StatusCode AppendEmptyValues(char* callLine, const char* parameters) {
   }
 }
 
-// Returns the text after the k-th comma of parameters, counting only the
-// commas before its first ')'; the whole text for k 0 or fewer commas.
-const char* AfterComma(const char* parameters, int k) {
-  if (k <= 0) return parameters;
-  int seen = 0;
-  for (const char* p = parameters; *p != '\0' && *p != ')'; ++p)
-    if (*p == ',' && ++seen == k) return p + 1;
-  return parameters;
-}
-
 // Returns the input's value list in the call line: the text after its
 // first '('; the empty text at the end when it has none.
 char* ValueListOf(char* callLine) {
@@ -49,41 +39,21 @@ char* ValueListOf(char* callLine) {
   return open != nullptr ? open + 1 : callLine + TextLength(callLine);
 }
 
-// Cuts the call line before the n-th separator of its value list.
-void CutBeforeSeparator(char* callLine, int n) {
-  char* values = ValueListOf(callLine);
-  const char* separator = FindValueSeparator(values, n);
-  if (separator != nullptr) values[separator - values] = '\0';
-}
-
 // Returns 0 after merging one template line into the call line of the
 // value variant; *appended tells whether empty values were added, after
-// which a further template line of the block is merged as well.
+// which a further template line of the block is merged as well.  The
+// template's parameter count m sums over the template lines merged so far.
 StatusCode MergeValues(CallWork* work, char* callLine, const char* parameters, bool* appended) {
-  *appended = false;
   work->templateCommas += CountCommasBeforeClose(parameters);
-  int k = work->inputCommas;
-  int m = work->templateCommas;
-
-  // More values than the template has parameters: the surplus goes.  A
-  // comma inside a string or a nested parenthesis separates nothing.
-  if (k > m) {
-    CutBeforeSeparator(callLine, m + 1);
-    return STATUS_OK;
-  }
-  // Exactly as many: the call line stays.
-  if (k == m) return STATUS_OK;
-
-  // Fewer: the template's parameters after the k-th one are added empty.
-  // When the call line's last value is present, that value fills the k-th
-  // parameter, so its piece is passed over up to the next comma.
-  const char* rest = AfterComma(parameters, k);
-  if (LastValuePresent(ValueListOf(callLine))) {
-    const char* comma = FindChar(rest, ',');
-    if (comma != nullptr) rest = comma;
-  }
-  *appended = true;
-  return AppendEmptyValues(callLine, rest);
+  char* values = ValueListOf(callLine);
+  // A surplus of values goes; a lack is filled with the template's empty
+  // values.  (The input's list close was dropped before the walk, so the
+  // values are kept whole unless they are too many.)
+  ValueFit fit = FitValueList(values, work->inputCommas, parameters, work->templateCommas,
+                              FieldCommas::kBeforeClose);
+  values[fit.keptEnd - values] = '\0';
+  *appended = fit.fill != nullptr;
+  return *appended ? AppendEmptyValues(callLine, fit.fill) : STATUS_OK;
 }
 
 }  // namespace

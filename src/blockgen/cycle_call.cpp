@@ -17,6 +17,7 @@
 #include "text/file_io.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 #include "trace/trace.h"
 
 namespace torvix {
@@ -69,6 +70,7 @@ StatusCode RunCycleCall(CallVariant variant, CallWork* work, const char* dataRoo
   status = ObtainMaskText(variant, work);
   if (status != STATUS_OK) return status;
   work->held = &kHeldIndexes;
+  if (Observing()) ReportWalk(WalkReport{WalkStep::kFileText, work->text, TextLength(work->text)});
 
   // 4. to 7. The walk over it and the outcome.
   return FinishCycleCall(variant, work, callLine, description);

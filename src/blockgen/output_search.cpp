@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "text/text_ops.h"
-#include "text/walk_observer.h"
 
 namespace torvix {
 
@@ -131,8 +130,7 @@ StatusCode StartOutputSearch(OutputSearch* search, const char* text, bool folded
   search->lineCapacity = lineCapacity;
   search->lastEndLine = EndLineFound{};
   search->plain = lineCapacity < 2 || header[0] == '\0' ||
-                  (alternative != nullptr && alternative[0] == '\0') || callName[0] == '\0' ||
-                  Observing();
+                  (alternative != nullptr && alternative[0] == '\0') || callName[0] == '\0';
   // The places of the call names of a held mask file.
   return search->plain || search->held == nullptr ? STATUS_OK : search->held->indexCallNames(text);
 }
@@ -165,6 +163,7 @@ Lookahead LookAhead(const OutputSearch* search, const char* cursor) {
     if (header) {
       ahead.what = Ahead::kTemplateInBlock;
       ahead.headerBefore = true;
+      ahead.header = p;
       return ahead;
     }
     if (ends) {
@@ -177,6 +176,14 @@ Lookahead LookAhead(const OutputSearch* search, const char* cursor) {
   // 3. Neither: the walk is still outside, no header met.
   ahead.what = Ahead::kTemplateOutside;
   return ahead;
+}
+
+const char* FirstHeaderLine(const OutputSearch* search, const char* from, const char* limit) {
+  const char* first = LineHolding(search, from, limit, search->header, search->foldedWalk);
+  if (search->alternative == nullptr) return first;
+  const char* other = LineHolding(search, from, first != nullptr ? first : limit,
+                                  search->alternative, search->foldedWalk);
+  return other != nullptr ? other : first;
 }
 
 const char* NextBlockLine(const OutputSearch* search, const char* cursor) {

@@ -41,8 +41,8 @@ struct OutputSearch {
 // Returns 0 once search is ready for text, the call names of a held mask
 // file indexed (through search->held, set before); 837 when there is no
 // memory for the index.  An empty needle, which every line holds, leaves
-// the walk to read every line, and so does an observer of the walk, which
-// is told every line that decides something.
+// the walk to read every line.  An observer of the walk changes nothing
+// here: an observed walk searches as the library's own calls do.
 StatusCode StartOutputSearch(OutputSearch* search, const char* text, bool foldedWalk,
                              const char* header, const char* alternative, const char* callName,
                              size_t lineCapacity);
@@ -56,8 +56,9 @@ enum class Ahead {
 };
 struct Lookahead {
   Ahead what = Ahead::kUnknown;
-  const char* line = nullptr;  // the start of that line
-  bool headerBefore = false;   // the walk meets a header line before it
+  const char* line = nullptr;    // the start of that line
+  bool headerBefore = false;     // the walk meets a header line before it
+  const char* header = nullptr;  // kTemplateInBlock: the header line that opens that block
 };
 
 // Returns what lies ahead of cursor, a line start outside a block.  The
@@ -65,6 +66,11 @@ struct Lookahead {
 // walk in and out of blocks; which one it is in at the template line
 // follows from the nearest header or END_OUTPUT line before it.
 Lookahead LookAhead(const OutputSearch* search, const char* cursor);
+
+// Returns the start of the first header line of the walk at or after from
+// (a line start outside a block) that starts before limit (unless null),
+// or null when there is none.
+const char* FirstHeaderLine(const OutputSearch* search, const char* from, const char* limit);
 
 // Returns the start of the first line at or after cursor (a line start
 // inside a block) that holds the call name or END_OUTPUT as the block scan

@@ -106,6 +106,18 @@ StatusCode ScanBlock(CallVariant variant, CallWork* work, char* callLine, const 
   return STATUS_OK;
 }
 
+// Tells the observer the header lines that the searches pass the walk by
+// on its way from cursor (outside a block) to what lies ahead: the first
+// one it meets, and the one that opens the block it scans next.  (The
+// blocks in between hold no call name and decide nothing.)
+void ReportHeadersAhead(const OutputSearch* search, const char* cursor, const Lookahead& ahead) {
+  if (!ahead.headerBefore) return;
+  const char* first = FirstHeaderLine(search, cursor, ahead.line);
+  if (first != nullptr) ReportWalkLine(WalkStep::kHeader, first);
+  if (ahead.header != nullptr && ahead.header != first)
+    ReportWalkLine(WalkStep::kHeader, ahead.header);
+}
+
 // Prepares the walk behind the DEF count: the call name, the same for every
 // block (the call line changes only behind its first '('), and the
 // searches for the lines that do something.
@@ -219,6 +231,7 @@ StatusCode WalkMaskFile(CallVariant variant, CallWork* work, char* callLine,
     } else if (!lineByLine) {
       Lookahead ahead = LookAhead(&work->outputSearch, cursor);
       if (ahead.headerBefore) work->headerFound = true;
+      if (observing) ReportHeadersAhead(&work->outputSearch, cursor, ahead);
       bool finished = false;
       switch (ahead.what) {
         case Ahead::kUnknown:

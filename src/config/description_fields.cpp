@@ -5,6 +5,7 @@
 #include "config/ini_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix {
 
@@ -124,6 +125,27 @@ StatusCode ReadDescriptionFields(const char* text, const char* path, const char*
   BufferSlot value;
   if (value.Alloc(kValueCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   return ReadFields(text, path, cycleName, record, value.get(), sections);
+}
+
+bool EndsDescriptionSearch(StatusCode status) {
+  return status == STATUS_OK || status == STATUS_DESCRIPTION_FAULTY || status == STATUS_NO_MEMORY;
+}
+
+StatusCode FindDescriptionInCopies(const DescriptionCopy* copies, int count, const char* cycleName,
+                                   CycleDescription* record, int* decided) {
+  *decided = -1;
+  StatusCode status = STATUS_FILE_NOT_FOUND;
+  for (int i = 0; i < count; ++i) {
+    if (Observing())
+      ReportWalk(WalkReport{WalkStep::kDescriptionCopy, copies[i].text, TextLength(copies[i].text),
+                            copies[i].path, cycleName});
+    status = ReadDescriptionFields(copies[i].text, copies[i].path, cycleName, record, nullptr);
+    if (EndsDescriptionSearch(status)) {
+      *decided = i;
+      return status;
+    }
+  }
+  return status;
 }
 
 }  // namespace torvix

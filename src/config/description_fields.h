@@ -26,6 +26,28 @@ constexpr size_t kDescriptionValueCapacity = 256;
 StatusCode ReadDescriptionFields(const char* text, const char* path, const char* cycleName,
                                  CycleDescription* record, const SectionIndex* sections);
 
+// Returns true when the result of reading one copy's description ends the
+// search for it: found (0), faulty (2002), or not readable for lack of
+// memory (837), after which neither a lower-ranked copy nor a later listed
+// file may stand in for it.
+bool EndsDescriptionSearch(StatusCode status);
+
+// One copy of a listed description file: its text and its path.
+struct DescriptionCopy {
+  const char* text;
+  const char* path;
+};
+
+// Returns the result of the search for cycleName's description through the
+// copies of one listed file (count of them, in search order), as the
+// description lookup searches its cached copies: the result of the first
+// copy whose reading ends the search, its index in *decided; else the
+// result of the last copy read (-1 without copies) and *decided -1.  Each
+// copy read is told to an observer (kDescriptionCopy) before the lines its
+// reading decides on.
+StatusCode FindDescriptionInCopies(const DescriptionCopy* copies, int count, const char* cycleName,
+                                   CycleDescription* record, int* decided);
+
 }  // namespace torvix
 
 #endif

@@ -15,6 +15,7 @@
 #include "text/file_io.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 #include "trace/trace.h"
 
 namespace torvix {
@@ -141,9 +142,11 @@ bool ReadCopy(int i, const char* cycleName, CycleDescription* record, StatusCode
   bool first = entry.reads++ == 0;
   ++descriptionReads;
   const SectionIndex* sections = first ? nullptr : HeldSectionIndex(&entry.sections, entry.text);
+  if (Observing())
+    ReportWalk(WalkReport{WalkStep::kDescriptionCopy, entry.text, TextLength(entry.text),
+                          entry.path, cycleName});
   *status = ReadCycleDescription(entry.text, entry.path, cycleName, record, sections);
-  return *status == STATUS_OK || *status == STATUS_DESCRIPTION_FAULTY ||
-         *status == STATUS_NO_MEMORY;
+  return EndsDescriptionSearch(*status);
 }
 
 }  // namespace

@@ -178,11 +178,17 @@ bool ReadIniSectionBody(const char* section, char** body, const char* path, Stat
     *status = STATUS_NO_MEMORY;
     return false;
   }
-  while (ReadLine(line.get(), kBodyLineCapacity, &cursor) != nullptr) {
+  const bool observing = Observing();
+  for (const char* lineStart = cursor; ReadLine(line.get(), kBodyLineCapacity, &cursor) != nullptr;
+       lineStart = cursor) {
     TrimBoth(line.get());
     LineKind kind = KindOf(line.get());
     if (kind == LineKind::kEmpty || kind == LineKind::kComment) continue;
-    if (kind == LineKind::kHeader) break;
+    if (kind == LineKind::kHeader) {
+      if (observing) ReportWalkLine(WalkStep::kSectionEnd, lineStart, nullptr, section);
+      break;
+    }
+    if (observing) ReportWalkLine(WalkStep::kBodyLine, lineStart, line.get(), section);
     size_t length = TextLength(line.get());
     if (!GrowBody(collected.slot(), &collectedCapacity, collectedLength, length + 1)) {
       *status = STATUS_NO_MEMORY;

@@ -8,6 +8,7 @@
 #include "text/line_reader.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix {
 
@@ -45,56 +46,62 @@ char* FileNameOf(char* value) {
   return TrimBoth(value);
 }
 
+// Returns the file name that the body line line (rewritten in place) lists,
+// or null when it lists none; key is the key buffer.
+const char* ListedName(char* line, char* key) {
+  char* equals = FindChar(line, '=');
+  if (equals == nullptr) return nullptr;  // a line without "=" names nothing
+  *equals = '\0';
+  // 4a. The key, trimmed.  Skip: a key of more than 63 characters does
+  //     not fit the key buffer; cutting it could make a key qualify that
+  //     does not, so the line is ignored.
+  char* keyText = TrimBoth(line);
+  if (TextLength(keyText) > kKeyCapacity - 1) return nullptr;
+  CopyText(key, keyText);
+  if (!KeyQualifies(key)) return nullptr;
+  // 4b. The file name.  Skip: a name of more than 63 characters does not
+  //     fit a list entry's 64-byte buffers; a cut name would name another
+  //     file, so the line is ignored.
+  char* fileName = FileNameOf(equals + 1);
+  if (fileName == nullptr || TextLength(fileName) > kIniFileNameCapacity - 1) return nullptr;
+  return fileName;
+}
+
 }  // namespace
 
 StatusCode ReadWizardNames(const char* path, WizardNameSink add, void* context) {
-  StatusCode result = STATUS_OK;
-  BufferSlot line, key;
-  BufferSlot body, text;
   // 1. The line and key buffers.
-  StatusCode read = STATUS_OK;
-  if (line.Alloc(kWizardLineCapacity) != STATUS_OK || key.Alloc(kKeyCapacity) != STATUS_OK) {
-    result = STATUS_NO_MEMORY;
-  } else if (read = ReadWholeFileInto(&text, path); read == STATUS_FILE_NOT_FOUND) {
-    // 2. The file cannot be opened for reading.  It is opened once: its
-    //    text, read here, is the one searched for the section.
-    result = STATUS_FILE_NOT_FOUND;
-  } else if (read == STATUS_NO_MEMORY) {
-    result = STATUS_NO_MEMORY;
-  } else if (StatusCode bodyStatus = STATUS_OK;
-             text.get() == nullptr ||
-             !ReadIniSectionBody(kWizardSection, body.slot(), path, &bodyStatus, text.get())) {
-    // 3. No section, a section without content lines, or no text (an empty
-    //    file); a memory failure while reading it is reported as such.
-    result = bodyStatus == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_NOT_FOUND;
-  } else {
-    // 4. Every body line key = value in order; the numbers of the keys
-    //    carry no meaning.
-    const char* cursor = body.get();
-    while (ReadLine(line.get(), kWizardLineCapacity, &cursor) != nullptr) {
-      char* equals = FindChar(line.get(), '=');
-      if (equals == nullptr) continue;  // a line without "=" names nothing
-      *equals = '\0';
-      // 4a. The key, trimmed.  Skip: a key of more than 63 characters does
-      //     not fit the key buffer; cutting it could make a key qualify
-      //     that does not, so the line is ignored.
-      char* keyText = TrimBoth(line.get());
-      if (TextLength(keyText) > kKeyCapacity - 1) continue;
-      CopyText(key.get(), keyText);
-      if (!KeyQualifies(key.get())) continue;
-      // 4b. The file name.  Skip: a name of more than 63 characters does
-      //     not fit a list entry's 64-byte buffers; a cut name would name
-      //     another file, so the line is ignored.
-      char* fileName = FileNameOf(equals + 1);
-      if (fileName == nullptr) continue;
-      if (TextLength(fileName) > kIniFileNameCapacity - 1) continue;
-      // 4c. A name that cannot be kept does not stop the reading, but the
-      //     file then reports the lack of memory.
-      if (add(context, fileName) != STATUS_OK) result = STATUS_NO_MEMORY;
-    }
-  }
+  BufferSlot line, key;
+  if (line.Alloc(kWizardLineCapacity) != STATUS_OK || key.Alloc(kKeyCapacity) != STATUS_OK)
+    return STATUS_NO_MEMORY;
+  // 2. The file's text.  It is opened once: its text, read here, is the one
+  //    searched for the section.
+  BufferSlot text;
+  StatusCode read = ReadWholeFileInto(&text, path);
+  if (read == STATUS_FILE_NOT_FOUND || read == STATUS_NO_MEMORY) return read;
+  // 3. No section, a section without content lines, or no text (an empty
+  //    file); a memory failure while reading it is reported as such.
+  if (text.get() == nullptr) return STATUS_NOT_FOUND;
+  if (Observing()) ReportWalk(WalkReport{WalkStep::kFileText, text.get(), TextLength(text.get())});
+  BufferSlot body;
+  StatusCode bodyStatus = STATUS_OK;
+  if (!ReadIniSectionBody(kWizardSection, body.slot(), path, &bodyStatus, text.get()))
+    return bodyStatus == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_NOT_FOUND;
 
-  // 5. The body is released by its slot.
+  // 4. Every body line key = value in order; the numbers of the keys carry
+  //    no meaning.  An observer is told what each body line lists.
+  StatusCode result = STATUS_OK;
+  const char* cursor = body.get();
+  for (const char* bodyLine = cursor; ReadLine(line.get(), kWizardLineCapacity, &cursor) != nullptr;
+       bodyLine = cursor) {
+    const char* fileName = ListedName(line.get(), key.get());
+    if (Observing()) ReportWalkLine(WalkStep::kListEntry, bodyLine, fileName, kWizardSection);
+    if (fileName == nullptr) continue;
+    // 4c. A name that cannot be kept does not stop the reading, but the
+    //     file then reports the lack of memory.
+    if (add(context, fileName) != STATUS_OK) result = STATUS_NO_MEMORY;
+  }
+  // 5. The buffers, the text and the body are released by their slots.
   return result;
 }
 

@@ -13,7 +13,7 @@ CallCounts Counts() {
   return CallCounts{get(callCounts.opens),     get(callCounts.lengths),  get(callCounts.reads),
                     get(callCounts.writes),    get(callCounts.flushes),  get(callCounts.closes),
                     get(callCounts.adoptions), get(callCounts.replaces), get(callCounts.removals),
-                    get(callCounts.listings)};
+                    get(callCounts.listings),  get(callCounts.stamps)};
 }
 
 }  // namespace torvix::platform

@@ -10,7 +10,7 @@ namespace torvix::platform {
 
 struct AtomicCounts {
   std::atomic<long> opens{0}, lengths{0}, reads{0}, writes{0}, flushes{0}, closes{0}, adoptions{0},
-      replaces{0}, removals{0}, listings{0};
+      replaces{0}, removals{0}, listings{0}, stamps{0};
 };
 extern AtomicCounts callCounts;
 

@@ -85,6 +85,33 @@ using FolderEntryVisitor = void (*)(const char* name, void* context);
 // read.
 int ListFolder(const char* folder, FolderEntryVisitor visit, void* context);
 
+// What the system tells of a file without opening it: enough to see
+// cheaply, on a later call, whether a file read earlier may have changed
+// since.  Two stamps of one file are equal only while its content, size,
+// place and (on Linux) permissions have stayed the same.
+struct FileStamp {
+  unsigned long long parts[8];
+};
+enum class StampResult {
+  kMissing,  // nothing stands at the path (an open fails as for a missing file)
+  kFile,     // a regular file, stamped
+  kUnknown,  // anything else: the caller reads the file
+};
+// Looks at path as OpenDescriptor would find it (the same long-path form; on
+// Linux the same "\" and letter-case rules) without opening it.  kFile,
+// with *stamp filled, only for a regular file reached without a link at
+// path itself whose last write lies far enough back that any later write
+// gives another stamp (a second change within the time-stamp granularity
+// of the file system could keep the stamp of the first); kUnknown for a
+// file changed just now, a folder, a link, a device, or a path the layer
+// cannot look at.
+StampResult StampFile(const char* path, FileStamp* stamp);
+inline bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  for (size_t i = 0; i < sizeof a.parts / sizeof a.parts[0]; ++i)
+    if (a.parts[i] != b.parts[i]) return false;
+  return true;
+}
+
 // The layer's file operations called since the library was loaded, each
 // call counted whether it succeeded or not: what a conversion asks of the
 // system, the same on both builds.  The benchmarks report it per
@@ -100,6 +127,7 @@ struct CallCounts {
   long replaces;   // ReplaceFile
   long removals;   // RemoveFile and RemoveUnheldFile
   long listings;   // ListFolder
+  long stamps;     // StampFile
 };
 // Returns the counts so far (safe to call from any thread).
 CallCounts Counts();

@@ -123,6 +123,19 @@ long long CoarseMilliseconds() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Returns t in milliseconds.
+long long Milliseconds(const struct timespec& t) {
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Returns the time of day in milliseconds, read without a system call, as
+// file times are taken.
+long long RealMilliseconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return Milliseconds(now);
+}
+
 bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -166,13 +179,8 @@ const FolderFilter* FilterOf(const char* folder, const struct stat& info) {
   filter.changed = info.st_ctim;
   filter.generation = exportGeneration;
   filter.checked = CoarseMilliseconds();
-  struct timespec clock {};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &clock);
-  auto milliseconds = [](const struct timespec& t) {
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-  };
-  const long long settled = milliseconds(clock) - kSettledMilliseconds;
-  filter.lasting = milliseconds(info.st_mtim) < settled && milliseconds(info.st_ctim) < settled;
+  const long long settled = RealMilliseconds() - kSettledMilliseconds;
+  filter.lasting = Milliseconds(info.st_mtim) < settled && Milliseconds(info.st_ctim) < settled;
   filter.used = true;
   return &filter;
 }
@@ -512,6 +520,35 @@ int ReplaceFile(int descriptor, const char* from, const char* to) {
   ForgetFolderFilters();
   SystemCallSeam::Note('R');
   return ::rename(mappedFrom, mappedTo) == 0 ? 0 : -1;
+}
+
+StampResult StampFile(const char* path, FileStamp* stamp) {
+  Count(callCounts.stamps);
+  char mapped[kMaxPath];
+  if (!MapPath(path, mapped)) return StampResult::kUnknown;
+  // The entry itself (a link is not followed), under its own name or, as
+  // the open finds it, in another letter case.
+  struct stat info {};
+  if (::lstat(mapped, &info) != 0) {
+    if (errno != ENOENT) return StampResult::kUnknown;
+    char resolved[kMaxPath];
+    bool lastFound = false;
+    if (!RetryInOtherCase(mapped, resolved, false, &lastFound)) return StampResult::kMissing;
+    if (::lstat(resolved, &info) != 0) return StampResult::kUnknown;
+  }
+  if (!S_ISREG(info.st_mode)) return StampResult::kUnknown;
+  // A file written less than kSettledMilliseconds ago could be written
+  // again within the same time stamp.  One written longer ago gets a new
+  // modification time from any later write (the change time, which also
+  // moves when the modification time is set back, is part of the stamp).
+  if (Milliseconds(info.st_mtim) >= RealMilliseconds() - kSettledMilliseconds)
+    return StampResult::kUnknown;
+  auto part = [](auto value) { return static_cast<unsigned long long>(value); };
+  *stamp =
+      FileStamp{{part(info.st_dev), part(info.st_ino), part(info.st_size),
+                 part(info.st_mtim.tv_sec), part(info.st_mtim.tv_nsec), part(info.st_ctim.tv_sec),
+                 part(info.st_ctim.tv_nsec), part(info.st_mode) | part(info.st_uid) << 32}};
+  return StampResult::kFile;
 }
 
 int RemoveFile(const char* path) {

@@ -36,16 +36,32 @@ constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr int kBusyTries = 50;
 constexpr DWORD kBusyPauseMilliseconds = 10;
 
+// Returns the FNV-1a hash of the length units of text, letters taken
+// without case as the file system takes them.
+unsigned long long HashWithoutCase(const wchar_t* text, DWORD length) {
+  unsigned long long hash = 1469598103934665603ull;
+  for (DWORD i = 0; i < length; ++i) {
+    wchar_t unit = text[i];
+    if (unit >= L'a' && unit <= L'z') unit = static_cast<wchar_t>(unit - L'a' + L'A');
+    hash ^= static_cast<unsigned short>(unit);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
 // Returns true with path in UTF-16 in wide (kMaxPath units), in the
 // long-path form when its full path needs it; false for a null, empty or
-// too long path, or one the ANSI code page cannot read.
-bool WidePath(const char* path, wchar_t* wide) {
+// too long path, or one the ANSI code page cannot read.  fullHash, when
+// given, receives a hash of the full path, which tells the places of two
+// relative paths apart.
+bool WidePath(const char* path, wchar_t* wide, unsigned long long* fullHash = nullptr) {
   if (path == nullptr || path[0] == '\0') return false;
   int units = ::MultiByteToWideChar(CP_ACP, 0, path, -1, wide, static_cast<int>(kMaxPath));
   if (units <= 0) return false;
   wchar_t full[kMaxPath];
   DWORD length = ::GetFullPathNameW(wide, kMaxPath, full, nullptr);
   if (length == 0 || length >= kMaxPath) return false;
+  if (fullHash != nullptr) *fullHash = HashWithoutCase(full, length);
   if (length < kPlainPathLimit) return true;
   // A device or a path already in a long form ("\\.\", "\\?\") stays
   // as it is; a share "\\server\..." becomes "\\?\UNC\server\...".
@@ -249,6 +265,47 @@ int ReplaceFile(int descriptor, const char* from, const char* to) {
     ::Sleep(kBusyPauseMilliseconds);
   }
   return -1;
+}
+
+namespace {
+// A file whose last write lies less than this far back is not stamped:
+// its time stamp could still be that of the next write (FAT keeps the
+// time of a write in steps of two seconds, NTFS in steps of the system
+// clock's tick).  In 100-nanosecond units.
+constexpr unsigned long long kSettledTime = 3ull * 10000000ull;
+
+unsigned long long FileTimeValue(const FILETIME& time) {
+  return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+}  // namespace
+
+StampResult StampFile(const char* path, FileStamp* stamp) {
+  Count(callCounts.stamps);
+  wchar_t wide[kMaxPath];
+  unsigned long long place = 0;
+  if (!WidePath(path, wide, &place)) return StampResult::kUnknown;
+  // The attributes of the file's own entry, without opening it: a request
+  // of its own on Windows, and under wine none to its server.
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(wide, GetFileExInfoStandard, &data)) {
+    DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? StampResult::kMissing
+                                                                          : StampResult::kUnknown;
+  }
+  // A reparse point tells nothing of the file it leads to.
+  if ((data.dwFileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0)
+    return StampResult::kUnknown;
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  const unsigned long long written = FileTimeValue(data.ftLastWriteTime);
+  if (written >= FileTimeValue(now) || FileTimeValue(now) - written < kSettledTime)
+    return StampResult::kUnknown;
+  *stamp =
+      FileStamp{{written, FileTimeValue(data.ftCreationTime),
+                 (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                 data.dwFileAttributes, place, 0, 0, 0}};
+  return StampResult::kFile;
 }
 
 int RemoveFile(const char* path) {

@@ -275,45 +275,25 @@ StatusCode MergeCallParameters(const char* storedCall, const char* callText, cha
   //    first ")").
   int i = CountValueSeparators(p);
   int j = CountCommasBeforeClose(storedCall);
+  ValueFit fit = FitValueList(p, i, t, j, FieldCommas::kAll);
 
-  if (i > j) {
-    // 4. More input fields than stored ones: the first j + 1 values.
-    const char* cut = FindValueSeparator(p, j + 1);
-    size_t length = cut != nullptr ? static_cast<size_t>(cut - p) : TextLength(p);
-    if (!out.Append(p, length)) return STATUS_TEXT_TOO_LONG;
-  } else {
-    // 5.1 The input's values up to the closing parenthesis of its value
-    //     list; whatever follows it is dropped.
-    const char* listClose = FindValueListClose(p);
-    size_t length = listClose != nullptr ? static_cast<size_t>(listClose - p) : TextLength(p);
-    // 5.2 Appended as they are; the last-value flag tells whether the last
-    //     input field holds a value.
-    bool lastValue = LastValuePresent(p);
-    if (length > 0 && !out.Append(p, length)) return STATUS_TEXT_TOO_LONG;
-    // 5.3 i = j: the input's fields are complete.
-    // 5.4 i < j: the stored fields after the input's.
-    if (i < j) {
-      // The tail starts after the i-th "," of T (all of T for i = 0 or
-      // when T has fewer); after a last input value it starts at the next
-      // "," so that the stored value of that field is not repeated.
-      const char* start = t;
-      if (i > 0) {
-        const char* comma = NthComma(t, i);
-        if (comma != nullptr) start = comma + 1;
-      }
-      if (lastValue) {
-        const char* comma = FindChar(start, ',');
-        if (comma != nullptr) start = comma;
-      }
-      // It runs to the end of T, cut before its (j - i + 1)-th "," when that
-      // comes before its first ")".
-      size_t tailLength = TextLength(start);
-      const char* cut = NthComma(start, j - i + 1);
-      const char* close = FindChar(start, ')');
-      if (cut != nullptr && (close == nullptr || cut < close))
-        tailLength = static_cast<size_t>(cut - start);
-      if (!out.Append(start, tailLength)) return STATUS_TEXT_TOO_LONG;
-    }
+  // 4. The input's values: its first j + 1 when it has more fields than
+  //    the stored call, else all of them up to the closing parenthesis of
+  //    its value list (whatever follows it is dropped).
+  size_t kept = static_cast<size_t>(fit.keptEnd - p);
+  if (kept > 0 && !out.Append(p, kept)) return STATUS_TEXT_TOO_LONG;
+
+  // 5. Fewer input fields than stored ones: the stored fields after the
+  //    input's, to the end of T, cut before its (j - i + 1)-th "," when
+  //    that comes before its first ")".
+  if (fit.fill != nullptr) {
+    const char* start = fit.fill;
+    size_t tailLength = TextLength(start);
+    const char* cut = NthComma(start, j - i + 1);
+    const char* close = FindChar(start, ')');
+    if (cut != nullptr && (close == nullptr || cut < close))
+      tailLength = static_cast<size_t>(cut - start);
+    if (!out.Append(start, tailLength)) return STATUS_TEXT_TOO_LONG;
   }
 
   // 6. Close the call when its value list has no closing parenthesis (a

@@ -92,4 +92,35 @@ int CountCommasBeforeClose(const char* text) {
   return commas;
 }
 
+ValueFit FitValueList(const char* values, int separators, const char* fields, int fieldCommas,
+                      FieldCommas rule) {
+  const char* end = values + TextLength(values);
+  // More values than fields: the surplus goes.
+  if (separators > fieldCommas) {
+    const char* cut = FindValueSeparator(values, fieldCommas + 1);
+    return {cut != nullptr ? cut : end, nullptr};
+  }
+  const char* close = FindValueListClose(values);
+  ValueFit fit{close != nullptr ? close : end, nullptr};
+  if (separators == fieldCommas) return fit;
+
+  // Fewer: the fields after the call's separators-th comma (all of them
+  // when there are fewer such commas).
+  const char* start = fields;
+  int seen = 0;
+  for (const char* p = fields; separators > 0 && *p != '\0'; ++p) {
+    if (rule == FieldCommas::kBeforeClose && *p == ')') break;
+    if (*p == ',' && ++seen == separators) {
+      start = p + 1;
+      break;
+    }
+  }
+  if (LastValuePresent(values)) {
+    const char* comma = FindChar(start, ',');
+    if (comma != nullptr) start = comma;
+  }
+  fit.fill = start;
+  return fit;
+}
+
 }  // namespace torvix

@@ -32,6 +32,32 @@ bool LastValuePresent(const char* values);
 // the simpler rule of template lines and stored call lines.
 int CountCommasBeforeClose(const char* text);
 
+// Which commas of a template's field text count when the fields that a
+// call lacks are looked for: a template line's those before its first ")",
+// a stored call's every one.
+enum class FieldCommas { kBeforeClose, kAll };
+
+// How a call's value list is fitted to a template of fieldCommas + 1
+// fields (a template line's parameter text or a stored call's text after
+// its "("): keptEnd is where the call's values end in values (before the
+// separator of the first value too many, else at the list's close or the
+// end of the text); fill is null when the call has as many values as the
+// template has fields or more, else where the template's fields after the
+// call's begin in fields.  A call whose last value is present fills the
+// template's field at its position, so then fill starts at that field's
+// comma (when it has one).
+struct ValueFit {
+  const char* keptEnd;
+  const char* fill;
+};
+
+// Returns the fit of values, which holds separators separators, to the
+// template fields with fieldCommas commas.  This is the one cut-or-fill
+// rule of both the call line built from a template and the call merged
+// into a stored block; only what they append from fill differs.
+ValueFit FitValueList(const char* values, int separators, const char* fields, int fieldCommas,
+                      FieldCommas rule);
+
 // Copies the value text source into destination up to the first line end,
 // without whitespace and up to a ";" comment, both only outside strings:
 // inside a string every byte but a line end is kept.  destination holds at

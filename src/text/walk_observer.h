@@ -24,9 +24,24 @@ enum class WalkStep {
   kTemplate,     // a template line of the block; taken: its template text
   kBlockEnd,     // the END_OUTPUT line that ends a block
   // The INI reader's lookup of one key (ReadIniValue, ReadIniValues).
-  kFileText,       // the text read from the file named, its start (no line)
+  kFileText,       // the text read from the file named, its start (no line); also told by the
+                   // list reading of a wizard.ini and by the library's cycle call (the mask file)
   kSectionHeader,  // the header line of the section looked up
   kKeyLine,        // the key line that decides; taken: its value, null when unusable
+  // The reading of a section's content lines (ReadIniSectionBody), after
+  // its kSectionHeader.
+  kBodyLine,    // a content line taken into the body; taken: the line as the body holds it
+  kSectionEnd,  // the header line that ends the body (none when the text ends it)
+  // The list of description files that a wizard.ini names (ReadWizardNames):
+  // its text (kFileText), the list section's kSectionHeader and kBodyLine
+  // reports, then one of these for every body line, in the same order (the
+  // n-th one belongs to the n-th kBodyLine).
+  kListEntry,  // at: the line in the body the reading holds; taken: the file name it lists, or null
+  // The search for a cycle's description through the copies of one listed
+  // description file, in search order (FindCycleDescription,
+  // FindDescriptionInCopies).
+  kDescriptionCopy,  // a copy whose description is read, before the lines that reading decides
+                     // on; at: its text; taken: its path; name: the cycle name
   // The line analysis of a program line (the line handed in).
   kValueText,  // the argument text the call text takes, up to its ";" or the line end
   // The collection of the cycle sections' names for the reference file.

@@ -16,6 +16,7 @@
 #include "config/search_order.h"
 #include "support/test_support.h"
 #include "text/memory.h"
+#include "text/walk_observer.h"
 #include "trace/trace.h"
 
 namespace torvix {
@@ -233,6 +234,57 @@ TEST_F(CycleCallTest, ALaterBlockWithTheSameHeaderHoldsTheTemplate) {
   WriteMask(MaskFile("OUTPUT(OUT1,2)\ncyc99(a)\nend_output\nOUTPUT(OUT1,2)\ncyc12(a,b)\n"));
   EXPECT_EQ(Call(Variant::kEmpty, "CYC12()", description_.get(), &line), STATUS_OK);
   EXPECT_EQ(line, "CYC12(,)");
+}
+
+// An observed call walks the mask file as an unobserved one does (the
+// searches that pass blocks by stay on) and still tells the first header
+// line it meets and the first template line: the lines the tool shows.
+TEST_F(CycleCallTest, AnObservedCallTellsItsFirstHeaderAndTemplateLines) {
+  struct Row {
+    const char* name;
+    const char* blocks;  // behind "//M(M1)\nDEF P\n//END\n" (lines 1 to 3)
+    int header, templateLine;
+  };
+  const Row rows[] = {
+      {"a block without the call first",
+       "OUTPUT(O)\nX\nEND_OUTPUT\n;\nOUTPUT(O)\nC1(P)\nEND_OUTPUT\n", 4, 9},
+      {"three blocks, the last with the call",
+       "OUTPUT(O)\nEND_OUTPUT\nOUTPUT(O)\nEND_OUTPUT\nOUTPUT(O)\nC1(P)\nEND_OUTPUT\n", 4, 9},
+      {"the call outside a block first", "C1(P)\nOUTPUT(O)\nC1(P)\nEND_OUTPUT\n", 5, 6},
+      {"the alternative header first", "OUTPUT(O,0)\nEND_OUTPUT\nOUTPUT(O)\nC1(P)\nEND_OUTPUT\n", 4,
+       7},
+      {"no block holds the call", "OUTPUT(O)\nEND_OUTPUT\nOUTPUT(O)\nEND_OUTPUT\nC1(P)\n", 4, 0},
+  };
+  struct Seen {
+    const char* text = nullptr;
+    int header = 0, templateLine = 0;
+  };
+  const auto see = [](void* context, const WalkReport& report) {
+    Seen& seen = *static_cast<Seen*>(context);
+    if (report.step == WalkStep::kFileText) seen.text = report.at;
+    if (report.step != WalkStep::kHeader && report.step != WalkStep::kTemplate) return;
+    int line = 1;
+    for (const char* p = seen.text; p < report.at; ++p) line += *p == '\n' ? 1 : 0;
+    int& first = report.step == WalkStep::kHeader ? seen.header : seen.templateLine;
+    if (first == 0) first = line;
+  };
+  TestDescription description("M1", "masks", "cyc.com", "O", 0, 1);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string text = std::string("//M(M1)\nDEF P\n//END\n") + row.blocks;
+    WriteMask(text);
+    for (Variant variant : {Variant::kEmpty, Variant::kValue}) {
+      Seen seen;
+      seen.text = text.c_str();
+      std::string line;
+      WalkObserverScope observer(see, &seen);
+      // The walk's reports point into its own copy of the text: the
+      // observer counts lines there (kFileText tells where it starts).
+      Call(variant, variant == Variant::kEmpty ? "C1()" : "C1(1)", description.get(), &line);
+      EXPECT_EQ(seen.header, row.header);
+      EXPECT_EQ(seen.templateLine, row.templateLine);
+    }
+  }
 }
 
 TEST_F(CycleCallTest, MixedCaseNamesConvertOnlyWithAnEmptyCall) {

@@ -8,9 +8,11 @@
 // observer that counts lines for itself) and from its exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -293,6 +295,90 @@ TEST(ToolAgreesWithLibrary, OnEveryCycleOfGeneratedPanels) {
   fs::remove_all(root);
 }
 
+// The panels of the fuzz target fuzz_panel's seed corpus: an input is
+// wizard.ini, cycles.ini, dh.ini, the mask file, a reference file and an NC
+// line, split at the fuzz support's separator, as that target splits it.
+std::vector<std::string> FuzzPanelParts(const fs::path& seed) {
+  std::ifstream in(seed, std::ios::binary);
+  const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string separator = "\n@@@@\n";
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t at; parts.size() + 1 < 6 && (at = input.find(separator, start)) != input.npos;
+       start = at + separator.size())
+    parts.push_back(input.substr(start, at - start));
+  parts.push_back(input.substr(start));
+  parts.resize(6);
+  return parts;
+}
+
+TEST(ToolAgreesWithLibrary, OnTheFuzzPanels) {
+  const fs::path root = fs::temp_directory_path() / "torvix_tool_fuzz_panels";
+  std::vector<fs::path> seeds;
+  for (const fs::directory_entry& entry : fs::directory_iterator(TORVIX_FUZZ_PANEL_CORPUS))
+    seeds.push_back(entry.path());
+  std::sort(seeds.begin(), seeds.end());
+  ASSERT_FALSE(seeds.empty());
+  // Each seed as it is and with every blank of its mask and description
+  // files made a tab, as a hand edit may leave them.
+  for (const fs::path& seed : seeds)
+    for (bool tabs : {false, true}) {
+      std::vector<std::string> parts = FuzzPanelParts(seed);
+      if (tabs)
+        for (std::size_t part : {1u, 3u})
+          std::replace(parts[part].begin(), parts[part].end(), ' ', '\t');
+      fs::remove_all(root);
+      for (const char* folder :
+           {"user", "oem", "add_on", "veltra", "kov2", "run", "data/masks", "dh/masks"})
+        fs::create_directories(root / folder);
+      const std::pair<const char*, std::size_t> files[] = {{"user/wizard.ini", 0},
+                                                           {"user/cycles.ini", 1},
+                                                           {"user/dh.ini", 2},
+                                                           {"data/masks/cyc.com", 3},
+                                                           {"dh/masks/cyc.com", 3}};
+      for (const auto& [path, part] : files)
+        std::ofstream(root / path, std::ios::binary) << parts[part];
+      const WorkingFolder folder(root.string());
+      ASSERT_TRUE(folder.ok());
+      TraceSession trace(false);
+      CleanupAllDllMemory();
+      const PanelModel model = ReadPanelModel();
+      const std::string where = seed.filename().string() + (tabs ? " with tabs" : "");
+      // The seed's own line: explain's status and block are convert's.
+      const Explanation explained = ExplainLine(model, parts[5], trace);
+      const Conversion converted = ConvertLine(parts[5], nullptr, false);
+      EXPECT_EQ(explained.status, converted.status) << where << ": " << parts[5];
+      EXPECT_EQ(explained.block, converted.block) << where << ": " << parts[5];
+      // Every cycle, both calls: with a description the library reads, the
+      // walk over the mask file it names.
+      const std::string description = LibraryText("..\\user\\cycles.ini");
+      for (const CycleModel& cycle : model.cycles) {
+        char fields[5][kStringCapacity] = {};
+        CycleDescription read{fields[0], fields[1], fields[2], fields[3], fields[4], 0, 0, 0};
+        const StatusCode status = ReadDescriptionFields(
+            description.c_str(), "cycles.ini", cycle.section.lookupName.c_str(), &read, nullptr);
+        std::string values;
+        for (int v = 1; v <= std::min(read.Anzp, 40); ++v)
+          values += (v > 1 ? "," : "") + std::to_string(v);
+        for (const std::string& line : {cycle.name() + "()", cycle.name() + "(" + values + ")"}) {
+          if (status != TORVIX_STATUS_OK || cycle.section.sourceIndex < 0) {
+            const Conversion conversion = ConvertLine(line, nullptr, false);
+            EXPECT_EQ(ExplainLine(model, line, trace).status, conversion.status) << where << line;
+            continue;
+          }
+          char maskPath[kMaskPathCapacity] = {};
+          const std::string mask =
+              BuildMaskPath(maskPath, ReadDataRootValue().c_str(), &read) == TORVIX_STATUS_OK
+                  ? LibraryText(maskPath)
+                  : "";
+          ExpectAgreement(model, trace, description, mask, cycle.name(), line, where + ": " + line);
+        }
+      }
+      CleanupAllDllMemory();
+    }
+  fs::remove_all(root);
+}
+
 // A copy of the example panel in a fresh folder.
 fs::path CopyOfExamplePanel(const std::string& name) {
   const fs::path copy = fs::temp_directory_path() / name;
@@ -323,6 +409,59 @@ TEST(ToolAgreesWithLibrary, OnAPlantedTab) {
     CleanupAllDllMemory();
   }
   fs::remove_all(copy);
+}
+
+// Where the tool says a description file is listed and which copy of which
+// listed file describes a cycle is where the library's list reading and
+// description search take them: a line whose key is no INI_ key lists
+// nothing, the first listed file with a copy holding the section wins, and
+// in it the first copy in search order.  The Mname of the block the library
+// builds names the copy it read.
+TEST(ToolAgreesWithLibrary, OnWhereDescriptionsAreListedAndTaken) {
+  const fs::path root = fs::temp_directory_path() / "torvix_tool_sources";
+  fs::remove_all(root);
+  for (const char* folder : {"user", "oem", "add_on", "veltra", "kov2", "run", "data/m"})
+    fs::create_directories(root / folder);
+  auto write = [&](const fs::path& path, const std::string& text) {
+    std::ofstream(root / path, std::ios::binary) << text;
+  };
+  write("user/wizard.ini",
+        "[KOV_CycleWizard]\r\nX_1=a.ini\r\n;INI_2=b.ini\r\nINI_1 = \"a.ini\"\r\n");
+  write("oem/wizard.ini", "[KOV_CycleWizard]\nINI_1=b.ini\nINI_2=A.INI\n");
+  write("user/dh.ini", "[DHSTART]\nkovhome=..\\data\n");
+  auto section = [](const std::string& mname) {
+    return "[C1]\nMname=" + mname + "\nDir=m\nDname=m.com\nOutput=O\nAnzp=1\n";
+  };
+  write("user/a.ini", "[C2]\nMname=X\n");
+  write("oem/a.ini", "; oem\n\n" + section("MOEM") + "[C3]\n");
+  write("add_on/a.ini", section("MADDON"));
+  write("user/b.ini", section("MB"));
+  std::string mask;
+  for (const char* mname : {"MOEM", "MADDON", "MB"})
+    mask += std::string("//M(") + mname + "/\"t\")\nDEF P1\n//END\n";
+  write("data/m/m.com", mask + "OUTPUT(O)\nC1(P)\nEND_OUTPUT\n");
+  {
+    const WorkingFolder folder(root.string());
+    ASSERT_TRUE(folder.ok());
+    CleanupAllDllMemory();
+    const PanelModel model = ReadPanelModel();
+    ASSERT_EQ(model.config.files.size(), 2u);
+    EXPECT_EQ(model.config.files[0].name, "a.ini");
+    EXPECT_EQ(model.config.files[0].listedIn, "user\\wizard.ini");
+    EXPECT_EQ(model.config.files[0].listedLine, 4) << "the INI_ line, not X_1's";
+    EXPECT_EQ(model.config.files[1].listedIn, "oem\\wizard.ini");
+    EXPECT_EQ(model.config.files[1].listedLine, 2);
+    const CycleModel* cycle = model.FindCycle("C1");
+    ASSERT_NE(cycle, nullptr);
+    const Conversion conversion = ConvertLine("C1()", nullptr, false);
+    ASSERT_EQ(conversion.status, TORVIX_STATUS_OK);
+    ASSERT_EQ(conversion.block.rfind(";NCG#MOEM#", 0), 0u) << conversion.block;
+    EXPECT_EQ(cycle->section.sourceFile, "oem\\a.ini");
+    EXPECT_EQ(cycle->section.sectionLine, 3);
+    EXPECT_EQ(cycle->section.sectionText, section("MOEM"));
+    CleanupAllDllMemory();
+  }
+  fs::remove_all(root);
 }
 
 // What convert's note says the block drops is what the library's call text

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/test_support.h"
 #include "text/memory.h"
 
@@ -107,6 +111,137 @@ TEST_F(ReadDataRootTest, IsReadAgainOnEveryCall) {
   root[0] = '\0';
   ASSERT_EQ(ReadDataRoot(root), STATUS_OK);
   EXPECT_STREQ(root, "second");
+}
+
+// Between exported calls the data root is kept while the dh.ini files it
+// came from stand unchanged.  Each row: the files before, read by one call
+// (and by a second, which takes the kept answer), then a change, then the
+// root that the next call must find.  The files of "before" are made old
+// (written an hour ago) unless the row says otherwise, so that the kept
+// answer is really taken when nothing changed.
+using FileTime = std::filesystem::file_time_type;
+
+// A file time of whole seconds (the resolution every build can set).
+FileTime WholeSeconds(FileTime time) {
+  return std::chrono::time_point_cast<std::chrono::seconds>(time);
+}
+
+void SetTime(const PanelFixture& panel, const std::string& relative, FileTime time) {
+  std::filesystem::last_write_time(panel.Path(relative), WholeSeconds(time));
+}
+
+struct ChangeCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> before;
+  bool fresh;  // the files of before are given a time of just now
+  std::function<void(PanelFixture&)> change;
+  const char* rootBefore;
+  const char* rootAfter;
+};
+
+void PrintTo(const ChangeCase& row, std::ostream* out) { *out << row.name; }
+
+const FileTime kHourAgo = FileTime::clock::now() - std::chrono::hours(1);
+
+const ChangeCase kChangeCases[] = {
+    {"ContentOfAnotherLength",
+     {{"user/dh.ini", "[DHSTART]\nkovhome=first\n"}},
+     false,
+     [](PanelFixture& panel) { panel.Write("user/dh.ini", "[DHSTART]\nkovhome=second\n"); },
+     "first",
+     "second"},
+    {"SameLengthWrittenWithAnotherOldTime",
+     {{"user/dh.ini", "[DHSTART]\nkovhome=first\n"}},
+     false,
+     [](PanelFixture& panel) {
+       panel.Write("user/dh.ini", "[DHSTART]\nkovhome=other\n");
+       SetTime(panel, "user/dh.ini", kHourAgo - std::chrono::hours(1));
+     },
+     "first",
+     "other"},
+    // A file written just now may be written again within the same time
+    // stamp: the answer from it is not kept.  (Its time is set to the next
+    // whole second, which every build can set, and set again after the
+    // second write.)
+    {"SameLengthAndTimeAsAWriteJustNow",
+     {{"user/dh.ini", "[DHSTART]\nkovhome=first\n"}},
+     true,
+     [](PanelFixture& panel) {
+       FileTime written = std::filesystem::last_write_time(panel.Path("user/dh.ini"));
+       panel.Write("user/dh.ini", "[DHSTART]\nkovhome=other\n");
+       SetTime(panel, "user/dh.ini", written);
+     },
+     "first",
+     "other"},
+    {"FileAppearsInAnEarlierFolder",
+     {{"oem/dh.ini", "[DHSTART]\nkovhome=O\n"}},
+     false,
+     [](PanelFixture& panel) { panel.Write("user/dh.ini", "[DHSTART]\nkovhome=U\n"); },
+     "O",
+     "U"},
+    {"FileRemoved",
+     {{"user/dh.ini", "[DHSTART]\nkovhome=U\n"}},
+     false,
+     [](PanelFixture& panel) { panel.dir().Remove("user/dh.ini"); },
+     "U",
+     ""},
+    {"NoFileThenOne",
+     {},
+     false,
+     [](PanelFixture& panel) { panel.Write("kov2/dh.ini", "[DHSTART]\nkovhome=K\n"); },
+     "",
+     "K"},
+};
+
+class DataRootBetweenCalls : public LibraryTest, public ::testing::WithParamInterface<ChangeCase> {
+ protected:
+  // The data root as one exported call finds it.
+  static std::string RootOfACall() {
+    DataRootScope call;
+    char root[kDataRootCapacity] = "";
+    EXPECT_EQ(ReadDataRoot(root), STATUS_OK);
+    return root;
+  }
+};
+
+TEST_P(DataRootBetweenCalls, AChangeIsSeenByTheNextCall) {
+  PanelFixture panel;
+  const ChangeCase& row = GetParam();
+  for (const auto& file : row.before) {
+    panel.Write(file.first, file.second);
+    SetTime(panel, file.first,
+            row.fresh ? FileTime::clock::now() + std::chrono::seconds(1) : kHourAgo);
+  }
+  EXPECT_EQ(RootOfACall(), row.rootBefore);
+  EXPECT_EQ(RootOfACall(), row.rootBefore);
+  row.change(panel);
+  EXPECT_EQ(RootOfACall(), row.rootAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, DataRootBetweenCalls, ::testing::ValuesIn(kChangeCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The second call of unchanged, old files takes the kept answer: it stamps
+// the one dh.ini and opens nothing.
+TEST_F(ReadDataRootTest, UnchangedFilesAreNotReadAgain) {
+  PanelFixture panel;
+  panel.Write("user/dh.ini", "[DHSTART]\nkovhome=U\n");
+  SetTime(panel, "user/dh.ini", kHourAgo);
+  char root[kDataRootCapacity] = "";
+  {
+    DataRootScope call;
+    ASSERT_EQ(ReadDataRoot(root), STATUS_OK);
+  }
+  platform::CallCounts before = platform::Counts();
+  root[0] = '\0';
+  {
+    DataRootScope call;
+    ASSERT_EQ(ReadDataRoot(root), STATUS_OK);
+  }
+  platform::CallCounts after = platform::Counts();
+  EXPECT_STREQ(root, "U");
+  EXPECT_EQ(after.opens - before.opens, 0);
+  EXPECT_EQ(after.stamps - before.stamps, 1);
 }
 
 TEST_F(ReadDataRootTest, NoMemoryEndsTheSearch) {

@@ -43,16 +43,21 @@ std::vector<TorvixWideChar> Wide(const std::string& text) {
 }
 
 // Returns the number of allocations of a successful VbCycleForWizard call
-// of line, the one that a test then makes fail in turn.
+// of line, the one that a test then makes fail in turn: the second of two
+// calls, since a call that finds the dh.ini files as the one before it
+// left them does not read them again.
 long WideConversionAllocations(const std::vector<TorvixWideChar>& line) {
   int32_t iEntry = 0;
   int32_t lineCount = 0;
-  TorvixBstr wide = nullptr;
-  AllocationFailureSeam::Reset();
-  StatusCode status = VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount);
-  long allocations = AllocationFailureSeam::Count();
-  EXPECT_EQ(status, STATUS_OK);
-  platform::FreeWideString(wide);
+  long allocations = 0;
+  for (int call = 0; call < 2; ++call) {
+    TorvixBstr wide = nullptr;
+    AllocationFailureSeam::Reset();
+    StatusCode status = VbCycleForWizard(line.data(), &wide, &iEntry, &lineCount);
+    allocations = AllocationFailureSeam::Count();
+    EXPECT_EQ(status, STATUS_OK);
+    platform::FreeWideString(wide);
+  }
   return allocations;
 }
 
@@ -149,7 +154,8 @@ TEST_F(ConversionTest, PlatformCallsOfEachKindOfCall) {
                              now.reads - before.reads,         now.writes - before.writes,
                              now.flushes - before.flushes,     now.closes - before.closes,
                              now.adoptions - before.adoptions, now.replaces - before.replaces,
-                             now.removals - before.removals,   now.listings - before.listings};
+                             now.removals - before.removals,   now.listings - before.listings,
+                             now.stamps - before.stamps};
   };
   std::vector<TorvixWideChar> line = Wide("N10 CYC12(1,2)");
   ASSERT_EQ(Convert(nullptr, "N10 CYC12(1,2)").status, STATUS_OK);
@@ -158,16 +164,19 @@ TEST_F(ConversionTest, PlatformCallsOfEachKindOfCall) {
   struct Case {
     const char* name;
     std::function<StatusCode()> call;
-    //                 opens lengths reads writes flushes closes adopt replace remove list
+    //             opens lengths reads writes flushes closes adopt replace remove list stamp
     std::vector<long> counts;
   };
-  // The panel has no dh.ini: every call tries it in the five folders, then
-  // the trace file below the default data root (absent).  Cold: those six,
-  // wizard.ini in the five folders (one read), a.ini in the five (one read)
-  // and the mask file.  Warm and reference: the six and the mask file or
-  // the reference file.  Generation: the cold call's files, the folder's
-  // listing for leftovers, and the new file created (an open), written,
-  // flushed, given the permissions, put in place and closed.
+  // The panel has no dh.ini: every call stamps it in the five folders;
+  // a call after the generation (which replaced a file) also tries to open
+  // it there, the others find it missing as the call before them left it.
+  // Every call tries the trace file below the default data root (absent).
+  // Cold: the six, wizard.ini in the five folders (one read), a.ini in the
+  // five (one read) and the mask file.  Warm and reference: the trace file
+  // and the mask file or the reference file.  Generation: the cold call's
+  // files without dh.ini, the folder's listing for leftovers, and the new
+  // file created (an open), written, flushed, given the permissions, put in
+  // place and closed.
   const Case cases[] = {
       {"cold",
        [&] {
@@ -177,14 +186,16 @@ TEST_F(ConversionTest, PlatformCallsOfEachKindOfCall) {
          platform::FreeWideString(wide);
          return status;
        },
-       {17, 3, 3, 0, 0, 3, 0, 0, 0, 0}},
+       {17, 3, 3, 0, 0, 3, 0, 0, 0, 0, 5}},
       {"warm",
        [] { return Convert(nullptr, "N10 CYC12(1,2)").status; },
-       {7, 1, 1, 0, 0, 1, 0, 0, 0, 0}},
+       {2, 1, 1, 0, 0, 1, 0, 0, 0, 0, 5}},
       {"reference",
        [] { return Convert("ref.dat", "N10 CYC12(1,2)").status; },
-       {7, 1, 1, 0, 0, 1, 0, 0, 0, 0}},
-      {"generation", [] { return GenRefDatForWizard("ref.dat"); }, {18, 3, 3, 1, 1, 4, 1, 1, 0, 1}},
+       {2, 1, 1, 0, 0, 1, 0, 0, 0, 0, 5}},
+      {"generation",
+       [] { return GenRefDatForWizard("ref.dat"); },
+       {13, 3, 3, 1, 1, 4, 1, 1, 0, 1, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,5 +67,40 @@ TEST(ValueList, CompactionKeepsStringsWhole) {
   }
 }
 
+// The cut-or-fill of a call's values to a template's fields, shared by the
+// call line built from a template line and the call merged into a stored
+// block; the two count a template's commas differently behind its ")".
+TEST(ValueList, FitToTemplateFields) {
+  struct Row {
+    const char* name;
+    const char* values;
+    const char* fields;
+    int fieldCommas;
+    FieldCommas rule;
+    int kept;          // offset of keptEnd in values
+    const char* fill;  // the fill's text, null for none
+  };
+  const FieldCommas line = FieldCommas::kBeforeClose;
+  const Row rows[] = {
+      {"surplus cut before the first value too many", "1,SIN(2,3),4,5)", "P1,P2)", 1, line, 10,
+       nullptr},
+      {"as many: kept to the close", "1,2)M3", "P1,P2)", 1, line, 3, nullptr},
+      {"fewer, last value present: from its field's comma", "1)", "P1,P2,P3)", 2, line, 1,
+       ",P2,P3)"},
+      {"fewer, last value empty: that field is filled", "1,)", "P1,P2,P3)", 2, line, 2, "P2,P3)"},
+      {"empty list: every field", "", "P1,P2)", 1, line, 0, "P1,P2)"},
+      {"a template line's commas behind its ) do not count", "1,2", "P1)X,Y", 2, line, 3, ",Y"},
+      {"a stored call's do", "1,2", "P1)X,Y", 2, FieldCommas::kAll, 3, "Y"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ValueFit fit = FitValueList(row.values, CountValueSeparators(row.values), row.fields,
+                                row.fieldCommas, row.rule);
+    EXPECT_EQ(fit.keptEnd - row.values, row.kept);
+    EXPECT_EQ(std::string(fit.fill == nullptr ? "(none)" : fit.fill),
+              std::string(row.fill == nullptr ? "(none)" : row.fill));
+  }
+}
+
 }  // namespace
 }  // namespace torvix

@@ -230,15 +230,16 @@ int RunCheck(CheckOptions options, TraceSession& trace) {
     std::cerr << "torvix: " << CannotRead(options.baseline, reason) << "\n";
     return kExitUsage;
   }
-  PanelModel model = ReadPanelModel();
+  PanelModel model;
+  {
+    ProgressLine progress;
+    model = CheckPanelModel(
+        trace, [&progress](std::size_t done, std::size_t total) { progress(done, total); },
+        !options.refFile.empty());
+  }
   if (model.config.wizardFiles.empty()) {
     std::cerr << kNoWizardIni;
     return kExitUsage;
-  }
-  {
-    ProgressLine progress;
-    ConvertCycles(&model, trace,
-                  [&progress](std::size_t done, std::size_t total) { progress(done, total); });
   }
   if (!options.refFile.empty()) {
     for (const Finding& finding : ReferenceFindings(model, options.refFile, refText)) {

@@ -57,6 +57,8 @@ std::string PanelFile(const std::string& shown);
 // its first non-blank character when needle is "" or not there); 0 when
 // text has no such line.
 int ColumnOf(const std::string& text, int line, const std::string& needle);
+// The same within one line as written.
+int ColumnIn(const std::string& written, const std::string& needle);
 
 // Findings about the lists: a listed description file found in no folder
 // or only as an empty copy, a listed name that matches a file only in

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -60,16 +61,6 @@ std::string HeaderName(const std::string& line) {
   return SectionHeaderName(cut.c_str(), name.data());
 }
 
-// The index in lines of the header of the first section named wanted
-// (already upper case), or lines.size() when there is none.
-std::size_t FindHeader(const std::vector<NumberedLine>& lines, const std::string& wanted) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = Trim(lines[i].text);
-    if (!line.empty() && line[0] == '[' && HeaderName(line) == wanted) return i;
-  }
-  return lines.size();
-}
-
 // The lines at which the library's INI reader decides the lookups of keys
 // in the first section named section of text, as it reports them: the
 // section's header line first, then each key's key line (0 where none
@@ -105,39 +96,80 @@ std::vector<int> DecidingLines(const std::string& text, const std::string& secti
   return lines;
 }
 
-// Adds the description files that the library lists, each with the
-// wizard.ini line that named it first: the names of every wizard.ini in
-// search order, read by the library's rules, each name once (case
-// ignored).  An empty name is left out, as every caller of the list skips
-// it.
-void ReadListedFiles(PanelConfig* config) {
-  std::vector<std::string> names;
-  for (int position = 0; position < kSearchDirectoryCount; ++position) {
-    ReadWizardNames(
-        SearchPath(position, "wizard.ini").c_str(),
-        [](void* context, const char* name) -> StatusCode {
-          auto* listed = static_cast<std::vector<std::string>*>(context);
-          if (name[0] == '\0') return TORVIX_STATUS_OK;
-          for (const std::string& seen : *listed)
-            if (EqualNoCase(seen, name)) return TORVIX_STATUS_OK;
-          listed->push_back(name);
-          return TORVIX_STATUS_OK;
-        },
-        &names);
+// What the library's body reading of a section reports: the content lines
+// it takes (offsets in the text read), the header line that ends the body
+// (npos when the text ends it) and, for the list reading of a wizard.ini,
+// the file name each body line lists (null entries: none).
+struct BodyReading {
+  const char* base = nullptr;  // the text the offsets count from
+  std::vector<std::size_t> lines;
+  std::size_t end = std::string::npos;
+  std::vector<std::optional<std::string>> listed;
+};
+
+void RecordBody(void* context, const WalkReport& report) {
+  BodyReading& reading = *static_cast<BodyReading*>(context);
+  const auto offset = static_cast<std::size_t>(report.at - reading.base);
+  switch (report.step) {
+    case WalkStep::kFileText:
+      reading.base = report.at;
+      break;
+    case WalkStep::kBodyLine:
+      reading.lines.push_back(offset);
+      break;
+    case WalkStep::kSectionEnd:
+      reading.end = offset;
+      break;
+    case WalkStep::kListEntry:
+      reading.listed.push_back(report.taken != nullptr ? std::optional<std::string>(report.taken)
+                                                       : std::nullopt);
+      break;
+    default:
+      break;
   }
-  for (const std::string& name : names) {
-    ListedFile file;
-    file.name = name;
-    for (const FolderFile& wizard : config->wizardFiles) {
-      for (const NumberedLine& body : SectionBody(wizard.text, "KOV_CycleWizard")) {
-        const std::size_t equals = body.text.find('=');
-        if (file.listedLine != 0 || equals == std::string::npos) continue;
-        if (!EqualNoCase(ListedName(body.text.substr(equals + 1)), file.name)) continue;
-        file.listedIn = wizard.shown;
-        file.listedLine = body.number;
-      }
+}
+
+// The body of the first section named section of text, as the library's
+// body reading takes it.
+BodyReading ReadBody(const std::string& text, const std::string& section) {
+  BodyReading reading;
+  reading.base = text.c_str();
+  char* body = nullptr;
+  WalkObserverScope observer(RecordBody, &reading);
+  if (ReadIniSectionBody(section.c_str(), &body, kHeldTextName, nullptr, text.c_str()))
+    FreeMem(body);
+  return reading;
+}
+
+// Adds the description files that the library lists, each with the
+// wizard.ini line that lists it first: the library's list reading of every
+// wizard.ini in search order tells which body line lists which name; each
+// name is taken once (case ignored).  An empty name is left out, as every
+// caller of the list skips it.
+void ReadListedFiles(PanelConfig* config) {
+  for (const FolderFile& wizard : config->wizardFiles) {
+    BodyReading reading;
+    {
+      WalkObserverScope observer(RecordBody, &reading);
+      ReadWizardNames(
+          SearchPath(wizard.position, "wizard.ini").c_str(),
+          [](void*, const char*) -> StatusCode { return TORVIX_STATUS_OK; }, nullptr);
     }
-    config->files.push_back(file);
+    // The n-th list entry is the n-th body line.
+    const std::vector<NumberedLine> numbered = SplitLines(wizard.text, kBodyLineLimit);
+    for (std::size_t n = 0; n < reading.listed.size() && n < reading.lines.size(); ++n) {
+      const std::optional<std::string>& name = reading.listed[n];
+      if (!name || name->empty()) continue;
+      const bool seen =
+          std::any_of(config->files.begin(), config->files.end(),
+                      [&](const ListedFile& f) { return EqualNoCase(f.name, *name); });
+      if (seen) continue;
+      ListedFile file;
+      file.name = *name;
+      file.listedIn = wizard.shown;
+      file.listedLine = LineAt(numbered, reading.lines[n]);
+      config->files.push_back(file);
+    }
   }
 }
 
@@ -169,44 +201,70 @@ void ScanSections(const std::string& text, std::set<std::string>* seen, PanelCon
   }
 }
 
-// Fills in where the library takes each cycle's description from: the
-// first listed file, and in it the first copy in search order, whose text
-// has a section for the extracted cycle name.
+// Fills in where the library takes each cycle's description from: its
+// search through the copies of each listed file in list order, until a
+// copy's reading ends it, tells the copy and its section header line; the
+// section runs to the header line at which the library's body reading of
+// that section stops.
 void FindSources(PanelConfig* config) {
-  // Step 1: every copy's section headers, and the first of each name.
-  struct CopyIndex {
-    std::vector<SectionHeader> headers;
-    std::map<std::string, std::size_t> first;  // name -> index into headers
+  struct Search {
+    const char* base = nullptr;  // the text of the copy read last
+    std::size_t header = std::string::npos;
   };
-  std::vector<std::vector<CopyIndex>> indexes(config->files.size());
-  for (std::size_t index = 0; index < config->files.size(); ++index) {
-    for (const std::string& text : config->files[index].texts) {
-      CopyIndex copy;
-      copy.headers = SectionHeaders(text);
-      for (std::size_t i = 0; i < copy.headers.size(); ++i)
-        copy.first.insert({copy.headers[i].name, i});
-      indexes[index].push_back(copy);
+  const auto record = [](void* context, const WalkReport& report) {
+    Search& search = *static_cast<Search*>(context);
+    if (report.step == WalkStep::kDescriptionCopy) {
+      search.base = report.at;
+      search.header = std::string::npos;
+    } else if (report.step == WalkStep::kSectionHeader && search.base != nullptr) {
+      search.header = static_cast<std::size_t>(report.at - search.base);
     }
+  };
+  // Each listed file's copies, in search order.
+  std::vector<std::vector<DescriptionCopy>> copies(config->files.size());
+  std::vector<std::vector<std::string>> paths(config->files.size());
+  for (std::size_t index = 0; index < config->files.size(); ++index) {
+    const ListedFile& file = config->files[index];
+    for (std::size_t copy = 0; copy < file.texts.size(); ++copy)
+      paths[index].push_back(SearchPath(file.folders[copy], file.name));
+    for (std::size_t copy = 0; copy < file.texts.size(); ++copy)
+      copies[index].push_back({file.texts[copy].c_str(), paths[index][copy].c_str()});
   }
-  // Step 2: each cycle's source, and its section up to the next header.
+  // The description a search reads into (only where it is found matters).
+  std::string string(kStringCapacity, '\0'), mname(kMnameCapacity, '\0'), dir(kDirCapacity, '\0'),
+      dname(kDnameCapacity, '\0'), output(kOutputCapacity, '\0');
+  CycleDescription description{&string[0], &mname[0], &dir[0], &dname[0], &output[0], 0, 0, 0};
+  // The lines of the copies that describe a cycle, split once.
+  std::map<std::pair<std::size_t, std::size_t>, std::vector<NumberedLine>> numbered;
   for (CycleSection& cycle : config->cycles) {
-    for (std::size_t index = 0; index < config->files.size() && cycle.sourceIndex < 0; ++index) {
-      const ListedFile& file = config->files[index];
-      for (std::size_t copy = 0; copy < file.texts.size(); ++copy) {
-        const CopyIndex& found = indexes[index][copy];
-        const auto header = found.first.find(Upper(cycle.lookupName));
-        if (header == found.first.end()) continue;
-        const SectionHeader& start = found.headers[header->second];
-        const std::size_t end = header->second + 1 < found.headers.size()
-                                    ? found.headers[header->second + 1].offset
-                                    : file.texts[copy].size();
-        cycle.sourceFile = ShownPath(file.folders[copy], file.name);
-        cycle.sourceIndex = static_cast<int>(index);
-        cycle.sourceCopy = static_cast<int>(copy);
-        cycle.sectionLine = start.line;
-        cycle.sectionText = file.texts[copy].substr(start.offset, end - start.offset);
-        break;
+    for (std::size_t index = 0; index < config->files.size(); ++index) {
+      Search search;
+      int decided = -1;
+      StatusCode status = TORVIX_STATUS_OK;
+      {
+        WalkObserverScope observer(record, &search);
+        status =
+            FindDescriptionInCopies(copies[index].data(), static_cast<int>(copies[index].size()),
+                                    cycle.lookupName.c_str(), &description, &decided);
       }
+      if (!EndsDescriptionSearch(status)) continue;
+      // A copy that ended the search without its section header (no memory)
+      // says nothing about where the section stands.
+      if (decided < 0 || search.header == std::string::npos) break;
+      const ListedFile& file = config->files[index];
+      const auto copy = static_cast<std::size_t>(decided);
+      const std::string& text = file.texts[copy];
+      const BodyReading body = ReadBody(text, cycle.lookupName);
+      const std::size_t end =
+          body.end == std::string::npos || body.end < search.header ? text.size() : body.end;
+      std::vector<NumberedLine>& lines = numbered[{index, copy}];
+      if (lines.empty()) lines = SplitLines(text, kIniLineLimit);
+      cycle.sourceFile = ShownPath(file.folders[copy], file.name);
+      cycle.sourceIndex = static_cast<int>(index);
+      cycle.sourceCopy = decided;
+      cycle.sectionLine = LineAt(lines, search.header);
+      cycle.sectionText = text.substr(search.header, end - search.header);
+      break;
     }
   }
 }
@@ -252,20 +310,23 @@ bool ReadLibraryText(const std::string& path, std::string* text) {
   return true;
 }
 
-std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit) {
+LineCursor::LineCursor(const std::string& text, std::size_t limit)
+    : text_(text), buffer_(limit + 1, '\0'), cursor_(text.c_str()) {}
+
+bool LineCursor::Next() {
   // The library's own line reader splits and cuts the lines; its capacity
   // holds limit characters and the terminator.
+  const char* start = cursor_;
+  if (ReadLine(&buffer_[0], buffer_.size(), &cursor_) == nullptr) return false;
+  ++line_.number;
+  line_.offset = static_cast<std::size_t>(start - text_.c_str());
+  line_.text = buffer_.c_str();
+  return true;
+}
+
+std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit) {
   std::vector<NumberedLine> lines;
-  std::string line(limit + 1, '\0');
-  const char* cursor = text.c_str();
-  for (const char* start = cursor; ReadLine(&line[0], line.size(), &cursor) != nullptr;
-       start = cursor) {
-    NumberedLine numbered;
-    numbered.number = static_cast<int>(lines.size()) + 1;
-    numbered.offset = static_cast<std::size_t>(start - text.c_str());
-    numbered.text = line.c_str();
-    lines.push_back(numbered);
-  }
+  for (LineCursor cursor(text, limit); cursor.Next();) lines.push_back(cursor.line());
   return lines;
 }
 
@@ -317,7 +378,8 @@ int LineAt(const std::vector<NumberedLine>& lines, std::size_t offset) {
 
 std::vector<SectionHeader> SectionHeaders(const std::string& text) {
   std::vector<SectionHeader> headers;
-  for (const NumberedLine& raw : SplitLines(text, kIniLineLimit)) {
+  for (LineCursor cursor(text, kIniLineLimit); cursor.Next();) {
+    const NumberedLine& raw = cursor.line();
     const std::string line = Trim(raw.text);
     if (!line.empty() && line[0] == '[')
       headers.push_back({HeaderName(line), raw.number, raw.offset});
@@ -326,14 +388,11 @@ std::vector<SectionHeader> SectionHeaders(const std::string& text) {
 }
 
 std::vector<NumberedLine> SectionBody(const std::string& text, const std::string& section) {
+  const BodyReading reading = ReadBody(text, section);
   const std::vector<NumberedLine> lines = SplitLines(text, kBodyLineLimit);
   std::vector<NumberedLine> body;
-  for (std::size_t i = FindHeader(lines, Upper(section)) + 1; i < lines.size(); ++i) {
-    const std::string line = Trim(lines[i].text);
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') break;
-    body.push_back(lines[i]);
-  }
+  for (std::size_t offset : reading.lines)
+    body.push_back(lines[static_cast<std::size_t>(LineAt(lines, offset)) - 1]);
   return body;
 }
 

@@ -37,6 +37,24 @@ struct NumberedLine {
 // characters as the library's line reader cuts them.
 std::vector<NumberedLine> SplitLines(const std::string& text, std::size_t limit);
 
+// The lines of a text one at a time, as SplitLines gives them, for a walk
+// that needs no line but the current one (a file of a million lines is
+// walked without holding them all).
+class LineCursor {
+ public:
+  // text must outlive the cursor.
+  LineCursor(const std::string& text, std::size_t limit);
+  // Moves to the next line; false after the last one.
+  bool Next();
+  const NumberedLine& line() const { return line_; }
+
+ private:
+  const std::string& text_;
+  std::string buffer_;
+  const char* cursor_;
+  NumberedLine line_;
+};
+
 // The number of the line of lines (SplitLines of a text) in which offset
 // lies.
 int LineAt(const std::vector<NumberedLine>& lines, std::size_t offset);

@@ -115,7 +115,7 @@ MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle, MaskFiles
 
 // The findings about the panel as a whole, and the UTF-8 findings of every
 // file the library reads (each mask-definition file once).
-std::vector<Finding> PanelFindings(const PanelModel& model) {
+std::vector<Finding> PanelFindings(const PanelModel& model, const MaskFiles& maskFiles) {
   const PanelConfig& config = model.config;
   std::vector<Finding> findings = ListFindings(config);
   for (const Finding& finding : PanelCommentFindings(config)) findings.push_back(finding);
@@ -150,11 +150,46 @@ std::vector<Finding> PanelFindings(const PanelModel& model) {
   }
   std::set<std::string> masks;
   for (const CycleModel& cycle : model.cycles) {
-    if (cycle.mask.readable && masks.insert(cycle.mask.path).second) {
-      addUtf8(cycle.mask.path, cycle.mask.text());
-    }
+    if (!cycle.mask.readable || !masks.insert(cycle.mask.path).second) continue;
+    const auto file = maskFiles.find(cycle.mask.path);
+    if (file != maskFiles.end() && file->second.text != nullptr)
+      addUtf8(cycle.mask.path, file->second.text->text);
   }
   return findings;
+}
+
+// The sections of the listed files whose name stands in more than one of
+// them, or twice in one copy (see PanelModel::repeatedSections).
+std::map<std::string, std::vector<HeaderPlace>> RepeatedSections(const PanelConfig& config) {
+  std::vector<std::pair<std::string, HeaderPlace>> all;
+  for (std::size_t file = 0; file < config.files.size(); ++file) {
+    const ListedFile& listed = config.files[file];
+    for (std::size_t copy = 0; copy < listed.texts.size(); ++copy) {
+      const std::string path = ShownPath(listed.folders[copy], listed.name);
+      for (SectionHeader& header : SectionHeaders(listed.texts[copy])) {
+        if (header.name.empty()) continue;
+        all.push_back({std::move(header.name),
+                       {static_cast<int>(file), static_cast<int>(copy), path, header.line}});
+      }
+    }
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::map<std::string, std::vector<HeaderPlace>> repeated;
+  for (std::size_t from = 0, to = 0; from < all.size(); from = to) {
+    // Step: another file, or one copy twice, counts.
+    bool counts = false;
+    std::set<std::pair<int, int>> copies{{all[from].second.file, all[from].second.copy}};
+    for (to = from + 1; to < all.size() && all[to].first == all[from].first; ++to) {
+      const HeaderPlace& place = all[to].second;
+      counts = counts || place.file != all[from].second.file ||
+               !copies.insert({place.file, place.copy}).second;
+    }
+    if (!counts) continue;
+    std::vector<HeaderPlace>& places = repeated[all[from].first];
+    for (std::size_t i = from; i < to; ++i) places.push_back(std::move(all[i].second));
+  }
+  return repeated;
 }
 
 // The string flags of the parameters of the block's call line: "" is the
@@ -233,18 +268,40 @@ Finding FailureFinding(const CycleModel& cycle, const ConversionCheck& conversio
   return finding;
 }
 
-// One conversion: the line, its status, its block and, for a failure, the
-// library's trace lines about it.
-ConversionCheck RunConversion(const std::string& line, TraceSession& trace) {
+// The lines of a trace text that say why a conversion failed.
+std::vector<std::string> DiagnosisLines(const std::string& traceText) {
+  std::vector<std::string> lines;
+  std::istringstream text(traceText);
+  std::string traceLine;
+  while (std::getline(text, traceLine)) {
+    if (traceLine.rfind(kTraceStatusLine, 0) == 0) continue;
+    for (const char* mark : kDiagnosisMarks) {
+      if (traceLine.find(mark) != std::string::npos) {
+        lines.push_back(traceLine);
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+// One conversion: the line, its status and its block.  traced: with the
+// library's trace on, so that a failure brings the library's own trace lines
+// about it from the same conversion (for a line that is expected to fail;
+// without a reference file the trace changes no result).
+ConversionCheck RunConversion(const std::string& line, TraceSession& trace, bool traced) {
   ConversionCheck check;
   check.run = true;
   check.line = line;
+  TraceSession probe(traced && !trace.enabled());
   const Conversion conversion = ConvertLine(line, nullptr, false);
-  trace.Collect(line);
   check.status = conversion.status;
   check.block = conversion.block;
   check.iEntry = check.status == TORVIX_STATUS_OK ? conversion.iEntry : 0;
-  if (check.status != TORVIX_STATUS_OK) check.diagnosis = LibraryDiagnosis(line, trace);
+  if (traced && check.status != TORVIX_STATUS_OK) {
+    check.diagnosis = DiagnosisLines((trace.enabled() ? trace : probe).Current());
+  }
+  trace.Collect(line);
   return check;
 }
 
@@ -298,84 +355,154 @@ const CycleModel* PanelModel::FindCycle(const std::string& name) const {
   return found == byName.end() ? nullptr : &cycles[found->second];
 }
 
+namespace {
+
+// The model of the cycle of section, its mask file read once for all the
+// cycles that name it (kept in masks).
+CycleModel ReadCycle(const PanelConfig& config, CycleSection section, MaskFiles* masks) {
+  CycleModel cycle;
+  cycle.section = std::move(section);
+  cycle.keys = ReadKeys(config, cycle.section);
+  cycle.mask = ReadMask(config, cycle, masks);
+  cycle.findings =
+      CycleFindings(config, cycle.section, cycle.keys, cycle.mask.path, cycle.mask.scan);
+  return cycle;
+}
+
+// Adds cycle to the model's cycles and to its names.
+void AddCycle(PanelModel* model, CycleModel cycle) {
+  model->byName.insert({Upper(cycle.section.lookupName), model->cycles.size()});
+  model->cycles.push_back(std::move(cycle));
+}
+
+}  // namespace
+
 PanelModel ReadPanelModel() {
   PanelModel model;
   model.config = ReadPanelConfig();
+  model.repeatedSections = RepeatedSections(model.config);
+  // The sections move into the cycles' models.
+  std::vector<CycleSection> sections = std::move(model.config.cycles);
+  model.config.cycles.clear();
   MaskFiles masks;
-  model.cycles.reserve(model.config.cycles.size());
-  for (const CycleSection& section : model.config.cycles) {
-    CycleModel cycle;
-    cycle.section = section;
-    cycle.keys = ReadKeys(model.config, section);
-    cycle.mask = ReadMask(model.config, cycle, &masks);
-    cycle.findings =
-        CycleFindings(model.config, section, cycle.keys, cycle.mask.path, cycle.mask.scan);
-    model.byName.insert({Upper(cycle.section.lookupName), model.cycles.size()});
-    model.cycles.push_back(std::move(cycle));
-  }
-  model.findings = PanelFindings(model);
+  model.cycles.reserve(sections.size());
+  for (CycleSection& section : sections)
+    AddCycle(&model, ReadCycle(model.config, std::move(section), &masks));
+  std::vector<CycleSection>().swap(sections);
+  model.findings = PanelFindings(model, masks);
   return model;
 }
 
+namespace {
+
+// Converts cycle both ways through the library (NAME() from reference
+// generation's records where it converted there) and puts a finding at the
+// place to fix before its other findings for each failure.
+void ConvertCycle(const PanelModel& model, CycleModel* cycle,
+                  std::map<std::string, ReferenceRecord>* generated, TraceSession& trace) {
+  // Step 1: NAME() as reference generation converted it (the record is
+  // used up: a second section of the same name is converted itself); a
+  // cycle that failed there is converted once more, traced, for its status
+  // and the library's lines about it.
+  const auto record = generated->find(Upper(cycle->name()));
+  if (record != generated->end() && record->second.entry != 0) {
+    cycle->empty.run = true;
+    cycle->empty.line = cycle->section.line;
+    cycle->empty.iEntry = record->second.entry;
+    for (const std::string& line : record->second.lines) cycle->empty.block += line + "\n";
+    generated->erase(record);
+  } else {
+    cycle->empty = RunConversion(cycle->section.line, trace, true);
+  }
+  // Step 2: the call with Anzp values, as a panel makes it.
+  const int anzp = std::atoi(cycle->Value("Anzp").c_str());
+  if (anzp > 0) {
+    const std::vector<bool> strings = cycle->empty.status == TORVIX_STATUS_OK
+                                          ? BlockStringValues(cycle->empty.block)
+                                          : cycle->mask.scan.stringPieces;
+    cycle->values =
+        RunConversion(ValueLine(cycle->name(), std::min(anzp, kMostValues), strings), trace, false);
+  }
+  cycle->status =
+      cycle->empty.status != TORVIX_STATUS_OK ? cycle->empty.status : cycle->values.status;
+  std::vector<Finding> failures;
+  for (auto [conversion, withValues] : {std::pair{&cycle->empty, false}, {&cycle->values, true}}) {
+    if (!conversion->run || conversion->status == TORVIX_STATUS_OK) continue;
+    conversion->fix = FixFor(model, *cycle, conversion->status, withValues, conversion->diagnosis);
+    Finding failure = FailureFinding(*cycle, *conversion);
+    // Step: both conversions failing alike are one finding; the library's
+    // lines are asked for only for a finding that is reported.
+    if (!failures.empty() && failures.front().text == failure.text) continue;
+    if (withValues) {
+      conversion->diagnosis = LibraryDiagnosis(conversion->line, trace);
+      failure.notes = conversion->diagnosis;
+    }
+    failures.push_back(failure);
+  }
+  cycle->findings.insert(cycle->findings.begin(), failures.begin(), failures.end());
+}
+
+// Releases what check's report does not show of a converted cycle: its
+// keys, its mask's text and walk (the marker line stays), its section's
+// text and its blocks (keepBlock: the block of NAME(), which a comparison
+// with a reference file needs).
+void KeepReportParts(CycleModel* cycle, bool keepBlock) {
+  std::vector<DescriptionKey>().swap(cycle->keys);
+  std::string().swap(cycle->section.sectionText);
+  const int markerLine = cycle->mask.scan.markerLine;
+  cycle->mask.file.reset();
+  cycle->mask.request = MaskRequest();
+  cycle->mask.scan = MaskScan();
+  cycle->mask.scan.markerLine = markerLine;
+  for (ConversionCheck* conversion : {&cycle->empty, &cycle->values}) {
+    if (conversion != &cycle->empty || !keepBlock) std::string().swap(conversion->block);
+    std::vector<std::string>().swap(conversion->diagnosis);
+  }
+}
+
+}  // namespace
+
 void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progress) {
   CleanupAllDllMemory();
-  const std::map<std::string, ReferenceRecord> generated = GeneratedRecords(trace);
+  std::map<std::string, ReferenceRecord> generated = GeneratedRecords(trace);
   for (CycleModel& cycle : model->cycles) {
-    // Step 1: NAME() as reference generation converted it; a cycle that
-    // failed there is converted once more for its status.
-    const auto record = generated.find(Upper(cycle.name()));
-    if (record != generated.end() && record->second.entry != 0) {
-      cycle.empty.run = true;
-      cycle.empty.line = cycle.section.line;
-      cycle.empty.iEntry = record->second.entry;
-      for (const std::string& line : record->second.lines) cycle.empty.block += line + "\n";
-    } else {
-      cycle.empty = RunConversion(cycle.section.line, trace);
-    }
-    // Step 2: the call with Anzp values, as a panel makes it.
-    const int anzp = std::atoi(cycle.Value("Anzp").c_str());
-    if (anzp > 0) {
-      const std::vector<bool> strings = cycle.empty.status == TORVIX_STATUS_OK
-                                            ? BlockStringValues(cycle.empty.block)
-                                            : cycle.mask.scan.stringPieces;
-      cycle.values =
-          RunConversion(ValueLine(cycle.name(), std::min(anzp, kMostValues), strings), trace);
-    }
-    cycle.status =
-        cycle.empty.status != TORVIX_STATUS_OK ? cycle.empty.status : cycle.values.status;
-    std::vector<Finding> failures;
-    for (auto [conversion, withValues] : {std::pair{&cycle.empty, false}, {&cycle.values, true}}) {
-      if (!conversion->run || conversion->status == TORVIX_STATUS_OK) continue;
-      conversion->fix =
-          FixFor(*model, cycle, conversion->status, withValues, conversion->diagnosis);
-      failures.push_back(FailureFinding(cycle, *conversion));
-    }
-    // Step: both conversions failing alike are one finding.
-    if (failures.size() == 2 && failures[0].text == failures[1].text) failures.pop_back();
-    cycle.findings.insert(cycle.findings.begin(), failures.begin(), failures.end());
+    ConvertCycle(*model, &cycle, &generated, trace);
     if (progress)
       progress(static_cast<std::size_t>(&cycle - &model->cycles.front()) + 1, model->cycles.size());
   }
   CleanupAllDllMemory();
 }
 
+PanelModel CheckPanelModel(TraceSession& trace, const Progress& progress, bool keepBlocks) {
+  PanelModel model;
+  model.config = ReadPanelConfig();
+  // A panel without a wizard.ini is not converted (check stops there).
+  if (model.config.wizardFiles.empty()) return model;
+  model.repeatedSections = RepeatedSections(model.config);
+  std::vector<CycleSection> sections = std::move(model.config.cycles);
+  model.config.cycles.clear();
+  CleanupAllDllMemory();
+  std::map<std::string, ReferenceRecord> generated = GeneratedRecords(trace);
+  MaskFiles masks;
+  model.cycles.reserve(sections.size());
+  for (CycleSection& section : sections) {
+    AddCycle(&model, ReadCycle(model.config, std::move(section), &masks));
+    CycleModel& cycle = model.cycles.back();
+    ConvertCycle(model, &cycle, &generated, trace);
+    KeepReportParts(&cycle, keepBlocks);
+    if (progress) progress(model.cycles.size(), sections.size());
+  }
+  CleanupAllDllMemory();
+  std::vector<CycleSection>().swap(sections);
+  model.findings = PanelFindings(model, masks);
+  return model;
+}
+
 std::vector<std::string> LibraryDiagnosis(const std::string& line, TraceSession& trace) {
-  std::vector<std::string> lines;
   TraceSession probe(!trace.enabled());
   TraceSession& session = trace.enabled() ? trace : probe;
   ConvertLine(line, nullptr, false);
-  std::istringstream text(session.Current());
-  std::string traceLine;
-  while (std::getline(text, traceLine)) {
-    if (traceLine.rfind(kTraceStatusLine, 0) == 0) continue;
-    for (const char* mark : kDiagnosisMarks) {
-      if (traceLine.find(mark) != std::string::npos) {
-        lines.push_back(traceLine);
-        break;
-      }
-    }
-  }
-  return lines;
+  return DiagnosisLines(session.Current());
 }
 
 std::string DataRootText(const PanelConfig& config) {

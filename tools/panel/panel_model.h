@@ -86,11 +86,24 @@ struct CycleModel {
   std::string KeyPlace(const std::string& name) const;
 };
 
+// A section header in a copy of a listed file.
+struct HeaderPlace {
+  int file = -1;     // index into PanelConfig::files
+  int copy = -1;     // index into that file's texts
+  std::string path;  // that copy as the panel names it, e.g. "oem\cycdrill.ini"
+  int line = 0;
+};
+
 struct PanelModel {
-  PanelConfig config;
+  PanelConfig config;  // its cycles moved into cycles (config.cycles is empty)
   std::vector<CycleModel> cycles;
   std::vector<Finding> findings;              // those about no single cycle
   std::map<std::string, std::size_t> byName;  // upper-case lookup name -> first cycle
+  // The sections whose name stands in more than one listed file (or twice
+  // in one copy): upper-case name -> each place, in list and search order.
+  // Copies of one file in several folders are the search order at work and
+  // do not count.
+  std::map<std::string, std::vector<HeaderPlace>> repeatedSections;
 
   int Failures() const;
   // Every finding: the panel's, then each cycle's, in the order of the cycles.
@@ -110,6 +123,16 @@ using Progress = std::function<void(std::size_t done, std::size_t total)>;
 // its fixes and, for a failure, the library's own trace lines about it and
 // a finding at the place to fix.
 void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progress = nullptr);
+
+// check's reading of the panel: ReadPanelModel and ConvertCycles, with each
+// cycle read, converted and given its findings before the next one is read;
+// then it keeps only what check's report shows of it (its name, section
+// place, mask path and marker line, conversions without blocks, findings),
+// so that check's memory grows with its findings, not with every cycle's
+// keys and mask walk.  keepBlocks: each cycle keeps the block of NAME() too
+// (for the comparison with a reference file).  A panel without a wizard.ini
+// is read but not converted.
+PanelModel CheckPanelModel(TraceSession& trace, const Progress& progress, bool keepBlocks);
 
 // What the data root line says: the folder and the dh.ini line it comes
 // from, or why there is none.

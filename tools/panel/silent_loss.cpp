@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <set>
 
+#include "config/cycle_description.h"
+#include "config/description_fields.h"
+#include "config/ini_reader.h"
 #include "platform/platform.h"
 #include "support/file_text.h"
 
@@ -14,11 +17,11 @@ namespace torvix::tool {
 namespace {
 
 // Longest line the library's INI value reader looks at, and the longest
-// value it stores (its value buffers hold 256 bytes).
-constexpr std::size_t kIniLineLimit = 511;
-constexpr std::size_t kValueLimit = 255;
+// value it stores.
+constexpr std::size_t kIniLineLimit = kIniValueLineCapacity - 1;
+constexpr std::size_t kValueLimit = kDescriptionValueCapacity - 1;
 // Longest Mname, Dir, Dname or Output the description record holds.
-constexpr std::size_t kNameLimit = 127;
+constexpr std::size_t kNameLimit = kMnameCapacity - 1;
 // How many bytes at the start of a file the UTF-16 test looks at.
 constexpr std::size_t kUtf16Probe = 512;
 // How many section names a message lists before "and N more".
@@ -303,7 +306,8 @@ std::vector<Finding> StrayLineFindings(const PanelConfig& config,
       const std::string shown = PanelFile(ShownPath(file.folders[copy], file.name));
       if (utf16.count(shown) != 0) continue;
       std::string section;
-      for (const NumberedLine& raw : SplitLines(text, kIniLineLimit)) {
+      for (LineCursor cursor(text, kIniLineLimit); cursor.Next();) {
+        const NumberedLine& raw = cursor.line();
         const std::string line = Trim(raw.text);
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
@@ -334,7 +338,7 @@ std::vector<Finding> StrayLineFindings(const PanelConfig& config,
           }
           const bool lost = sections.count(Upper(name)) == 0;
           Finding finding = MakeFinding(
-              "T304", shown, raw.number, ColumnOf(text, raw.number, ""), lost ? Upper(name) : "",
+              "T304", shown, raw.number, ColumnIn(raw.text, ""), lost ? Upper(name) : "",
               "the line " + line + " names a section, but " + why + ": the library reads it " +
                   (section.empty() ? "as a stray line before the first section"
                                    : "as a line of [" + section + "]") +
@@ -358,7 +362,7 @@ std::vector<Finding> StrayLineFindings(const PanelConfig& config,
         if (isKeyName) continue;
         if (section.empty()) {
           findings.push_back(MakeFinding(
-              "T304", shown, raw.number, ColumnOf(text, raw.number, ""), "",
+              "T304", shown, raw.number, ColumnIn(raw.text, ""), "",
               "the line stands before the first section header: the library reads keys only "
               "inside a section and ignores it; move it into the section it belongs to",
               "move it into the section it belongs to"));
@@ -368,7 +372,7 @@ std::vector<Finding> StrayLineFindings(const PanelConfig& config,
           const std::string hint =
               near == nullptr ? "" : std::string(" (did you mean ") + near->name + "=...?)";
           findings.push_back(MakeFinding(
-              "T304", shown, raw.number, ColumnOf(text, raw.number, ""), "",
+              "T304", shown, raw.number, ColumnIn(raw.text, ""), "",
               "the line holds no \"=\": the library reads it as a key without a value and "
               "ignores it" +
                   hint + "; write KEY=VALUE, or make it a comment with \";\"",
@@ -398,7 +402,7 @@ std::vector<Finding> DescriptionKeyFindings(const PanelConfig& config, const Cyc
     const int number = cycle.sectionLine + lines[i].number - 1;
     const std::string written = Trim(line.substr(0, equals));
     const std::string key = Upper(written);
-    const int column = ColumnOf(*text, lines[i].number, written);
+    const int column = ColumnIn(whole[i].text, written);
     const KnownKey* known = nullptr;
     for (const KnownKey& each : kKnownKeys) {
       if (Upper(each.name) == key) known = &each;

@@ -14,4 +14,7 @@ Lookahead LookAhead(const OutputSearch*, const char*) { return Lookahead{}; }
 
 const char* NextBlockLine(const OutputSearch*, const char* cursor) { return cursor; }
 
+// Never asked: the walk reads every line, so no search passes a header by.
+const char* FirstHeaderLine(const OutputSearch*, const char*, const char*) { return nullptr; }
+
 }  // namespace torvix
