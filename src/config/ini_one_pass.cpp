@@ -16,6 +16,8 @@ namespace torvix {
 namespace {
 // Line and name buffers: those of ReadIniValue.
 constexpr size_t kValueLineCapacity = kIniValueLineCapacity;
+// Keys whose lengths a pass keeps (a description has eight).
+constexpr int kKeptKeyLengths = 16;
 
 // Returns true when the key part (length bytes at part) names key, the
 // letters compared case-folded.
@@ -76,14 +78,19 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
   //    part is compared case-folded, so the key needs no upper-cased copy.
   setOpen(STATUS_DESCRIPTION_FAULTY);
   //    A key longer than a key part can be matches no line.
+  //    The lengths of the first keys are kept, so that a key part is
+  //    compared only with the keys of its length.
   int open = 0;
   bool everyKeyRuns = true;
+  size_t keyLengths[kKeptKeyLengths] = {};
   for (int k = 0; k < count; ++k) {
     if (!runs(k)) {
       everyKeyRuns = false;
       continue;
     }
-    if (TextLength(keys[k].key) > kValueLineCapacity - 1)
+    size_t length = TextLength(keys[k].key);
+    if (k < kKeptKeyLengths) keyLengths[k] = length;
+    if (length > kValueLineCapacity - 1)
       keys[k].decided = true;
     else
       ++open;
@@ -111,6 +118,7 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
     size_t valueLength = 0;
     for (int k = 0; k < count; ++k) {
       if (keys[k].decided || (!everyKeyRuns && !runs(k))) continue;
+      if (k < kKeptKeyLengths && keyLengths[k] != keyLength) continue;
       if (!KeyPartIs(begin, keyLength, keys[k].key)) continue;
       if (!valueTaken) {
         std::memcpy(line.get(), begin, static_cast<size_t>(end - begin));
