@@ -98,8 +98,8 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
   for (;;) {
     const char* lineStart = cursor;
     if (open == 0) break;
-    // The line as ReadLine keeps it, trimmed where it stands: only a line
-    // whose key part matches is copied, for its value.
+    // The line as ReadLine keeps it, trimmed where it stands; only the
+    // value of a line whose key part matches is copied.
     size_t stored = 0;
     const char* begin = NextLine(&cursor, kValueLineCapacity, &stored);
     if (begin == nullptr) break;
@@ -111,6 +111,7 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
     // The key part: before the first "=" (or the whole line), trimmed.
     const char* keyEnd = begin;
     while (keyEnd < end && *keyEnd != '=') ++keyEnd;
+    const char* equals = keyEnd;
     while (keyEnd > begin && IsWhitespace(static_cast<unsigned char>(keyEnd[-1]))) --keyEnd;
     const size_t keyLength = static_cast<size_t>(keyEnd - begin);
     bool valueTaken = false;
@@ -121,10 +122,13 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
       if (k < kKeptKeyLengths && keyLengths[k] != keyLength) continue;
       if (!KeyPartIs(begin, keyLength, keys[k].key)) continue;
       if (!valueTaken) {
-        std::memcpy(line.get(), begin, static_cast<size_t>(end - begin));
-        line.get()[end - begin] = '\0';
-        value = ValueOf(line.get());
-        if (value != nullptr) valueLength = TextLength(value);
+        // The value where it stands; an observer is shown it as a text.
+        value = ValueSpan(equals, end, &valueLength);
+        if (value != nullptr && Observing()) {
+          std::memcpy(line.get(), value, valueLength);
+          line.get()[valueLength] = '\0';
+          value = line.get();
+        }
         valueTaken = true;
       }
       --open;
