@@ -14,6 +14,8 @@ struct KeptBlocksRelease {
     KeptBlockPool.ended = true;
     for (size_t sizeClass = 1; sizeClass <= static_cast<size_t>(kPoolClassCount); ++sizeClass)
       while (BlockHeader* header = TakePooledBlock(sizeClass)) std::free(header);
+    std::free(KeptBlockPool.spare);
+    KeptBlockPool.spare = nullptr;
   }
 };
 KeptBlocksRelease keptBlocksRelease;

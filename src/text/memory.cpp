@@ -50,7 +50,7 @@ void* AllocZeroed(size_t count, size_t size) {
   // tell success from exhaustion.
   size_t wanted = bytes == 0 ? 1 : bytes;
   size_t sizeClass = PoolClassOf(wanted);
-  BlockHeader* header = sizeClass != 0 ? TakePooledBlock(sizeClass) : nullptr;
+  BlockHeader* header = sizeClass != 0 ? TakePooledBlock(sizeClass) : TakeSpareBlock(wanted);
   if (header != nullptr) {
     clearBytes(BytesOf(header), 0, wanted);
   } else {
@@ -59,6 +59,7 @@ void* AllocZeroed(size_t count, size_t size) {
     header = static_cast<BlockHeader*>(std::calloc(sizeof(BlockHeader) + made, 1));
     if (header == nullptr) return nullptr;
     header->sizeClass = sizeClass;
+    if (sizeClass == 0) SetBlockBytes(header, made);
   }
   ++liveBlocks;
   return BytesOf(header);
@@ -89,6 +90,7 @@ void* ResizeMem(void* block, size_t count, size_t size) {
   if (moved == nullptr) return nullptr;
   header = static_cast<BlockHeader*>(moved);
   header->sizeClass = 0;  // now of the requested size
+  SetBlockBytes(header, bytes);
   return BytesOf(header);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace torvix {
 namespace {
@@ -57,6 +58,47 @@ TEST(ResizeMem, ReleasesAllocatesAndKeepsContents) {
   EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline + 1);
   // Count 0 releases it.
   EXPECT_EQ(ResizeMem(block, 0, 1), nullptr);
+  EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline);
+}
+
+// Released blocks are kept for later requests (small ones by size class,
+// one large one for a request of about its size).  Whatever was kept, a
+// request gets a zero-filled block that holds all it asked for: each row
+// makes a block, resizes it to the first size when that differs, fills and
+// releases it, then asks for the second size, every byte of which must
+// read zero and take a write.
+TEST(AllocZeroed, AReleasedBlockComesBackZeroFilledAndLargeEnough) {
+  struct Row {
+    size_t made, first, second;
+  };
+  const Row rows[] = {
+      {512, 512, 512},
+      {512, 512, 300},
+      {1 << 20, 1 << 20, 1 << 20},
+      {1 << 20, 1 << 20, 600 << 10},
+      {1 << 20, 1 << 20, 1536 << 10},
+      {16, 1 << 20, 1 << 20},
+      {1 << 20, 100 << 10, 1 << 20},
+      {200 << 10, 200 << 10, 100 << 10},
+      {64 << 10, 64 << 10, 64 << 10},
+  };
+  long baseline = AllocationFailureSeam::LiveBlocks();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.made) + " as " + std::to_string(row.first) + " then " +
+                 std::to_string(row.second));
+    char* block = static_cast<char*>(AllocZeroed(row.made, 1));
+    if (row.first != row.made) block = static_cast<char*>(ResizeMem(block, row.first, 1));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xAB, row.first);
+    FreeMem(block);
+    block = static_cast<char*>(AllocZeroed(row.second, 1));
+    ASSERT_NE(block, nullptr);
+    size_t nonZero = 0;
+    for (size_t i = 0; i < row.second; ++i) nonZero += block[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    std::memset(block, 0xCD, row.second);
+    FreeMem(block);
+  }
   EXPECT_EQ(AllocationFailureSeam::LiveBlocks(), baseline);
 }
 

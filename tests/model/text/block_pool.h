@@ -20,6 +20,10 @@ inline size_t PoolClassBytes(size_t) { return 0; }
 
 inline BlockHeader* TakePooledBlock(size_t) { return nullptr; }
 
+inline void SetBlockBytes(BlockHeader*, size_t) {}
+
+inline BlockHeader* TakeSpareBlock(size_t) { return nullptr; }
+
 inline bool PoolBlock(BlockHeader*) { return false; }
 
 }  // namespace torvix
