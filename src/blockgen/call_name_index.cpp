@@ -39,9 +39,13 @@ uint32_t KeyBefore(const char* p) {
   return key;
 }
 
-bool Before(const Entry& a, const Entry& b) {
-  return a.key != b.key ? a.key < b.key : a.position < b.position;
-}
+// The order of the entries; a function object, so that the sort and the
+// search compare inline.
+struct Before {
+  bool operator()(const Entry& a, const Entry& b) const {
+    return a.key != b.key ? a.key < b.key : a.position < b.position;
+  }
+};
 
 // Returns true once the index holds every "(" of text that has kKeyLength
 // bytes before it; false when memory runs out (the index is then empty).
@@ -54,7 +58,7 @@ bool Build(const char* text) {
     }
     index.entries[index.count++] = Entry{KeyBefore(p), static_cast<size_t>(p - text)};
   }
-  std::sort(index.entries, index.entries + index.count, Before);
+  std::sort(index.entries, index.entries + index.count, Before());
   index.text = text;
   return true;
 }
@@ -82,7 +86,8 @@ bool FindIndexedCallName(const char* text, const char* from, const char* limit,
   // The entries of the call name's key whose "(" closes a name that starts
   // at or after from, in the text's order.
   Entry first{KeyBefore(callName + n - 1), static_cast<size_t>(from - text) + n - 1};
-  for (const Entry* e = std::lower_bound(index.entries, index.entries + index.count, first, Before);
+  for (const Entry* e =
+           std::lower_bound(index.entries, index.entries + index.count, first, Before());
        e < index.entries + index.count && e->key == first.key; ++e) {
     const char* start = text + e->position - (n - 1);
     if (limit != nullptr && start >= limit) return true;

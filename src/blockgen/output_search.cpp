@@ -128,6 +128,7 @@ StatusCode StartOutputSearch(OutputSearch* search, const char* text, bool folded
   search->callName = callName;
   search->foldedWalk = foldedWalk;
   search->lineCapacity = lineCapacity;
+  search->lastEndLine = EndLineFound{};
   search->plain = lineCapacity < 2 || header[0] == '\0' ||
                   (alternative != nullptr && alternative[0] == '\0') || callName[0] == '\0';
   // The places of the call names of a held mask file.
@@ -187,7 +188,17 @@ const char* FirstHeaderLine(const OutputSearch* search, const char* from, const 
 
 const char* NextBlockLine(const OutputSearch* search, const char* cursor) {
   if (search->plain) return cursor;
-  const char* endLine = LineHolding(search, cursor, nullptr, kEndOutput, true);
+  // The END_OUTPUT line is the one the last search found when that search
+  // started at or before this line and found nothing before it: between
+  // two line starts every line is seen alike.
+  const EndLineFound& last = search->lastEndLine;
+  const char* endLine = nullptr;
+  if (last.known && cursor >= last.from && (last.line == nullptr || cursor <= last.line)) {
+    endLine = last.line;
+  } else {
+    endLine = LineHolding(search, cursor, nullptr, kEndOutput, true);
+    search->lastEndLine = EndLineFound{true, cursor, endLine};
+  }
   // A line with the call name before it, or on it, comes first.
   const char* limit = endLine != nullptr ? endLine + LineLength(endLine) : nullptr;
   const char* nameLine = LineHolding(search, cursor, limit, search->callName, true);

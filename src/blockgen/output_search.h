@@ -18,6 +18,14 @@ namespace torvix {
 constexpr char kEndOutput[] = "END_OUTPUT";
 
 // The texts looked for and how the walk sees its lines.
+// Where a search for the END_OUTPUT line from a line start found it (null:
+// no such line follows).
+struct EndLineFound {
+  bool known = false;
+  const char* from = nullptr;
+  const char* line = nullptr;
+};
+
 struct OutputSearch {
   const char* text = nullptr;         // the mask-file text, up to its first zero byte
   const char* header = nullptr;       // the header text
@@ -27,6 +35,7 @@ struct OutputSearch {
   size_t lineCapacity = 0;                // a line keeps this many bytes minus one
   bool plain = false;                     // the lines are read one by one (see StartOutputSearch)
   const HeldTextIndexes* held = nullptr;  // the held file's indexes; null: plain search
+  mutable EndLineFound lastEndLine;       // the last search of NextBlockLine for it
 };
 
 // Returns 0 once search is ready for text, the call names of a held mask

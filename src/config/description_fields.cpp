@@ -22,22 +22,24 @@ struct PreparedFields {
   char values[kDescriptionFieldCount][kValueCapacity];
 };
 
-// Returns true when the value of key in the cycle's section was found and
-// stored in value; *status is what the lookup left.  With prepared
-// outcomes the lookup's outcome is taken from there.
-bool Lookup(StatusCode* status, const char* cycleName, const char* key, char* value,
-            const char* path, const char* text, const SectionIndex* sections,
-            const PreparedFields* prepared) {
+// Returns the value of key in the cycle's section, or null when it was not
+// found; *status is what the lookup left.  With prepared outcomes the
+// lookup's outcome (and value) is taken from there, otherwise the value is
+// read into value.
+const char* Lookup(StatusCode* status, const char* cycleName, const char* key, char* value,
+                   const char* path, const char* text, const SectionIndex* sections,
+                   const PreparedFields* prepared) {
   if (prepared != nullptr) {
     for (const IniKeyLookup& lookup : prepared->keys) {
       if (lookup.key != key) continue;
       if (lookup.statusSet) *status = lookup.status;
-      if (lookup.found != 0) CopyText(value, lookup.result);
-      return lookup.found != 0;
+      return lookup.found != 0 ? lookup.result : nullptr;
     }
   }
   return ReadIniValue(status, cycleName, key, value, static_cast<int>(kValueCapacity), path, text,
-                      sections) != 0;
+                      sections) != 0
+             ? value
+             : nullptr;
 }
 
 // Returns true when value fits a field of the given capacity; it is then
@@ -73,40 +75,45 @@ StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
   // 2. String, optional.  A lookup that failed for lack of memory says
   //    nothing about the key, so it ends the read (here and below) instead
   //    of passing for an absent optional key or a faulty description.
-  if (Lookup(&status, cycleName, kDescriptionFieldKeys[0], value, path, text, sections, prepared))
-    StoreText(record->String, kStringCapacity, value);  // 255 characters always fit
+  const char* found = nullptr;
+  if ((found = Lookup(&status, cycleName, kDescriptionFieldKeys[0], value, path, text, sections,
+                      prepared)) != nullptr)
+    StoreText(record->String, kStringCapacity, found);  // 255 characters always fit
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
 
   // 3. Mname decides whether the text describes the cycle at all.
-  if (!Lookup(&status, cycleName, kDescriptionFieldKeys[1], value, path, text, sections, prepared))
+  if ((found = Lookup(&status, cycleName, kDescriptionFieldKeys[1], value, path, text, sections,
+                      prepared)) == nullptr)
     return status;
-  if (!StoreText(record->Mname, kMnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
+  if (!StoreText(record->Mname, kMnameCapacity, found)) return STATUS_DESCRIPTION_FAULTY;
 
   // 4. Dir, Dname, Output: required; a value longer than its field is
   //    refused like a missing one.
-  if (!Lookup(&status, cycleName, kDescriptionFieldKeys[2], value, path, text, sections, prepared))
-    return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
-  if (!StoreText(record->Dir, kDirCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-  if (!Lookup(&status, cycleName, kDescriptionFieldKeys[3], value, path, text, sections, prepared))
-    return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
-  if (!StoreText(record->Dname, kDnameCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
-  if (!Lookup(&status, cycleName, kDescriptionFieldKeys[4], value, path, text, sections, prepared))
-    return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
-  if (!StoreText(record->Output, kOutputCapacity, value)) return STATUS_DESCRIPTION_FAULTY;
+  char* const required[] = {record->Dir, record->Dname, record->Output};
+  const size_t capacities[] = {kDirCapacity, kDnameCapacity, kOutputCapacity};
+  for (int r = 0; r < 3; ++r) {
+    if ((found = Lookup(&status, cycleName, kDescriptionFieldKeys[2 + r], value, path, text,
+                        sections, prepared)) == nullptr)
+      return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
+    if (!StoreText(required[r], capacities[r], found)) return STATUS_DESCRIPTION_FAULTY;
+  }
 
   // 5. Version and Code_typ, optional; a value without leading digits
   //    gives 0, one beyond 32 bits saturates.
-  if (Lookup(&status, cycleName, kDescriptionFieldKeys[5], value, path, text, sections, prepared))
-    record->Version = DecimalValue(value);
+  if ((found = Lookup(&status, cycleName, kDescriptionFieldKeys[5], value, path, text, sections,
+                      prepared)) != nullptr)
+    record->Version = DecimalValue(found);
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
-  if (Lookup(&status, cycleName, kDescriptionFieldKeys[6], value, path, text, sections, prepared))
-    record->Code_typ = DecimalValue(value);
+  if ((found = Lookup(&status, cycleName, kDescriptionFieldKeys[6], value, path, text, sections,
+                      prepared)) != nullptr)
+    record->Code_typ = DecimalValue(found);
   if (status == STATUS_NO_MEMORY) return STATUS_NO_MEMORY;
 
   // 6. Anzp, required; its presence completes the description.
-  if (!Lookup(&status, cycleName, kDescriptionFieldKeys[7], value, path, text, sections, prepared))
+  if ((found = Lookup(&status, cycleName, kDescriptionFieldKeys[7], value, path, text, sections,
+                      prepared)) == nullptr)
     return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_DESCRIPTION_FAULTY;
-  record->Anzp = DecimalValue(value);
+  record->Anzp = DecimalValue(found);
   return STATUS_OK;
 }
 

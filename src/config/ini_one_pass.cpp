@@ -1,5 +1,7 @@
 // The reading of several keys of one section in one pass over the held
 // text, each with the outcome of its own ReadIniValue.
+#include <cstring>
+
 #include "config/ini_lines.h"
 #include "config/ini_reader.h"
 #include "config/section_index.h"
@@ -75,8 +77,12 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
   setOpen(STATUS_DESCRIPTION_FAULTY);
   //    A key longer than a key part can be matches no line.
   int open = 0;
+  bool everyKeyRuns = true;
   for (int k = 0; k < count; ++k) {
-    if (!runs(k)) continue;
+    if (!runs(k)) {
+      everyKeyRuns = false;
+      continue;
+    }
     if (TextLength(keys[k].key) > kValueLineCapacity - 1)
       keys[k].decided = true;
     else
@@ -104,10 +110,10 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
     const char* value = nullptr;
     size_t valueLength = 0;
     for (int k = 0; k < count; ++k) {
-      if (!runs(k) || keys[k].decided) continue;
+      if (keys[k].decided || (!everyKeyRuns && !runs(k))) continue;
       if (!KeyPartIs(begin, keyLength, keys[k].key)) continue;
       if (!valueTaken) {
-        CopyTextN(line.get(), begin, static_cast<size_t>(end - begin));
+        std::memcpy(line.get(), begin, static_cast<size_t>(end - begin));
         line.get()[end - begin] = '\0';
         value = ValueOf(line.get());
         if (value != nullptr) valueLength = TextLength(value);
@@ -119,7 +125,7 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
       if (value == nullptr) continue;  // the key stays missing: 2002
       size_t room = static_cast<size_t>(capacity) - 1;
       size_t copied = room < valueLength ? room : valueLength;
-      CopyTextN(keys[k].result, value, copied);
+      std::memcpy(keys[k].result, value, copied);
       keys[k].result[copied] = '\0';
       keys[k].status = STATUS_OK;
       keys[k].found = 1;

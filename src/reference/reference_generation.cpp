@@ -3,6 +3,8 @@
 // parameter list, and writes one record per name.
 #include "reference/reference_generation.h"
 
+#include <cstring>
+
 #include "blockgen/mask_cache.h"
 #include "config/description_lookup.h"
 #include "config/ini_file_list.h"
@@ -234,9 +236,13 @@ StatusCode WriteReferenceRecord(int descriptor, const char* text, int entryValue
 
   // 3. Every line of the text, ended by "\n".  A line longer than 254
   //    characters is cut there by the reader, which skips its rest.
+  //    The line is taken where it stands and copied once, with its "\n".
   const char* cursor = text != nullptr ? text : "";
-  while (ReadLine(line.get(), kRecordLineRead, &cursor) != nullptr) {
-    AppendText(line.get(), "\n");
+  size_t stored = 0;
+  for (const char* start; (start = NextLine(&cursor, kRecordLineRead, &stored)) != nullptr;) {
+    std::memcpy(line.get(), start, stored);
+    line.get()[stored] = '\n';
+    line.get()[stored + 1] = '\0';
     if (!WriteWhole(descriptor, line.get())) return STATUS_WRITE_FAILED;
   }
 

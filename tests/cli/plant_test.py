@@ -29,6 +29,11 @@ LINES = [
 
 LONG_TEXT = "G17 ;" + "x" * 300
 
+# A copy of DRL21's section under the name of DRL23, which oem\cycdrill.ini
+# describes: listed first, it is the one the library takes.
+STRAY_DRL23 = (b"[DRL23]\nMname=CENTRE\nDir=drill\nDname=drilling.com\nOutput=CENTRE\n"
+               b"Anzp=5\n\n")
+
 
 def replace(old, new, count=1):
     """An edit that replaces the first count occurrences of old (bytes)."""
@@ -244,6 +249,11 @@ PLANTS = [
          file="oem/cycmill.ini", edit=lambda data: b"",
          expect=("T202", "warning", "oem/cycmill.ini", None, None), exit=0,
          phrase="remove it", fix=[("oem/cycmill.ini", None)]),
+    dict(name="a_section_in_two_files_names_the_copy_the_library_takes",
+         file="user/cycmill.ini", edit=insert_before(b"[PKT33]", STRAY_DRL23),
+         expect=("T106", "error", "user/cycmill.ini", 22, 1), exit=1,
+         phrase="the library takes the one in user\\cycmill.ini line 22",
+         fix=[("user/cycmill.ini", replace(STRAY_DRL23, b""))]),
 ]
 
 

@@ -9,6 +9,8 @@
 #include <set>
 #include <system_error>
 
+#include "config/ini_file_list.h"
+#include "config/ini_reader.h"
 #include "panel/silent_loss.h"
 #include "support/file_text.h"
 #include "support/tool_platform.h"
@@ -23,8 +25,12 @@ namespace {
 // NC text, where ";" begins an NC comment on purpose.
 const char* const kNameKeys[] = {"Mname", "Dir", "Dname", "Output"};
 
-// Longest line the scan for description sections looks at.
-constexpr std::size_t kScanLineLimit = 511;
+// Longest listed name the library's list entries hold.
+constexpr std::size_t kListedNameLimit = kIniFileNameCapacity - 1;
+
+// Longest line the scan for description sections looks at: as long as the
+// library's INI reader reads.
+constexpr std::size_t kScanLineLimit = kIniValueLineCapacity - 1;
 
 // The file names of the five folders that are no description files.
 const char* const kOtherConfigFiles[] = {"wizard.ini", "dh.ini"};
@@ -177,92 +183,96 @@ std::size_t Utf8SequenceAt(const std::string& text, std::size_t i) {
   return length;
 }
 
-std::vector<Finding> ListFindings(const PanelConfig& config) {
-  std::vector<Finding> findings;
-  // Step 1: listed files that no folder holds, copies that are empty, and
-  // files whose name differs from the listed one in letter case only.
-  for (const ListedFile& file : config.files) {
-    const std::string listedIn = PanelFile(file.listedIn);
-    const std::string* wizardText = nullptr;
-    for (const FolderFile& wizard : config.wizardFiles) {
-      if (wizard.shown == file.listedIn) wizardText = &wizard.text;
-    }
-    const int column =
-        wizardText == nullptr ? 0 : ColumnOf(*wizardText, file.listedLine, file.name);
-    std::string otherCase;
-    std::string twins;  // folders that hold the exact name as well
-    for (int position = 0; position < kFolderCount; ++position) {
-      const fs::path folder = PortablePath(SearchPath(position, ""));
-      for (const std::string& name : OtherCaseNames(folder, file.name)) {
-        otherCase += (otherCase.empty() ? "" : ", ") + ShownPath(position, name);
-        if (HoldsExactName(folder, file.name) &&
-            twins.find(FolderName(position)) == std::string::npos)
-          twins += (twins.empty() ? "" : ", ") + std::string(FolderName(position));
-      }
-    }
-    if (!otherCase.empty()) {
-      const std::string message =
-          twins.empty()
-              ? "lists " + file.name + ", but " + otherCase +
-                    " differs from it in letter case only: the library finds it on Windows and "
-                    "on Linux alike, but tools and file systems that compare names exactly do "
-                    "not; write the name exactly as the file is named"
-              : "lists " + file.name + ", and " + twins + " also holds " + otherCase +
-                    ", which differs from it in letter case only: Windows can hold only one of "
-                    "them (which one it finds depends on the copy), the library on Linux takes "
-                    "the exact name; keep one file under the listed name";
-      findings.push_back({"T203", listedIn, file.listedLine, column, "", message, {}});
-    }
-    if (file.folders.empty()) {
-      // A name with a folder part never matches: the library looks the
-      // name up in each of the five folders and compares file names only.
-      const std::size_t slash = file.name.find_last_of("\\/");
-      const std::string bare = slash == std::string::npos ? "" : file.name.substr(slash + 1);
-      findings.push_back({"T201",
-                          listedIn,
-                          file.listedLine,
-                          column,
-                          "",
-                          "lists " + file.name +
-                              ", but no folder (user, oem, add_on, veltra, kov2) holds it, or only "
-                              "empty: every cycle is looked up in it in vain, and the cycles "
-                              "meant to be in it are missing from every conversion" +
-                              (bare.empty() ? std::string()
-                                            : "; the library looks a listed name up in each "
-                                              "folder and compares file names only, so a name "
-                                              "with a folder part never matches: write " +
-                                                  bare),
-                          {}});
-      if (!bare.empty()) findings.back().fix = "write " + bare;
-      continue;
-    }
-    for (int position = 0; position < kFolderCount; ++position) {
-      const bool held =
-          std::find(file.folders.begin(), file.folders.end(), position) != file.folders.end();
-      if (held || FileExists(SearchPath(position, file.name).c_str()) < 0) continue;
-      // An empty copy changes no block (the library takes every cycle from
-      // the copies with text), but a configurer may have meant it to hold
-      // some: a warning.
-      findings.push_back({"T202",
-                          PanelFile(ShownPath(position, file.name)),
-                          0,
-                          0,
-                          "",
-                          "is empty, while " + ShownPath(file.folders.front(), file.name) +
-                              " has text: the library reads no cycle from this copy and takes "
-                              "every cycle of " +
-                              file.name +
-                              " from the copies with text; fill it, or remove it if it is not "
-                              "meant to hold cycles",
-                          {}});
-      findings.back().fix = "fill it, or remove it if it is not meant to hold cycles";
+namespace {
+
+// The findings about one listed file: a name that differs from the file's
+// in letter case only, no folder holding it (or only empty copies), and
+// its empty copies beside one with text.
+void ListedFileFindings(const PanelConfig& config, const ListedFile& file,
+                        std::vector<Finding>* findings) {
+  const std::string listedIn = PanelFile(file.listedIn);
+  const std::string* wizardText = nullptr;
+  for (const FolderFile& wizard : config.wizardFiles) {
+    if (wizard.shown == file.listedIn) wizardText = &wizard.text;
+  }
+  const int column = wizardText == nullptr ? 0 : ColumnOf(*wizardText, file.listedLine, file.name);
+  std::string otherCase;
+  std::string twins;  // folders that hold the exact name as well
+  for (int position = 0; position < kFolderCount; ++position) {
+    const fs::path folder = PortablePath(SearchPath(position, ""));
+    for (const std::string& name : OtherCaseNames(folder, file.name)) {
+      otherCase += (otherCase.empty() ? "" : ", ") + ShownPath(position, name);
+      if (HoldsExactName(folder, file.name) &&
+          twins.find(FolderName(position)) == std::string::npos)
+        twins += (twins.empty() ? "" : ", ") + std::string(FolderName(position));
     }
   }
-  // Step 2: lines of [KOV_CycleWizard] whose key looks like a list key but
-  // whose file the library did not list (also a line without "=" that
-  // holds a key and a file name); an error when the file holds cycles that
-  // no list names.
-  std::set<std::string> explained;  // upper-case names whose loss a finding explains
+  if (!otherCase.empty()) {
+    const std::string message =
+        twins.empty()
+            ? "lists " + file.name + ", but " + otherCase +
+                  " differs from it in letter case only: the library finds it on Windows and "
+                  "on Linux alike, but tools and file systems that compare names exactly do "
+                  "not; write the name exactly as the file is named"
+            : "lists " + file.name + ", and " + twins + " also holds " + otherCase +
+                  ", which differs from it in letter case only: Windows can hold only one of "
+                  "them (which one it finds depends on the copy), the library on Linux takes "
+                  "the exact name; keep one file under the listed name";
+    findings->push_back({"T203", listedIn, file.listedLine, column, "", message, {}});
+  }
+  if (file.folders.empty()) {
+    // A name with a folder part never matches: the library looks the
+    // name up in each of the five folders and compares file names only.
+    const std::size_t slash = file.name.find_last_of("\\/");
+    const std::string bare = slash == std::string::npos ? "" : file.name.substr(slash + 1);
+    findings->push_back({"T201",
+                         listedIn,
+                         file.listedLine,
+                         column,
+                         "",
+                         "lists " + file.name +
+                             ", but no folder (user, oem, add_on, veltra, kov2) holds it, or only "
+                             "empty: every cycle is looked up in it in vain, and the cycles "
+                             "meant to be in it are missing from every conversion" +
+                             (bare.empty() ? std::string()
+                                           : "; the library looks a listed name up in each "
+                                             "folder and compares file names only, so a name "
+                                             "with a folder part never matches: write " +
+                                                 bare),
+                         {}});
+    if (!bare.empty()) findings->back().fix = "write " + bare;
+    return;
+  }
+  for (int position = 0; position < kFolderCount; ++position) {
+    const bool held =
+        std::find(file.folders.begin(), file.folders.end(), position) != file.folders.end();
+    if (held || FileExists(SearchPath(position, file.name).c_str()) < 0) continue;
+    // An empty copy changes no block (the library takes every cycle from
+    // the copies with text), but a configurer may have meant it to hold
+    // some: a warning.
+    findings->push_back({"T202",
+                         PanelFile(ShownPath(position, file.name)),
+                         0,
+                         0,
+                         "",
+                         "is empty, while " + ShownPath(file.folders.front(), file.name) +
+                             " has text: the library reads no cycle from this copy and takes "
+                             "every cycle of " +
+                             file.name +
+                             " from the copies with text; fill it, or remove it if it is not "
+                             "meant to hold cycles",
+                         {}});
+    findings->back().fix = "fill it, or remove it if it is not meant to hold cycles";
+  }
+}
+
+// The lines of [KOV_CycleWizard] whose key looks like a list key but whose
+// file the library did not list (also a line without "=" that holds a key
+// and a file name); an error when the file holds cycles that no list names
+// (added to explained, the upper-case names whose loss a finding explains).
+std::vector<Finding> UncountedListLineFindings(const PanelConfig& config,
+                                               std::set<std::string>* explained) {
+  std::vector<Finding> findings;
   for (const FolderFile& wizard : config.wizardFiles) {
     for (const NumberedLine& body : SectionBody(wizard.text, "KOV_CycleWizard")) {
       const std::string line = Trim(body.text);
@@ -282,9 +292,10 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
       const bool upperCounts =
           upperKey.find("INI_") != std::string::npos && underscore + 1 < upperKey.size() &&
           upperKey.find_first_not_of("0123456789", underscore + 1) == std::string::npos;
-      // A key that counts with a name of more than 63 characters: the
-      // library leaves the name out (its list entries hold 63).
-      const bool tooLong = !noEquals && upperCounts && upperKey == key && name.size() > 63;
+      // A key that counts with a name longer than the library's list
+      // entries hold: the library leaves the name out.
+      const bool tooLong =
+          !noEquals && upperCounts && upperKey == key && name.size() > kListedNameLimit;
       std::string why =
           noEquals
               ? "the line " + line + " has no \"=\", so the library takes no list entry from it"
@@ -294,14 +305,16 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
                     "INI_2, ...)";
       if (tooLong) {
         why = "the name is " + std::to_string(name.size()) +
-              " characters long: the library leaves out a listed name of more than 63";
+              " characters long: the library leaves out a listed name of more than " +
+              std::to_string(kListedNameLimit);
       }
-      const std::string fix = tooLong    ? std::string("rename the file to at most 63 characters")
-                              : noEquals ? "write " + key + "=" + name
-                              : upperCounts ? "write " + upperKey + " for " + key
-                                            : std::string(
-                                                  "write the key as INI_ and digits, "
-                                                  "e.g. INI_9");
+      const std::string fix =
+          tooLong ? "rename the file to at most " + std::to_string(kListedNameLimit) + " characters"
+          : noEquals    ? "write " + key + "=" + name
+          : upperCounts ? "write " + upperKey + " for " + key
+                        : std::string(
+                              "write the key as INI_ and digits, "
+                              "e.g. INI_9");
       Finding finding{"T204",
                       PanelFile(wizard.shown),
                       body.number,
@@ -314,13 +327,17 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
       finding.fix = fix;
       if (!lost.empty()) {
         finding.graded = Severity::kError;
-        explained.insert(Upper(name));
+        explained->insert(Upper(name));
       }
       findings.push_back(finding);
     }
   }
-  // A misspelt list section: its lines explain their files' loss too.
-  const std::vector<Finding> listSections = ListSectionFindings(config);
+  return findings;
+}
+
+// Adds to explained the names that the lines of a misspelt list section
+// name: the finding about the section explains their files' loss.
+void AddNamesOfNearListSections(const PanelConfig& config, std::set<std::string>* explained) {
   for (const FolderFile& wizard : config.wizardFiles) {
     for (const SectionHeader& header : SectionHeaders(wizard.text)) {
       if (header.name == "KOV_CYCLEWIZARD" || EditDistance(header.name, "KOV_CYCLEWIZARD") > 3)
@@ -328,11 +345,17 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
       for (const NumberedLine& body : SectionBody(wizard.text, header.name)) {
         const std::size_t equals = body.text.find('=');
         if (equals != std::string::npos)
-          explained.insert(Upper(ListedName(body.text.substr(equals + 1))));
+          explained->insert(Upper(ListedName(body.text.substr(equals + 1))));
       }
     }
   }
-  // Step 3: description files in a folder that no wizard.ini lists.
+}
+
+// The description files in a folder that no wizard.ini lists (but for
+// those whose loss another finding explains).
+std::vector<Finding> UnlistedFileFindings(const PanelConfig& config,
+                                          const std::set<std::string>& explained) {
+  std::vector<Finding> findings;
   for (int position = 0; position < kFolderCount; ++position) {
     for (const std::string& name : FileNames(PathOf(PortablePath(SearchPath(position, ""))))) {
       if (!IsIniName(name)) continue;
@@ -355,8 +378,13 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
                           {}});
     }
   }
-  // Step 4: a wizard.ini beside the five folders, in the panel folder or
-  // in a folder of its own (run, for instance).
+  return findings;
+}
+
+// A wizard.ini beside the five folders, in the panel folder or in a folder
+// of its own (run, for instance).
+std::vector<Finding> StrayWizardFindings() {
+  std::vector<Finding> findings;
   std::vector<std::string> places = {""};
   std::error_code error;
   for (fs::directory_iterator it("..", error), end; !error && it != end; it.increment(error)) {
@@ -378,6 +406,27 @@ std::vector<Finding> ListFindings(const PanelConfig& config) {
                           {}});
     }
   }
+  return findings;
+}
+
+}  // namespace
+
+std::vector<Finding> ListFindings(const PanelConfig& config) {
+  std::vector<Finding> findings;
+  // Step 1: listed files that no folder holds, copies that are empty, and
+  // files whose name differs from the listed one in letter case only.
+  for (const ListedFile& file : config.files) ListedFileFindings(config, file, &findings);
+  // Step 2: list lines that do not count, and misspelt list sections.
+  std::set<std::string> explained;
+  for (Finding& finding : UncountedListLineFindings(config, &explained))
+    findings.push_back(std::move(finding));
+  const std::vector<Finding> listSections = ListSectionFindings(config);
+  AddNamesOfNearListSections(config, &explained);
+  // Step 3: description files that no wizard.ini lists.
+  for (Finding& finding : UnlistedFileFindings(config, explained))
+    findings.push_back(std::move(finding));
+  // Step 4: a wizard.ini outside the five folders.
+  for (Finding& finding : StrayWizardFindings()) findings.push_back(std::move(finding));
   // Step 5: lists that give nothing, bytes that hide text, and lines of the
   // description files that the library reads past.
   findings.insert(findings.end(), listSections.begin(), listSections.end());
@@ -474,11 +523,12 @@ std::vector<Finding> Utf8Findings(const std::string& file, const std::string& te
   return {finding};
 }
 
-std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection& cycle,
-                                   const std::vector<DescriptionKey>& keys,
-                                   const std::string& maskFile, const MaskScan& scan) {
+namespace {
+
+// A section name that loses its leading N (or block number) in the
+// library's line analysis.
+std::vector<Finding> LeadingNFindings(const PanelConfig& config, const CycleSection& cycle) {
   std::vector<Finding> findings;
-  // Step 1: a section name that loses its leading N (or block number).
   if (!cycle.name.empty() && cycle.lookupName != Upper(cycle.name)) {
     std::string where;
     int line = 0;
@@ -505,17 +555,19 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
                             cycle.lookupName + "]",
                         {}});
   }
-  const std::string* text = SourceText(config, cycle);
-  if (text == nullptr) return findings;
-  // Step 2: keys the library does not read, values it cuts.
-  for (const Finding& finding : DescriptionKeyFindings(config, cycle, keys))
-    findings.push_back(finding);
-  // Step 3: name values with an end-of-line comment.
+  return findings;
+}
+
+// Name values with an end-of-line comment.
+std::vector<Finding> NameCommentFindings(const CycleSection& cycle,
+                                         const std::vector<DescriptionKey>& keys,
+                                         const std::string& text) {
+  std::vector<Finding> findings;
   for (const char* key : kNameKeys) {
     const std::string& value = KeyValue(keys, key);
     if (value.find(';') == std::string::npos) continue;
-    Finding finding = CommentFinding("T302", PanelFile(cycle.sourceFile), *text,
-                                     KeyLine(*text, cycle.lookupName, key), key, value);
+    Finding finding = CommentFinding("T302", PanelFile(cycle.sourceFile), text,
+                                     KeyLine(text, cycle.lookupName, key), key, value);
     finding.line = DescriptionKeyLine(cycle, key);
     finding.cycle = cycle.name;
     finding.text += std::string(key == std::string("Mname") || key == std::string("Output")
@@ -523,7 +575,14 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
                                     : ": the mask-definition file's path carries it");
     findings.push_back(finding);
   }
-  // Step 4: the marker the library takes belongs to another mask.
+  return findings;
+}
+
+// The marker the library takes belongs to another mask.
+std::vector<Finding> OtherMarkerFindings(const CycleSection& cycle,
+                                         const std::vector<DescriptionKey>& keys,
+                                         const std::string& maskFile, const MaskScan& scan) {
+  std::vector<Finding> findings;
   const std::string& mname = KeyValue(keys, "Mname");
   if (scan.markerOfOtherMask && !mname.empty()) {
     findings.push_back({"T401",
@@ -537,7 +596,14 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
                             " mask before it or choose a name that is no prefix of another",
                         {}});
   }
-  // Step 5: the template's parameter count against Anzp.
+  return findings;
+}
+
+// The template's parameter count against Anzp.
+std::vector<Finding> TemplateCountFindings(const CycleSection& cycle,
+                                           const std::vector<DescriptionKey>& keys,
+                                           const std::string& maskFile, const MaskScan& scan) {
+  std::vector<Finding> findings;
   const std::string& anzp = KeyValue(keys, "Anzp");
   const int expected = std::atoi(anzp.c_str());
   const int pieces = static_cast<int>(scan.stringPieces.size());
@@ -558,6 +624,24 @@ std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection
              " values, but its placeholder line is made for " + std::to_string(expected) + lost,
          {}});
   }
+  return findings;
+}
+
+}  // namespace
+
+std::vector<Finding> CycleFindings(const PanelConfig& config, const CycleSection& cycle,
+                                   const std::vector<DescriptionKey>& keys,
+                                   const std::string& maskFile, const MaskScan& scan) {
+  std::vector<Finding> findings = LeadingNFindings(config, cycle);
+  const std::string* text = SourceText(config, cycle);
+  if (text == nullptr) return findings;
+  const auto add = [&findings](std::vector<Finding> more) {
+    for (Finding& finding : more) findings.push_back(std::move(finding));
+  };
+  add(DescriptionKeyFindings(config, cycle, keys));
+  add(NameCommentFindings(cycle, keys, *text));
+  add(OtherMarkerFindings(cycle, keys, maskFile, scan));
+  add(TemplateCountFindings(cycle, keys, maskFile, scan));
   return findings;
 }
 

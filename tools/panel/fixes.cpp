@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "blockgen/block_assembly.h"
+#include "blockgen/call_work.h"
+#include "config/cycle_description.h"
+#include "config/ini_reader.h"
+#include "interface/line_analysis.h"
 #include "panel/panel_model.h"
 #include "panel/silent_loss.h"
 #include "support/status_text.h"
 
 namespace torvix::tool {
 namespace {
+
+// Longest mask-file line the library's walk reads.
+constexpr std::size_t kMaskLineLimit = kMaskLineCapacity - 1;
 
 // The keys a description must hold, in the order the library reads them.
 const char* const kRequiredKeys[] = {"Mname", "Dir", "Dname", "Output", "Anzp"};
@@ -122,7 +130,8 @@ struct MeantKeyLine {
 MeantKeyLine FindMeantKeyLine(const CycleModel& cycle, const std::string& key) {
   MeantKeyLine meant;
   if (cycle.Key(key).line != 0 || cycle.section.sourceIndex < 0) return meant;
-  const std::vector<NumberedLine> lines = SplitLines(cycle.section.sectionText, 511);
+  const std::vector<NumberedLine> lines =
+      SplitLines(cycle.section.sectionText, kIniValueLineCapacity - 1);
   const std::size_t allowed = key.size() <= 4 ? 1 : 2;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string line = Trim(lines[i].text);
@@ -217,7 +226,7 @@ Fix FixDescriptionFaulty(const FixContext& context) {
   }
   return AtKey(cycle, "",
                "shorten the values of [" + cycle.name() + "] in " + SectionPlace(cycle) +
-                   " to at most 127 characters");
+                   " to at most " + std::to_string(kMnameCapacity - 1) + " characters");
 }
 
 // The bytes of value that are no printable ASCII (a no-break space, a
@@ -243,7 +252,7 @@ int NearNameLine(const CycleModel& cycle, const std::string& opener, const std::
                  int from, std::string* written) {
   if (wanted.empty()) return 0;
   const int allowed = wanted.size() <= 4 ? 1 : 2;
-  for (const NumberedLine& line : SplitLines(cycle.mask.text(), 511)) {
+  for (const NumberedLine& line : SplitLines(cycle.mask.text(), kMaskLineLimit)) {
     if (line.number <= from) continue;
     const std::string upper = Upper(line.text);
     const std::size_t at = upper.find(Upper(opener));
@@ -385,10 +394,11 @@ Fix DefLineFix(const CycleModel& cycle) {
       }
     }
     // Step 2: a line longer than the library reads.
-    if (text.size() > 511) {
+    if (text.size() > kMaskLineLimit) {
       return AtMaskLine(cycle, def.line,
                         place + " is " + std::to_string(text.size()) +
-                            " characters long: the library reads its first 511 and counts " +
+                            " characters long: the library reads its first " +
+                            std::to_string(kMaskLineLimit) + " and counts " +
                             CountedOn(scan, def.line) +
                             " there; end the line with a comma after a declaration and go on "
                             "in the next line");
@@ -501,7 +511,7 @@ Fix FixOutputBlockNotFound(const FixContext& context) {
   // Step: a header line the library passes over: written with blanks, or
   // standing right after the DEF lines, where it is used up as their end.
   const std::string compact = Upper(header);
-  for (const NumberedLine& line : SplitLines(mask.text(), 511)) {
+  for (const NumberedLine& line : SplitLines(mask.text(), kMaskLineLimit)) {
     if (line.number <= mask.scan.markerLine) continue;
     std::string squeezed;
     for (char c : Upper(line.text)) {
@@ -550,7 +560,7 @@ Fix FixCallLineNotFound(const FixContext& context) {
   const CycleModel& cycle = context.cycle;
   const int header = cycle.mask.scan.headerLine;
   // Step: a line of the block that writes a call a few letters off.
-  for (const NumberedLine& line : SplitLines(cycle.mask.text(), 511)) {
+  for (const NumberedLine& line : SplitLines(cycle.mask.text(), kMaskLineLimit)) {
     if (header == 0 || line.number <= header) continue;
     const std::string text = Trim(line.text);
     if (Upper(text).find("END_OUTPUT") != std::string::npos) break;
@@ -580,9 +590,10 @@ Fix FixCallLineNotFound(const FixContext& context) {
 Fix FixTextTooLong(const FixContext& context) {
   if (!context.withValues) return {};
   return AtKey(context.cycle, "Anzp",
-               "a call with Anzp = " + context.cycle.Value("Anzp") +
-                   " values is longer than the 511 bytes the library takes, or its block longer "
-                   "than 2047 bytes");
+               "a call with Anzp = " + context.cycle.Value("Anzp") + " values is longer than the " +
+                   std::to_string(kLineCapacity - 1) +
+                   " bytes the library takes, or its block longer than " +
+                   std::to_string(kBlockCapacity - 1) + " bytes");
 }
 
 struct FixEntry {
@@ -601,6 +612,34 @@ const FixEntry kFixRules[] = {
     {TORVIX_STATUS_TEXT_TOO_LONG, FixTextTooLong},
 };
 
+// fix, for a cycle whose section name stands in another listed file too
+// (or twice in its copy): which one the library takes, and that removing it
+// is the fix when another one is meant; fix unchanged for any other cycle.
+Fix WithOtherSections(const PanelModel& model, const CycleModel& cycle, Fix fix) {
+  const CycleSection& section = cycle.section;
+  const auto found = model.repeatedSections.find(Upper(section.lookupName));
+  if (found == model.repeatedSections.end() || section.sourceIndex < 0) return fix;
+  std::string others;
+  for (const HeaderPlace& place : found->second) {
+    const bool taken = place.file == section.sourceIndex && place.copy == section.sourceCopy &&
+                       place.line == section.sectionLine;
+    // A copy of the same file in another folder is the search order at work.
+    if (taken || (place.file == section.sourceIndex && place.copy != section.sourceCopy)) continue;
+    others += (others.empty() ? "" : ", ") + place.path + " line " + std::to_string(place.line);
+  }
+  if (others.empty()) return fix;
+  const ListedFile& file = model.config.files[static_cast<std::size_t>(section.sourceIndex)];
+  fix.text = "[" + section.name + "] stands in " + SectionPlace(cycle) + " and in " + others +
+             ": the library takes the one in " + SectionPlace(cycle) +
+             " (Mname = " + cycle.Value("Mname") + ", Output = " + cycle.Value("Output") +
+             "); if another one is meant, remove this one; if this one is meant: " + fix.text;
+  fix.file = PanelFile(section.sourceFile);
+  fix.line = section.sectionLine;
+  fix.column =
+      ColumnOf(file.texts[static_cast<std::size_t>(section.sourceCopy)], section.sectionLine, "[");
+  return fix;
+}
+
 }  // namespace
 
 Fix FixFor(const PanelModel& model, const CycleModel& cycle, StatusCode status, bool withValues,
@@ -616,10 +655,10 @@ Fix FixFor(const PanelModel& model, const CycleModel& cycle, StatusCode status, 
   for (const FixEntry& entry : kFixRules) {
     if (entry.status != status) continue;
     Fix fix = entry.rule(context);
-    if (!fix.text.empty()) return fix;
+    if (!fix.text.empty()) return WithOtherSections(model, cycle, fix);
     break;
   }
-  return {DescribeStatus(status).fix, "", 0, 0};
+  return WithOtherSections(model, cycle, {DescribeStatus(status).fix, "", 0, 0});
 }
 
 }  // namespace torvix::tool

@@ -158,6 +158,40 @@ std::vector<Finding> PanelFindings(const PanelModel& model, const MaskFiles& mas
   return findings;
 }
 
+// The sections of the listed files whose name stands in more than one of
+// them, or twice in one copy (see PanelModel::repeatedSections).
+std::map<std::string, std::vector<HeaderPlace>> RepeatedSections(const PanelConfig& config) {
+  std::vector<std::pair<std::string, HeaderPlace>> all;
+  for (std::size_t file = 0; file < config.files.size(); ++file) {
+    const ListedFile& listed = config.files[file];
+    for (std::size_t copy = 0; copy < listed.texts.size(); ++copy) {
+      const std::string path = ShownPath(listed.folders[copy], listed.name);
+      for (SectionHeader& header : SectionHeaders(listed.texts[copy])) {
+        if (header.name.empty()) continue;
+        all.push_back({std::move(header.name),
+                       {static_cast<int>(file), static_cast<int>(copy), path, header.line}});
+      }
+    }
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::map<std::string, std::vector<HeaderPlace>> repeated;
+  for (std::size_t from = 0, to = 0; from < all.size(); from = to) {
+    // Step: another file, or one copy twice, counts.
+    bool counts = false;
+    std::set<std::pair<int, int>> copies{{all[from].second.file, all[from].second.copy}};
+    for (to = from + 1; to < all.size() && all[to].first == all[from].first; ++to) {
+      const HeaderPlace& place = all[to].second;
+      counts = counts || place.file != all[from].second.file ||
+               !copies.insert({place.file, place.copy}).second;
+    }
+    if (!counts) continue;
+    std::vector<HeaderPlace>& places = repeated[all[from].first];
+    for (std::size_t i = from; i < to; ++i) places.push_back(std::move(all[i].second));
+  }
+  return repeated;
+}
+
 // The string flags of the parameters of the block's call line: "" is the
 // empty value of a string parameter.
 std::vector<bool> BlockStringValues(const std::string& block) {
@@ -346,6 +380,7 @@ void AddCycle(PanelModel* model, CycleModel cycle) {
 PanelModel ReadPanelModel() {
   PanelModel model;
   model.config = ReadPanelConfig();
+  model.repeatedSections = RepeatedSections(model.config);
   // The sections move into the cycles' models.
   std::vector<CycleSection> sections = std::move(model.config.cycles);
   model.config.cycles.clear();
@@ -385,16 +420,15 @@ void ConvertCycle(const PanelModel& model, CycleModel* cycle,
     const std::vector<bool> strings = cycle->empty.status == TORVIX_STATUS_OK
                                           ? BlockStringValues(cycle->empty.block)
                                           : cycle->mask.scan.stringPieces;
-    cycle->values = RunConversion(ValueLine(cycle->name(), std::min(anzp, kMostValues), strings),
-                                 trace, false);
+    cycle->values =
+        RunConversion(ValueLine(cycle->name(), std::min(anzp, kMostValues), strings), trace, false);
   }
   cycle->status =
       cycle->empty.status != TORVIX_STATUS_OK ? cycle->empty.status : cycle->values.status;
   std::vector<Finding> failures;
   for (auto [conversion, withValues] : {std::pair{&cycle->empty, false}, {&cycle->values, true}}) {
     if (!conversion->run || conversion->status == TORVIX_STATUS_OK) continue;
-    conversion->fix =
-        FixFor(model, *cycle, conversion->status, withValues, conversion->diagnosis);
+    conversion->fix = FixFor(model, *cycle, conversion->status, withValues, conversion->diagnosis);
     Finding failure = FailureFinding(*cycle, *conversion);
     // Step: both conversions failing alike are one finding; the library's
     // lines are asked for only for a finding that is reported.
@@ -444,6 +478,7 @@ PanelModel CheckPanelModel(TraceSession& trace, const Progress& progress, bool k
   model.config = ReadPanelConfig();
   // A panel without a wizard.ini is not converted (check stops there).
   if (model.config.wizardFiles.empty()) return model;
+  model.repeatedSections = RepeatedSections(model.config);
   std::vector<CycleSection> sections = std::move(model.config.cycles);
   model.config.cycles.clear();
   CleanupAllDllMemory();

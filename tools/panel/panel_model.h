@@ -86,11 +86,24 @@ struct CycleModel {
   std::string KeyPlace(const std::string& name) const;
 };
 
+// A section header in a copy of a listed file.
+struct HeaderPlace {
+  int file = -1;     // index into PanelConfig::files
+  int copy = -1;     // index into that file's texts
+  std::string path;  // that copy as the panel names it, e.g. "oem\cycdrill.ini"
+  int line = 0;
+};
+
 struct PanelModel {
   PanelConfig config;  // its cycles moved into cycles (config.cycles is empty)
   std::vector<CycleModel> cycles;
   std::vector<Finding> findings;              // those about no single cycle
   std::map<std::string, std::size_t> byName;  // upper-case lookup name -> first cycle
+  // The sections whose name stands in more than one listed file (or twice
+  // in one copy): upper-case name -> each place, in list and search order.
+  // Copies of one file in several folders are the search order at work and
+  // do not count.
+  std::map<std::string, std::vector<HeaderPlace>> repeatedSections;
 
   int Failures() const;
   // Every finding: the panel's, then each cycle's, in the order of the cycles.

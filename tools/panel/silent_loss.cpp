@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <set>
 
+#include "config/cycle_description.h"
+#include "config/description_fields.h"
+#include "config/ini_reader.h"
 #include "platform/platform.h"
 #include "support/file_text.h"
 
@@ -14,11 +17,11 @@ namespace torvix::tool {
 namespace {
 
 // Longest line the library's INI value reader looks at, and the longest
-// value it stores (its value buffers hold 256 bytes).
-constexpr std::size_t kIniLineLimit = 511;
-constexpr std::size_t kValueLimit = 255;
+// value it stores.
+constexpr std::size_t kIniLineLimit = kIniValueLineCapacity - 1;
+constexpr std::size_t kValueLimit = kDescriptionValueCapacity - 1;
 // Longest Mname, Dir, Dname or Output the description record holds.
-constexpr std::size_t kNameLimit = 127;
+constexpr std::size_t kNameLimit = kMnameCapacity - 1;
 // How many bytes at the start of a file the UTF-16 test looks at.
 constexpr std::size_t kUtf16Probe = 512;
 // How many section names a message lists before "and N more".
