@@ -38,14 +38,17 @@ void PrintListEntry(const CycleModel& cycle, bool quiet, std::ostream& out) {
 
 // Prints every cycle of the panel.
 int RunList(const CycleViewOptions& options) {
-  const PanelModel model = ReadPanelModel();
-  std::vector<const CycleModel*> cycles;
-  for (const CycleModel& cycle : model.cycles) cycles.push_back(&cycle);
   if (options.format == "json") {
+    const PanelModel model = ReadPanelModel();
+    std::vector<const CycleModel*> cycles;
+    for (const CycleModel& cycle : model.cycles) cycles.push_back(&cycle);
     PrintJsonCycles(cycles, std::cout);
     return kExitOk;
   }
-  for (const CycleModel* cycle : cycles) PrintListEntry(*cycle, options.quiet, std::cout);
+  // One cycle at a time: a panel of a million sections is listed in the
+  // memory of one cycle's model.
+  ReadPanelModelEach(
+      [&options](const CycleModel& cycle) { PrintListEntry(cycle, options.quiet, std::cout); });
   return kExitOk;
 }
 

@@ -161,33 +161,43 @@ std::vector<Finding> PanelFindings(const PanelModel& model, const MaskFiles& mas
 // The sections of the listed files whose name stands in more than one of
 // them, or twice in one copy (see PanelModel::repeatedSections).
 std::map<std::string, std::vector<HeaderPlace>> RepeatedSections(const PanelConfig& config) {
-  std::vector<std::pair<std::string, HeaderPlace>> all;
+  struct Header {
+    std::string name;
+    int file;
+    int copy;
+    int line;
+  };
+  std::vector<Header> all;
   for (std::size_t file = 0; file < config.files.size(); ++file) {
     const ListedFile& listed = config.files[file];
     for (std::size_t copy = 0; copy < listed.texts.size(); ++copy) {
-      const std::string path = ShownPath(listed.folders[copy], listed.name);
       for (SectionHeader& header : SectionHeaders(listed.texts[copy])) {
         if (header.name.empty()) continue;
-        all.push_back({std::move(header.name),
-                       {static_cast<int>(file), static_cast<int>(copy), path, header.line}});
+        all.push_back(
+            {std::move(header.name), static_cast<int>(file), static_cast<int>(copy), header.line});
       }
     }
   }
   std::stable_sort(all.begin(), all.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+                   [](const Header& a, const Header& b) { return a.name < b.name; });
   std::map<std::string, std::vector<HeaderPlace>> repeated;
   for (std::size_t from = 0, to = 0; from < all.size(); from = to) {
     // Step: another file, or one copy twice, counts.
     bool counts = false;
-    std::set<std::pair<int, int>> copies{{all[from].second.file, all[from].second.copy}};
-    for (to = from + 1; to < all.size() && all[to].first == all[from].first; ++to) {
-      const HeaderPlace& place = all[to].second;
-      counts = counts || place.file != all[from].second.file ||
-               !copies.insert({place.file, place.copy}).second;
+    std::set<std::pair<int, int>> copies{{all[from].file, all[from].copy}};
+    for (to = from + 1; to < all.size() && all[to].name == all[from].name; ++to) {
+      counts = counts || all[to].file != all[from].file ||
+               !copies.insert({all[to].file, all[to].copy}).second;
     }
     if (!counts) continue;
-    std::vector<HeaderPlace>& places = repeated[all[from].first];
-    for (std::size_t i = from; i < to; ++i) places.push_back(std::move(all[i].second));
+    std::vector<HeaderPlace>& places = repeated[all[from].name];
+    for (std::size_t i = from; i < to; ++i) {
+      const ListedFile& listed = config.files[static_cast<std::size_t>(all[i].file)];
+      places.push_back(
+          {all[i].file, all[i].copy,
+           ShownPath(listed.folders[static_cast<std::size_t>(all[i].copy)], listed.name),
+           all[i].line});
+    }
   }
   return repeated;
 }
@@ -461,6 +471,33 @@ void KeepReportParts(CycleModel* cycle, bool keepBlock) {
 }
 
 }  // namespace
+
+PanelModel ReadPanelModelEach(const std::function<void(const CycleModel&)>& visit) {
+  PanelModel model;
+  model.config = ReadPanelConfig();
+  model.repeatedSections = RepeatedSections(model.config);
+  MaskFiles masks;
+  for (CycleSection& section : model.config.cycles)
+    visit(ReadCycle(model.config, std::move(section), &masks));
+  std::vector<CycleSection>().swap(model.config.cycles);
+  return model;
+}
+
+PanelModel ReadPanelModelOf(const std::set<std::string>& names,
+                            std::vector<std::string>* allNames) {
+  PanelModel model;
+  model.config = ReadPanelConfig();
+  model.repeatedSections = RepeatedSections(model.config);
+  MaskFiles masks;
+  for (CycleSection& section : model.config.cycles) {
+    if (allNames != nullptr) allNames->push_back(section.name);
+    if (names.count(Upper(section.lookupName)) == 0) continue;
+    AddCycle(&model, ReadCycle(model.config, std::move(section), &masks));
+  }
+  std::vector<CycleSection>().swap(model.config.cycles);
+  model.findings = PanelFindings(model, masks);
+  return model;
+}
 
 void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progress) {
   CleanupAllDllMemory();
