@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -67,20 +69,27 @@ using MaskFiles = std::map<std::string, MaskFile>;
 
 // The cycle's mask-definition file, read as the library reads it (once per
 // path, kept in files), and the library's walk over it both ways.
+// The mask-definition file that Dir and Dname name: *path as the library
+// forms it ("-" unnamed), *fits false for a path it cannot hold (which names
+// no file it can open); returns its key in MaskFiles (a path cut to fit is
+// kept apart from the same text of a path that fits).
+std::string MaskKey(const PanelConfig& config, std::string dir, std::string dname,
+                    std::string* path, bool* fits) {
+  char built[kMaskPathCapacity] = {};
+  CycleDescription description{nullptr, nullptr, &dir[0], &dname[0], nullptr, 0, 0, 0};
+  *fits = BuildMaskPath(built, config.dataRoot.root.c_str(), &description) == STATUS_OK;
+  *path = dir.empty() || dname.empty() ? "-" : built;
+  return (*fits ? "" : "cut:") + *path;
+}
+
 MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle, MaskFiles* files) {
   MaskModel mask;
-  std::string dir = cycle.Value("Dir");
-  std::string dname = cycle.Value("Dname");
-  // Step: the path as the library forms it; one it cannot hold names no
-  // file it can open.
-  char path[kMaskPathCapacity] = {};
-  CycleDescription description{nullptr, nullptr, &dir[0], &dname[0], nullptr, 0, 0, 0};
-  const bool pathFits =
-      BuildMaskPath(path, config.dataRoot.root.c_str(), &description) == STATUS_OK;
-  mask.path = dir.empty() || dname.empty() ? "-" : path;
+  // Step: the path as the library forms it.
+  bool pathFits = false;
+  const std::string key =
+      MaskKey(config, cycle.Value("Dir"), cycle.Value("Dname"), &mask.path, &pathFits);
   // Step: the text as the library reads it; why it has none, in words.
-  // (a path cut to fit is kept apart from the same text of a path that fits)
-  const auto [found, first] = files->insert({(pathFits ? "" : "cut:") + mask.path, MaskFile()});
+  const auto [found, first] = files->insert({key, MaskFile()});
   MaskFile& file = found->second;
   if (first) {
     std::string text;
@@ -516,21 +525,24 @@ PanelModel CheckPanelModel(TraceSession& trace, const Progress& progress, bool k
   // A panel without a wizard.ini is not converted (check stops there).
   if (model.config.wizardFiles.empty()) return model;
   model.repeatedSections = RepeatedSections(model.config);
-  std::vector<CycleSection> sections = std::move(model.config.cycles);
-  model.config.cycles.clear();
+  // The sections move into the cycles' models one by one.
+  std::deque<CycleSection> sections(std::make_move_iterator(model.config.cycles.begin()),
+                                    std::make_move_iterator(model.config.cycles.end()));
+  std::vector<CycleSection>().swap(model.config.cycles);
+  const std::size_t total = sections.size();
   CleanupAllDllMemory();
   std::map<std::string, ReferenceRecord> generated = GeneratedRecords(trace);
   MaskFiles masks;
-  model.cycles.reserve(sections.size());
-  for (CycleSection& section : sections) {
-    AddCycle(&model, ReadCycle(model.config, std::move(section), &masks));
+  model.cycles.reserve(total);
+  while (!sections.empty()) {
+    AddCycle(&model, ReadCycle(model.config, std::move(sections.front()), &masks));
+    sections.pop_front();
     CycleModel& cycle = model.cycles.back();
     ConvertCycle(model, &cycle, &generated, trace);
     KeepReportParts(&cycle, keepBlocks);
-    if (progress) progress(model.cycles.size(), sections.size());
+    if (progress) progress(model.cycles.size(), total);
   }
   CleanupAllDllMemory();
-  std::vector<CycleSection>().swap(sections);
   model.findings = PanelFindings(model, masks);
   return model;
 }
