@@ -137,9 +137,10 @@ StatusCode FindDescriptionInCopies(const DescriptionCopy* copies, int count, con
   StatusCode status = STATUS_FILE_NOT_FOUND;
   for (int i = 0; i < count; ++i) {
     if (Observing())
-      ReportWalk(WalkReport{WalkStep::kDescriptionCopy, copies[i].text, TextLength(copies[i].text),
-                            copies[i].path, cycleName});
-    status = ReadDescriptionFields(copies[i].text, copies[i].path, cycleName, record, nullptr);
+      ReportWalk(
+          WalkReport{WalkStep::kDescriptionCopy, copies[i].text, 0, copies[i].path, cycleName});
+    status = ReadDescriptionFields(copies[i].text, copies[i].path, cycleName, record,
+                                   copies[i].sections);
     if (EndsDescriptionSearch(status)) {
       *decided = i;
       return status;

@@ -32,10 +32,13 @@ StatusCode ReadDescriptionFields(const char* text, const char* path, const char*
 // file may stand in for it.
 bool EndsDescriptionSearch(StatusCode status);
 
-// One copy of a listed description file: its text and its path.
+// One copy of a listed description file: its text, its path and,
+// optionally, the index of its section headers (the result is the same
+// without it).
 struct DescriptionCopy {
   const char* text;
   const char* path;
+  const SectionIndex* sections = nullptr;
 };
 
 // Returns the result of the search for cycleName's description through the

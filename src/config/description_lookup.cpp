@@ -143,8 +143,7 @@ bool ReadCopy(int i, const char* cycleName, CycleDescription* record, StatusCode
   ++descriptionReads;
   const SectionIndex* sections = first ? nullptr : HeldSectionIndex(&entry.sections, entry.text);
   if (Observing())
-    ReportWalk(WalkReport{WalkStep::kDescriptionCopy, entry.text, TextLength(entry.text),
-                          entry.path, cycleName});
+    ReportWalk(WalkReport{WalkStep::kDescriptionCopy, entry.text, 0, entry.path, cycleName});
   *status = ReadCycleDescription(entry.text, entry.path, cycleName, record, sections);
   return EndsDescriptionSearch(*status);
 }

@@ -66,6 +66,9 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
     size_t bodyOffset = 0;
     if (!sectionFits || !FindIndexedSection(index, wantedSection.get(), &bodyOffset)) return;
     cursor = text + bodyOffset;
+    if (Observing())
+      ReportWalkLine(WalkStep::kSectionHeader, IndexedHeaderLine(text, bodyOffset), nullptr,
+                     wantedSection.get());
   } else if (!FindSection(&cursor, line.get(), scratch.get(), kValueLineCapacity,
                           wantedSection.get(), sectionFits)) {
     return;

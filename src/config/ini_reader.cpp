@@ -96,6 +96,9 @@ int ReadIniValue(StatusCode* status, const char* section, const char* key, char*
     size_t bodyOffset = 0;
     if (!sectionFits || !FindIndexedSection(index, wantedSection.get(), &bodyOffset)) return 0;
     cursor = source + bodyOffset;
+    if (Observing())
+      ReportWalkLine(WalkStep::kSectionHeader, IndexedHeaderLine(source, bodyOffset), nullptr,
+                     wantedSection.get());
   } else if (!FindSection(&cursor, line.get(), scratch.get(), kValueLineCapacity,
                           wantedSection.get(), sectionFits)) {
     return 0;

@@ -112,6 +112,17 @@ StatusCode BuildSectionIndex(const char* text, SectionIndex* index) {
   return STATUS_OK;
 }
 
+const char* IndexedHeaderLine(const char* text, size_t bodyOffset) {
+  const char* p = text + bodyOffset;
+  const auto ends = [](char c) { return c == '\r' || c == '\n'; };
+  if (p > text && ends(p[-1])) {
+    --p;
+    if (p > text && ends(p[-1]) && p[-1] != *p) --p;
+  }
+  while (p > text && !ends(p[-1])) --p;
+  return p;
+}
+
 bool FindIndexedSection(const SectionIndex* index, const char* wanted, size_t* bodyOffset) {
   if (index == nullptr || wanted == nullptr || index->slotCount == 0) return false;
   int held = index->slots[SlotOf(index, wanted, HashFoldedName(wanted))];

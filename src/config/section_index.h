@@ -36,6 +36,11 @@ StatusCode BuildSectionIndex(const char* text, SectionIndex* index);
 // it) names an indexed section; *bodyOffset then is its body position.
 bool FindIndexedSection(const SectionIndex* index, const char* wanted, size_t* bodyOffset);
 
+// Returns the start of the header line whose section body starts at
+// bodyOffset of text (a position FindIndexedSection gave): the line before
+// it, back over one line end (CR LF and LF CR are one).
+const char* IndexedHeaderLine(const char* text, size_t bodyOffset);
+
 // Releases everything the index holds and leaves it empty.
 void ReleaseSectionIndex(SectionIndex* index);
 

@@ -41,7 +41,8 @@ enum class WalkStep {
   // description file, in search order (FindCycleDescription,
   // FindDescriptionInCopies).
   kDescriptionCopy,  // a copy whose description is read, before the lines that reading decides
-                     // on; at: its text; taken: its path; name: the cycle name
+                     // on; at: its text (length 0: not counted); taken: its path; name: the cycle
+                     // name
   // The line analysis of a program line (the line handed in).
   kValueText,  // the argument text the call text takes, up to its ";" or the line end
   // The collection of the cycle sections' names for the reference file.

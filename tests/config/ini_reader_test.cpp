@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "config/section_index.h"
 #include "support/test_support.h"
 #include "text/memory.h"
 #include "text/text_ops.h"
+#include "text/walk_observer.h"
 
 namespace torvix {
 namespace {
@@ -234,6 +236,44 @@ const BodyCase kBodyCases[] = {
     {"CrLfLineEnds", "[S]\r\nx=1\r\ny=2\r\n", "S", "x=1\ny=2\n"},
     {"WantedNameWithTrailingBlank", "[S]\nx=1\n", "S ", nullptr},
 };
+
+// A lookup through the section index tells an observer the same header
+// line as the scan from the top does, whatever ends the lines.
+TEST_F(ReadIniValueTest, AnIndexedLookupTellsTheHeaderLineTheScanFinds) {
+  const std::string rows[] = {
+      "[A]\nk=1\n[S]\nk=2\n",
+      "x\r\n[S]\r\nk=2\r\n",
+      "x\r[S]\rk=2\r",
+      "x\n\r[S]\n\rk=2",
+      "[S]\nk=2",
+      "x\n[S]",
+      "\r\n\r\n  [S] \r\nk=2",
+      "x\n[" + std::string(600, 'S') + "\n[S]\r\r\nk=2",
+  };
+  const auto seeHeader = [](void* context, const WalkReport& report) {
+    if (report.step == WalkStep::kSectionHeader) *static_cast<const char**>(context) = report.at;
+  };
+  for (const std::string& text : rows) {
+    SCOPED_TRACE(text);
+    SectionIndex index{0, nullptr, 0, nullptr, nullptr, 0, 0};
+    ASSERT_EQ(BuildSectionIndex(text.c_str(), &index), STATUS_OK);
+    const char* scanned = nullptr;
+    const char* indexed = nullptr;
+    char value[64];
+    StatusCode status = STATUS_OK;
+    {
+      WalkObserverScope observer(seeHeader, &scanned);
+      ReadIniValue(&status, "S", "k", value, sizeof value, "t.ini", text.c_str());
+    }
+    {
+      WalkObserverScope observer(seeHeader, &indexed);
+      ReadIniValue(&status, "S", "k", value, sizeof value, "t.ini", text.c_str(), &index);
+    }
+    ASSERT_NE(scanned, nullptr);
+    EXPECT_EQ(indexed - text.c_str(), scanned - text.c_str());
+    ReleaseSectionIndex(&index);
+  }
+}
 
 class ReadIniSectionBodyTable : public LibraryTest,
                                 public ::testing::WithParamInterface<BodyCase> {};

@@ -32,7 +32,7 @@ KERNEL32.dll MoveFileExW SetEndOfFile lstrcatA lstrcatW lstrcmpW lstrcpyA lstrcp
 KERNEL32.dll lstrlenW
 KERNEL32.dll DeleteCriticalSection EnterCriticalSection FreeLibrary GetFileAttributesA
 KERNEL32.dll InitializeCriticalSectionAndSpinCount GetEnvironmentVariableA SetEnvironmentVariableA
-KERNEL32.dll SetLastError
+KERNEL32.dll SetLastError GetFileAttributesExW GetSystemTimeAsFileTime
 KERNEL32.dll GetFileType GetLastError GetLocalTime GetModuleHandleA GetModuleHandleW
 KERNEL32.dll GetProcAddress InitializeCriticalSection IsDBCSLeadByteEx LeaveCriticalSection
 KERNEL32.dll LoadLibraryA LoadLibraryW MoveFileExA MultiByteToWideChar Sleep TlsGetValue

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "config/ini_file_list.h"
 #include "config/ini_reader.h"
 #include "config/search_order.h"
+#include "config/section_index.h"
 #include "config/wizard_names.h"
 #include "interface/convert_driver.h"
 #include "reference/reference_generation.h"
@@ -109,16 +111,16 @@ struct BodyReading {
 
 void RecordBody(void* context, const WalkReport& report) {
   BodyReading& reading = *static_cast<BodyReading*>(context);
-  const auto offset = static_cast<std::size_t>(report.at - reading.base);
+  const auto offset = [&] { return static_cast<std::size_t>(report.at - reading.base); };
   switch (report.step) {
     case WalkStep::kFileText:
       reading.base = report.at;
       break;
     case WalkStep::kBodyLine:
-      reading.lines.push_back(offset);
+      reading.lines.push_back(offset());
       break;
     case WalkStep::kSectionEnd:
-      reading.end = offset;
+      reading.end = offset();
       break;
     case WalkStep::kListEntry:
       reading.listed.push_back(report.taken != nullptr ? std::optional<std::string>(report.taken)
@@ -131,13 +133,12 @@ void RecordBody(void* context, const WalkReport& report) {
 
 // The body of the first section named section of text, as the library's
 // body reading takes it.
-BodyReading ReadBody(const std::string& text, const std::string& section) {
+BodyReading ReadBody(const char* text, const std::string& section) {
   BodyReading reading;
-  reading.base = text.c_str();
+  reading.base = text;
   char* body = nullptr;
   WalkObserverScope observer(RecordBody, &reading);
-  if (ReadIniSectionBody(section.c_str(), &body, kHeldTextName, nullptr, text.c_str()))
-    FreeMem(body);
+  if (ReadIniSectionBody(section.c_str(), &body, kHeldTextName, nullptr, text)) FreeMem(body);
   return reading;
 }
 
@@ -220,15 +221,29 @@ void FindSources(PanelConfig* config) {
       search.header = static_cast<std::size_t>(report.at - search.base);
     }
   };
-  // Each listed file's copies, in search order.
+  // Each listed file's copies, in search order, each with the index of its
+  // section headers that the library's lookups use from a copy's second
+  // read on (a search from the top for every cycle would take the square
+  // of the sections).
   std::vector<std::vector<DescriptionCopy>> copies(config->files.size());
   std::vector<std::vector<std::string>> paths(config->files.size());
+  std::vector<std::unique_ptr<SectionIndex, void (*)(SectionIndex*)>> indexes;
   for (std::size_t index = 0; index < config->files.size(); ++index) {
     const ListedFile& file = config->files[index];
     for (std::size_t copy = 0; copy < file.texts.size(); ++copy)
       paths[index].push_back(SearchPath(file.folders[copy], file.name));
-    for (std::size_t copy = 0; copy < file.texts.size(); ++copy)
-      copies[index].push_back({file.texts[copy].c_str(), paths[index][copy].c_str()});
+    for (std::size_t copy = 0; copy < file.texts.size(); ++copy) {
+      indexes.emplace_back(new SectionIndex{0, nullptr, 0, nullptr, nullptr, 0, 0},
+                           [](SectionIndex* held) {
+                             ReleaseSectionIndex(held);
+                             delete held;
+                           });
+      // Without an index (no memory) the search reads from the top.
+      const bool indexed =
+          BuildSectionIndex(file.texts[copy].c_str(), indexes.back().get()) == TORVIX_STATUS_OK;
+      copies[index].push_back({file.texts[copy].c_str(), paths[index][copy].c_str(),
+                               indexed ? indexes.back().get() : nullptr});
+    }
   }
   // The description a search reads into (only where it is found matters).
   std::string string(kStringCapacity, '\0'), mname(kMnameCapacity, '\0'), dir(kDirCapacity, '\0'),
@@ -254,9 +269,10 @@ void FindSources(PanelConfig* config) {
       const ListedFile& file = config->files[index];
       const auto copy = static_cast<std::size_t>(decided);
       const std::string& text = file.texts[copy];
-      const BodyReading body = ReadBody(text, cycle.lookupName);
+      // The body reading from the header line on finds that header first.
+      const BodyReading body = ReadBody(text.c_str() + search.header, cycle.lookupName);
       const std::size_t end =
-          body.end == std::string::npos || body.end < search.header ? text.size() : body.end;
+          body.end == std::string::npos ? text.size() : search.header + body.end;
       std::vector<NumberedLine>& lines = numbered[{index, copy}];
       if (lines.empty()) lines = SplitLines(text, kIniLineLimit);
       cycle.sourceFile = ShownPath(file.folders[copy], file.name);
@@ -388,7 +404,7 @@ std::vector<SectionHeader> SectionHeaders(const std::string& text) {
 }
 
 std::vector<NumberedLine> SectionBody(const std::string& text, const std::string& section) {
-  const BodyReading reading = ReadBody(text, section);
+  const BodyReading reading = ReadBody(text.c_str(), section);
   const std::vector<NumberedLine> lines = SplitLines(text, kBodyLineLimit);
   std::vector<NumberedLine> body;
   for (std::size_t offset : reading.lines)

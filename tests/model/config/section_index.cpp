@@ -10,6 +10,9 @@ StatusCode BuildSectionIndex(const char*, SectionIndex* index) {
 
 bool FindIndexedSection(const SectionIndex*, const char*, size_t*) { return false; }
 
+// Never asked: no section is found through the model's index.
+const char* IndexedHeaderLine(const char* text, size_t) { return text; }
+
 void ReleaseSectionIndex(SectionIndex*) {}
 
 const SectionIndex* HeldSectionIndex(SectionIndex**, const char*) { return nullptr; }
