@@ -38,15 +38,14 @@ void PrintListEntry(const CycleModel& cycle, bool quiet, std::ostream& out) {
 
 // Prints every cycle of the panel.
 int RunList(const CycleViewOptions& options) {
-  if (options.format == "json") {
-    const PanelModel model = ReadPanelModel();
-    std::vector<const CycleModel*> cycles;
-    for (const CycleModel& cycle : model.cycles) cycles.push_back(&cycle);
-    PrintJsonCycles(cycles, std::cout);
-    return kExitOk;
-  }
   // One cycle at a time: a panel of a million sections is listed in the
   // memory of one cycle's model.
+  if (options.format == "json") {
+    JsonCycleWriter writer(std::cout);
+    ReadPanelModelEach([&writer](const CycleModel& cycle) { writer.Add(cycle); });
+    writer.Finish();
+    return kExitOk;
+  }
   ReadPanelModelEach(
       [&options](const CycleModel& cycle) { PrintListEntry(cycle, options.quiet, std::cout); });
   return kExitOk;
