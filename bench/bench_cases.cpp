@@ -6,7 +6,6 @@
 #include <unistd.h>
 #endif
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -233,13 +232,7 @@ void PreparePanel(const Shape& shape) {
       (fs::temp_directory_path() / ("torvix-bench-" + std::string(shape.name))).string();
   Prepared p;
   p.panel = GeneratePanel(root, shape.panel);
-  // A panel in use was set up long before its conversions: its files get
-  // the time of a day ago.  (A dh.ini written within the last seconds is
-  // read anew by every call, since it could still be written again within
-  // the same time stamp.)
-  const fs::file_time_type installed = fs::file_time_type::clock::now() - std::chrono::hours(24);
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) fs::last_write_time(entry.path(), installed);
+  SetUpLongAgo(p.panel);
   p.refFile = (fs::path(root) / "reference.dat").string();
   p.scratchFile = (fs::path(root) / "bench-reference.dat").string();
   p.floorCopy = (fs::path(root) / "floor-reference.dat").string();

@@ -1,6 +1,7 @@
 #include "panel_generator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,11 @@ GeneratedPanel GeneratePanel(const std::string& root, const PanelShape& shape) {
   panel.firstMaskFile = MaskFileOf(panel, mainCycles.front(), shape);
   panel.lastMaskFile = MaskFileOf(panel, mainCycles.back(), shape);
   return panel;
+}
+
+void SetUpLongAgo(const GeneratedPanel& panel) {
+  const fs::file_time_type dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const std::string& file : panel.files) fs::last_write_time(file, dayAgo);
 }
 
 }  // namespace torvix::bench

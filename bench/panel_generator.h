@@ -56,6 +56,12 @@ std::string CycleName(int i);
 // is replaced).
 GeneratedPanel GeneratePanel(const std::string& root, const PanelShape& shape);
 
+// Gives every file of the panel the modification time of a day ago, as the
+// files of a panel in use have: it was set up long before its conversions.
+// (The library reads a dh.ini written within the last seconds anew on every
+// call, since it could still be written again within the same time stamp.)
+void SetUpLongAgo(const GeneratedPanel& panel);
+
 }  // namespace torvix::bench
 
 #endif

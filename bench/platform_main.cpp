@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
   shape.cycles = 100;
   std::string root = (fs::temp_directory_path() / "torvix-bench-platform").string();
   torvix::bench::GeneratedPanel panel = torvix::bench::GeneratePanel(root, shape);
+  torvix::bench::SetUpLongAgo(panel);
   const std::string present = panel.lastMaskFile;
   const std::string missing = (fs::path(root) / "data/clip.clp/ums_err.com").string();
   const std::string target = (fs::path(root) / "replaced.dat").string();

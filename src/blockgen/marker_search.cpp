@@ -25,16 +25,16 @@ bool FoldedMarkerAt(const char* p, const char* marker) {
 // that start in either case of its letter, so only those are compared.
 const char* FindFoldedMarkStart(const char* from, const char* marker) {
   static const char kLowerStart[] = "//m(";
-  const char* upper = FindText(from, kMaskMarkerStart);
-  const char* lower = FindText(from, kLowerStart);
+  const char* upper = FindTextFar(from, kMaskMarkerStart);
+  const char* lower = FindTextFar(from, kLowerStart);
   for (;;) {
     const char* p = upper == nullptr ? lower : lower == nullptr || upper < lower ? upper : lower;
     if (p == nullptr) return nullptr;
     if (FoldedMarkerAt(p, marker)) return p;
     if (p == upper)
-      upper = FindText(p + 1, kMaskMarkerStart);
+      upper = FindTextFar(p + 1, kMaskMarkerStart);
     else
-      lower = FindText(p + 1, kLowerStart);
+      lower = FindTextFar(p + 1, kLowerStart);
   }
 }
 
@@ -49,7 +49,7 @@ const char* FindMarker(const MarkerSearch* search, const char* from) {
   if (search->held != nullptr &&
       search->held->findMarker(search->text, from, search->marker, &indexed))
     return indexed;
-  return FindText(from, search->marker);
+  return FindTextFar(from, search->marker);
 }
 
 }  // namespace

@@ -55,26 +55,33 @@ inline bool KeyMatches(const char* line, char* scratch, const char* wanted, bool
   return wantedFits && CompareNoCase(KeyPartOf(line, scratch), wanted) == 0;
 }
 
-// Returns true when the text consists of double-quote characters only.
-inline bool OnlyQuotes(const char* text) {
-  for (const char* p = text; *p != '\0'; ++p)
-    if (*p != '"') return false;
-  return true;
+// Returns where the usable value of a trimmed key line stands, with
+// *length its bytes; null when the line has none.  [equals, end) is the
+// line from its first "=" on (equals == end: the line has none).  The
+// value is the text after the "=", trimmed; nothing, or only double
+// quotes, is no value; leading quotes are skipped and the value ends at the
+// next quote, so a quoted value gives the text between its quotes.
+inline const char* ValueSpan(const char* equals, const char* end, size_t* length) {
+  if (equals == end) return nullptr;
+  const char* value = equals + 1;
+  while (end > value && IsWhitespace(static_cast<unsigned char>(end[-1]))) --end;
+  while (value < end && IsWhitespace(static_cast<unsigned char>(*value))) ++value;
+  while (value < end && *value == '"') ++value;
+  if (value == end) return nullptr;
+  const char* stop = value;
+  while (stop < end && *stop != '"') ++stop;
+  *length = static_cast<size_t>(stop - value);
+  return value;
 }
 
-// Returns the usable value of a matching key line (trimmed), rewritten in
-// place inside the line, or null when the line has none: no "=", nothing
-// or only whitespace after it, or only double quotes.
+// Returns the usable value of a matching key line (trimmed), ended in
+// place inside the line, or null when the line has none (ValueSpan).
 inline char* ValueOf(char* line) {
   char* equals = FindChar(line, '=');
   if (equals == nullptr) return nullptr;
-  char* value = TrimBoth(equals + 1);
-  if (value[0] == '\0' || OnlyQuotes(value)) return nullptr;
-  // Leading quotes are skipped and the value ends at the next quote, so a
-  // quoted value gives the text between its quotes.
-  while (*value == '"') ++value;
-  char* quote = FindChar(value, '"');
-  if (quote != nullptr) *quote = '\0';
+  size_t length = 0;
+  char* value = const_cast<char*>(ValueSpan(equals, equals + TextLength(equals), &length));
+  if (value != nullptr) value[length] = '\0';
   return value;
 }
 

@@ -16,6 +16,8 @@ namespace torvix {
 namespace {
 // Line and name buffers: those of ReadIniValue.
 constexpr size_t kValueLineCapacity = kIniValueLineCapacity;
+// Keys whose lengths a pass keeps (a description has eight).
+constexpr int kKeptKeyLengths = 16;
 
 // Returns true when the key part (length bytes at part) names key, the
 // letters compared case-folded.
@@ -49,11 +51,12 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
       }
   };
 
-  // 2. Work buffers: current line, scratch copy and wanted section.
+  // 2. Work buffers: current line, wanted section, and the scratch copy of
+  //    the section search, which only a text without a section index needs.
   BufferSlot line, scratch, wantedSection;
   if (line.Alloc(kValueLineCapacity) != STATUS_OK ||
-      scratch.Alloc(kValueLineCapacity) != STATUS_OK ||
-      wantedSection.Alloc(kValueLineCapacity) != STATUS_OK) {
+      wantedSection.Alloc(kValueLineCapacity) != STATUS_OK ||
+      (index == nullptr && scratch.Alloc(kValueLineCapacity) != STATUS_OK)) {
     setOpen(STATUS_NO_MEMORY);
     return;
   }
@@ -79,14 +82,19 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
   //    part is compared case-folded, so the key needs no upper-cased copy.
   setOpen(STATUS_DESCRIPTION_FAULTY);
   //    A key longer than a key part can be matches no line.
+  //    The lengths of the first keys are kept, so that a key part is
+  //    compared only with the keys of its length.
   int open = 0;
   bool everyKeyRuns = true;
+  size_t keyLengths[kKeptKeyLengths] = {};
   for (int k = 0; k < count; ++k) {
     if (!runs(k)) {
       everyKeyRuns = false;
       continue;
     }
-    if (TextLength(keys[k].key) > kValueLineCapacity - 1)
+    size_t length = TextLength(keys[k].key);
+    if (k < kKeptKeyLengths) keyLengths[k] = length;
+    if (length > kValueLineCapacity - 1)
       keys[k].decided = true;
     else
       ++open;
@@ -94,8 +102,8 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
   for (;;) {
     const char* lineStart = cursor;
     if (open == 0) break;
-    // The line as ReadLine keeps it, trimmed where it stands: only a line
-    // whose key part matches is copied, for its value.
+    // The line as ReadLine keeps it, trimmed where it stands; only the
+    // value of a line whose key part matches is copied.
     size_t stored = 0;
     const char* begin = NextLine(&cursor, kValueLineCapacity, &stored);
     if (begin == nullptr) break;
@@ -107,6 +115,7 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
     // The key part: before the first "=" (or the whole line), trimmed.
     const char* keyEnd = begin;
     while (keyEnd < end && *keyEnd != '=') ++keyEnd;
+    const char* equals = keyEnd;
     while (keyEnd > begin && IsWhitespace(static_cast<unsigned char>(keyEnd[-1]))) --keyEnd;
     const size_t keyLength = static_cast<size_t>(keyEnd - begin);
     bool valueTaken = false;
@@ -114,12 +123,16 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
     size_t valueLength = 0;
     for (int k = 0; k < count; ++k) {
       if (keys[k].decided || (!everyKeyRuns && !runs(k))) continue;
+      if (k < kKeptKeyLengths && keyLengths[k] != keyLength) continue;
       if (!KeyPartIs(begin, keyLength, keys[k].key)) continue;
       if (!valueTaken) {
-        std::memcpy(line.get(), begin, static_cast<size_t>(end - begin));
-        line.get()[end - begin] = '\0';
-        value = ValueOf(line.get());
-        if (value != nullptr) valueLength = TextLength(value);
+        // The value where it stands; an observer is shown it as a text.
+        value = ValueSpan(equals, end, &valueLength);
+        if (value != nullptr && Observing()) {
+          std::memcpy(line.get(), value, valueLength);
+          line.get()[valueLength] = '\0';
+          value = line.get();
+        }
         valueTaken = true;
       }
       --open;

@@ -59,7 +59,19 @@ char* FindLastChar(const char* text, char character) {
 
 char* FindText(const char* text, const char* pattern) {
   if (pattern[0] == '\0') return const_cast<char*>(text + std::strlen(text));
-  // The first occurrence, as the standard search finds it.
+  // The first occurrence, as the standard search finds it: each place of
+  // the pattern's first byte is compared.  For a line and a short pattern
+  // that costs less than the standard search's set-up.
+  for (const char* p = FindChar(text, pattern[0]); p != nullptr; p = FindChar(p + 1, pattern[0])) {
+    size_t i = 1;
+    while (pattern[i] != '\0' && p[i] == pattern[i]) ++i;
+    if (pattern[i] == '\0') return const_cast<char*>(p);
+  }
+  return nullptr;
+}
+
+char* FindTextFar(const char* text, const char* pattern) {
+  if (pattern[0] == '\0') return const_cast<char*>(text + std::strlen(text));
   return const_cast<char*>(std::strstr(text, pattern));
 }
 

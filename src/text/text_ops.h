@@ -59,7 +59,11 @@ inline char* FindChar(const char* text, char character) {
 // FindChar for a text that may be long: the C library's search.
 char* FindCharFar(const char* text, char character);
 char* FindLastChar(const char* text, char character);
+// Returns the first place in a short text (a line) that holds pattern, the
+// text's terminator for an empty pattern, or null.
 char* FindText(const char* text, const char* pattern);
+// FindText for a text that may be long: the C library's search.
+char* FindTextFar(const char* text, const char* pattern);
 char* UpperCase(char* text);
 char* TrimLeading(char* text);
 char* TrimTrailing(char* text);

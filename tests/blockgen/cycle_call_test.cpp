@@ -509,6 +509,17 @@ TEST_F(CycleCallTest, AFailedCacheEntryIsNeverUsed) {
   }
 }
 
+// Returns the copy of text that the mask-file cache now holds, as during
+// reference generation; null when it could not be held.
+const char* HoldMaskText(const std::string& text) {
+  BufferSlot held;
+  if (held.AllocCopy(text.c_str()) != STATUS_OK) return nullptr;
+  const char* copy = held.get();
+  if (CacheMaskFile(0, "held", held.get()) != STATUS_OK) return nullptr;
+  held.Release();
+  return copy;
+}
+
 // The index of the held text finds each call name where a search of the
 // upper-cased text from the same position finds it: in lower case, as the
 // end of a longer name, at the text's start, twice, and never past the
@@ -516,10 +527,8 @@ TEST_F(CycleCallTest, AFailedCacheEntryIsNeverUsed) {
 TEST_F(CycleCallTest, TheCallNameIndexFindsWhatTheSearchFinds) {
   const std::string text =
       "ABCD(x\n  cyc12(P1)\nXCYC12(P2)\n;CYC12(P3) CYC123(\nOUTPUT(OUT)\nCyC12(\nAB(\n";
-  BufferSlot held;
-  ASSERT_EQ(held.AllocCopy(text.c_str()), STATUS_OK);
-  const char* copy = held.get();
-  ASSERT_EQ(CacheMaskFile(0, "held", held.Release()), STATUS_OK);
+  const char* copy = HoldMaskText(text);
+  ASSERT_NE(copy, nullptr);
   ASSERT_EQ(IndexHeldCallNames(copy), STATUS_OK);
   std::string upper = text;
   for (char& c : upper)
@@ -552,10 +561,8 @@ TEST_F(CycleCallTest, TheCallNameIndexFindsWhatTheSearchFinds) {
 TEST_F(CycleCallTest, TheMarkerIndexFindsWhatTheSearchFinds) {
   const std::string text =
       "//M(M10/\"a\")\n//M(M1/\"b\")\n; //M(M1/\"c\")\n//M(M2)//M(M1\n//M(M100)\n//M(";
-  BufferSlot held;
-  ASSERT_EQ(held.AllocCopy(text.c_str()), STATUS_OK);
-  const char* copy = held.get();
-  ASSERT_EQ(CacheMaskFile(0, "held", held.Release()), STATUS_OK);
+  const char* copy = HoldMaskText(text);
+  ASSERT_NE(copy, nullptr);
   ASSERT_EQ(IndexHeldMaskMarkers(copy), STATUS_OK);
   for (const char* marker :
        {"//M(M1", "//M(M1/", "//M(M10", "//M(M100)", "//M(M2)", "//M(M3", "//M("}) {

@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "config/description_fields.h"
 #include "config/ini_file_list.h"
 #include "config/search_order.h"
 #include "support/test_support.h"
 #include "text/memory.h"
+#include "text/text_ops.h"
+#include "text/walk_observer.h"
 #include "trace/trace.h"
 
 namespace torvix {
@@ -242,8 +245,33 @@ TEST_P(FindCycleDescriptionTable, FirstCopyWithTheSectionDecides) {
   WriteAll(row.files);
   List(row.listed);
   Record record;
-  EXPECT_EQ(FindCycleDescription(row.cycle, row.file, &record.fields), row.status);
+  // The lookup tells an observer each copy it reads; the last one decided.
+  std::string lastRead;
+  const auto seeCopy = [](void* context, const WalkReport& report) {
+    if (report.step == WalkStep::kDescriptionCopy)
+      *static_cast<std::string*>(context) = report.taken;
+  };
+  {
+    WalkObserverScope observer(seeCopy, &lastRead);
+    EXPECT_EQ(FindCycleDescription(row.cycle, row.file, &record.fields), row.status);
+  }
   EXPECT_EQ(Show(record), row.record);
+
+  // The search through the same copies, held by the caller (the tool's),
+  // decides the same copy with the same result.
+  std::vector<DescriptionCopy> copies;
+  for (int i = 0; i < DescriptionFileCache.count; ++i)
+    if (CompareNoCase(CachedFileNamePart(i), row.file) == 0)
+      copies.push_back(
+          {DescriptionFileCache.entries[i].text, DescriptionFileCache.entries[i].path});
+  Record again;
+  int decided = -1;
+  EXPECT_EQ(FindDescriptionInCopies(copies.data(), static_cast<int>(copies.size()), row.cycle,
+                                    &again.fields, &decided),
+            row.status);
+  EXPECT_EQ(Show(again), row.record);
+  EXPECT_EQ(decided < 0 ? std::string() : copies[static_cast<std::size_t>(decided)].path,
+            EndsDescriptionSearch(row.status) ? lastRead : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindCycleDescriptionTable, ::testing::ValuesIn(kLookupCases),

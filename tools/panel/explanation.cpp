@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "blockgen/output_walk.h"
 #include "panel/drops.h"
 #include "support/file_text.h"
 #include "support/library_calls.h"
@@ -92,13 +91,6 @@ ExplainStep DescriptionStep(const CycleModel* cycle, const std::string& name) {
 // Step 4: the data root and where it comes from.
 ExplainStep DataRootStep(const PanelConfig& config) {
   return {"data root", {DataRootText(config)}, {}};
-}
-
-// True when the library converts the call with values: only "(" followed
-// at once by ")" makes an empty call.
-bool CallsWithValues(const std::string& call) {
-  const std::size_t open = call.find('(');
-  return open == std::string::npos || CallVariantOf(call.c_str() + open) == CallVariant::kValue;
 }
 
 // Steps 5 to 7: the mask file, the marker line and the DEF lines counted,

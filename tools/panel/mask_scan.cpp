@@ -104,8 +104,7 @@ std::string CallTextOf(const MaskRequest& request) {
 
 // The variant the library takes for the call text.
 CallVariant VariantOf(const std::string& callText) {
-  const std::size_t open = callText.find('(');
-  return open == std::string::npos ? CallVariant::kValue : CallVariantOf(callText.c_str() + open);
+  return CallsWithValues(callText) ? CallVariant::kValue : CallVariant::kEmpty;
 }
 
 // The library's cycle call over text, recorded into *scan; its status.
@@ -155,6 +154,11 @@ void ReadMarkerName(const MaskRequest& request, const std::string& marker, MaskS
 }
 
 }  // namespace
+
+bool CallsWithValues(const std::string& callText) {
+  const std::size_t open = callText.find('(');
+  return open == std::string::npos || CallVariantOf(callText.c_str() + open) == CallVariant::kValue;
+}
 
 int MaskText::LineAt(std::size_t offset) const { return tool::LineAt(lines, offset); }
 

@@ -66,6 +66,10 @@ struct MaskScan {
   std::vector<bool> stringPieces;  // per template parameter: a string parameter
 };
 
+// True when the library converts callText with values: anything but a "("
+// followed at once by ")" (a text without "(" too).
+bool CallsWithValues(const std::string& callText);
+
 // Runs the library's walk over text for the request and records it.  When
 // the DEF count differs from Anzp (where the library stops), the header and
 // template lines are those the walk takes once the count agrees.

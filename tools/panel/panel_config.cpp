@@ -202,6 +202,42 @@ void ScanSections(const std::string& text, std::set<std::string>* seen, PanelCon
   }
 }
 
+// The numbers of the lines in which offsets of one text lie, found by
+// walking its lines forward (the offsets asked for mostly ascend; a smaller
+// one walks again from the top), so that a large text is never held line by
+// line.
+class LineNumbers {
+ public:
+  explicit LineNumbers(const std::string& text) : text_(text) {}
+  int At(std::size_t offset) {
+    if (!cursor_ || offset < current_.offset) {
+      cursor_.emplace(text_, kIniLineLimit);
+      current_ = {1, 0};
+      ahead_.reset();
+    }
+    for (;;) {
+      if (!ahead_) {
+        if (!cursor_->Next()) break;
+        ahead_ = Place{cursor_->line().number, cursor_->line().offset};
+      }
+      if (ahead_->offset > offset) break;
+      current_ = *ahead_;
+      ahead_.reset();
+    }
+    return current_.number;
+  }
+
+ private:
+  struct Place {
+    int number;
+    std::size_t offset;
+  };
+  const std::string& text_;
+  std::optional<LineCursor> cursor_;
+  Place current_{1, 0};
+  std::optional<Place> ahead_;
+};
+
 // Fills in where the library takes each cycle's description from: its
 // search through the copies of each listed file in list order, until a
 // copy's reading ends it, tells the copy and its section header line; the
@@ -249,8 +285,8 @@ void FindSources(PanelConfig* config) {
   std::string string(kStringCapacity, '\0'), mname(kMnameCapacity, '\0'), dir(kDirCapacity, '\0'),
       dname(kDnameCapacity, '\0'), output(kOutputCapacity, '\0');
   CycleDescription description{&string[0], &mname[0], &dir[0], &dname[0], &output[0], 0, 0, 0};
-  // The lines of the copies that describe a cycle, split once.
-  std::map<std::pair<std::size_t, std::size_t>, std::vector<NumberedLine>> numbered;
+  // The line numbers of the copies that describe a cycle.
+  std::map<std::pair<std::size_t, std::size_t>, LineNumbers> numbered;
   for (CycleSection& cycle : config->cycles) {
     for (std::size_t index = 0; index < config->files.size(); ++index) {
       Search search;
@@ -273,12 +309,11 @@ void FindSources(PanelConfig* config) {
       const BodyReading body = ReadBody(text.c_str() + search.header, cycle.lookupName);
       const std::size_t end =
           body.end == std::string::npos ? text.size() : search.header + body.end;
-      std::vector<NumberedLine>& lines = numbered[{index, copy}];
-      if (lines.empty()) lines = SplitLines(text, kIniLineLimit);
+      LineNumbers& lines = numbered.try_emplace({index, copy}, text).first->second;
       cycle.sourceFile = ShownPath(file.folders[copy], file.name);
       cycle.sourceIndex = static_cast<int>(index);
       cycle.sourceCopy = decided;
-      cycle.sectionLine = LineAt(lines, search.header);
+      cycle.sectionLine = lines.At(search.header);
       cycle.sectionText = text.substr(search.header, end - search.header);
       break;
     }
