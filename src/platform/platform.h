@@ -85,6 +85,14 @@ using FolderEntryVisitor = void (*)(const char* name, void* context);
 // read.
 int ListFolder(const char* folder, FolderEntryVisitor visit, void* context);
 
+// The length of text, and the first byte c of the count bytes at from (or
+// null), for long texts (a whole file's): on Linux the C library's own; on
+// Windows a machine word at a time, since the C runtime of the DLL (wine's)
+// compares byte by byte, a quarter of a millisecond for a text of a
+// megabyte.  Neither reads a byte of another page than the text's last.
+size_t TextLength(const char* text);
+const char* FindByte(const char* from, char c, size_t count);
+
 // What the system tells of a file without opening it: enough to see
 // cheaply, on a later call, whether a file read earlier may have changed
 // since.  Two stamps of one file are equal only while its content, size,

@@ -522,6 +522,12 @@ int ReplaceFile(int descriptor, const char* from, const char* to) {
   return ::rename(mappedFrom, mappedTo) == 0 ? 0 : -1;
 }
 
+size_t TextLength(const char* text) { return std::strlen(text); }
+
+const char* FindByte(const char* from, char c, size_t count) {
+  return static_cast<const char*>(std::memchr(from, c, count));
+}
+
 StampResult StampFile(const char* path, FileStamp* stamp) {
   Count(callCounts.stamps);
   char mapped[kMaxPath];

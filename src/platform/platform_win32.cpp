@@ -11,6 +11,7 @@
 #include <windows.h>  // with oleauto.h (SysAllocStringLen, SysFreeString)
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/call_counts.h"
 #include "platform/platform.h"
@@ -265,6 +266,49 @@ int ReplaceFile(int descriptor, const char* from, const char* to) {
     ::Sleep(kBusyPauseMilliseconds);
   }
   return -1;
+}
+
+namespace {
+// The searches of long texts go a 32-bit word at a time.  A word is read
+// only from an address that is a multiple of its size, so it never reaches
+// into the next page: the text length reads up to the word that holds the
+// terminator, the byte search never past the count.
+using Word = uint32_t;
+constexpr Word kLowBits = 0x01010101u;
+constexpr Word kHighBits = 0x80808080u;
+
+Word WordAt(const char* p) {
+  Word word;
+  ::CopyMemory(&word, p, sizeof word);
+  return word;
+}
+
+// True when one of the word's bytes is zero.
+bool HoldsZero(Word word) { return ((word - kLowBits) & ~word & kHighBits) != 0; }
+
+bool Aligned(const char* p) { return reinterpret_cast<uintptr_t>(p) % sizeof(Word) == 0; }
+}  // namespace
+
+size_t TextLength(const char* text) {
+  const char* p = text;
+  for (; !Aligned(p); ++p)
+    if (*p == '\0') return static_cast<size_t>(p - text);
+  while (!HoldsZero(WordAt(p))) p += sizeof(Word);
+  while (*p != '\0') ++p;
+  return static_cast<size_t>(p - text);
+}
+
+const char* FindByte(const char* from, char c, size_t count) {
+  const char* p = from;
+  const char* end = from + count;
+  for (; p < end && !Aligned(p); ++p)
+    if (*p == c) return p;
+  const Word pattern = kLowBits * static_cast<unsigned char>(c);
+  while (static_cast<size_t>(end - p) >= sizeof(Word) && !HoldsZero(WordAt(p) ^ pattern))
+    p += sizeof(Word);
+  for (; p < end; ++p)
+    if (*p == c) return p;
+  return nullptr;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
 #include "text/text_ops.h"
 
 namespace torvix {
@@ -118,8 +119,8 @@ const char* FindNameLine(const char* text, const char* textEnd, const char* cycl
   // The next place of either case from the search position on (textEnd
   // when there is none), each searched again only once it is passed.
   auto next = [textEnd](const char* from, char c) {
-    const void* at = std::memchr(from, c, static_cast<size_t>(textEnd - from));
-    return at != nullptr ? static_cast<const char*>(at) : textEnd;
+    const char* at = platform::FindByte(from, c, static_cast<size_t>(textEnd - from));
+    return at != nullptr ? at : textEnd;
   };
   const char* nextLower = next(text, lower);
   const char* nextUpper = upper != lower ? next(text, upper) : textEnd;
@@ -160,7 +161,7 @@ bool SkipToNameLine(const char* cycleName, char* scratch, const char** cursor, i
   //    before it matters only through entry lines, block headers and end
   //    lines.
   const char* text = *cursor;
-  const char* textEnd = text + TextLength(text);
+  const char* textEnd = text + platform::TextLength(text);
   const char* nameLine = FindNameLine(text, textEnd, cycleName);
   if (nameLine == nullptr) {
     *cursor = textEnd;

@@ -142,6 +142,43 @@ TEST(PlatformFiles, ReplaceAndRemove) {
 
 // One table for both builds: the DLL's conversion is the system's, the
 // Linux layer's must give the same bytes.
+// The searches of long texts give what plain loops give, from every start
+// within a word, for texts around the word size: the length up to the
+// terminator, and the first byte searched for within the count (a byte
+// above 0x7F, which a signed comparison would miss, wherever it stands, or
+// only just past the count).
+TEST(PlatformText, LengthAndByteSearchAtEveryStart) {
+  const char wanted = static_cast<char>(0xE9);
+  std::vector<char> buffer(64);
+  long wrong = 0;
+  std::string first;
+  for (size_t start = 0; start < 8; ++start) {
+    for (size_t length = 0; length <= 40; ++length) {
+      char* text = buffer.data() + start;
+      for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 5);
+      text[length] = '\0';
+      if (platform::TextLength(text) != length) {
+        ++wrong;
+        if (first.empty()) first = "length " + std::to_string(length);
+      }
+      // The byte at each place in turn, and once at none (just past the
+      // count instead).
+      for (size_t at = 0; at <= length; ++at) {
+        text[at] = wanted;
+        const char* expected = at < length ? text + at : nullptr;
+        if (platform::FindByte(text, wanted, length) != expected) {
+          ++wrong;
+          if (first.empty())
+            first = "start " + std::to_string(start) + " length " + std::to_string(length) +
+                    " at " + std::to_string(at);
+        }
+        text[at] = at < length ? static_cast<char>('a' + at % 5) : '\0';
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "first: " << first;
+}
+
 TEST(PlatformCodePage, WideToAnsi) {
   struct Row {
     std::u16string wide;
