@@ -121,9 +121,11 @@ StatusCode ReadFields(const char* text, const char* path, const char* cycleName,
 
 StatusCode ReadDescriptionFields(const char* text, const char* path, const char* cycleName,
                                  CycleDescription* record, const SectionIndex* sections) {
-  // The value buffer, then the eight keys.
+  // The value buffer, then the eight keys.  A held text is read in one
+  // pass into values of its own; only lookups that read the file themselves
+  // need the value buffer.
   BufferSlot value;
-  if (value.Alloc(kValueCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
+  if (text == nullptr && value.Alloc(kValueCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   return ReadFields(text, path, cycleName, record, value.get(), sections);
 }
 

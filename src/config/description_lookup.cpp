@@ -160,11 +160,7 @@ StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
     if (status != STATUS_OK) return status;
   }
 
-  // 2. The work buffer for the file-name part of a cached path.
-  BufferSlot namePart;
-  if (namePart.Alloc(kNamePartCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
-
-  // 3. The copies of the listed file, in cache order (search order).  The
+  // 2. The copies of the listed file, in cache order (search order).  The
   //    first copy with the cycle's section decides.  The hash of the cached
   //    copies names the same copies in the same order as the walk below.
   StatusCode status = STATUS_FILE_NOT_FOUND;
@@ -175,6 +171,10 @@ StatusCode FindCycleDescription(const char* cycleName, const char* fileName,
     }
     return status;
   }
+  // 3. Without the hash: the work buffer for the file-name part of a
+  //    cached path, and every copy compared.
+  BufferSlot namePart;
+  if (namePart.Alloc(kNamePartCapacity) != STATUS_OK) return STATUS_NO_MEMORY;
   for (int i = 0; i < DescriptionFileCache.count; ++i) {
     // Cut: a name part of more than 255 characters keeps its first 255; it
     // cannot equal a listed name, which has at most 63.

@@ -51,11 +51,12 @@ void ReadIniValues(const char* section, IniKeyLookup* keys, int count, int capac
       }
   };
 
-  // 2. Work buffers: current line, scratch copy and wanted section.
+  // 2. Work buffers: current line, wanted section, and the scratch copy of
+  //    the section search, which only a text without a section index needs.
   BufferSlot line, scratch, wantedSection;
   if (line.Alloc(kValueLineCapacity) != STATUS_OK ||
-      scratch.Alloc(kValueLineCapacity) != STATUS_OK ||
-      wantedSection.Alloc(kValueLineCapacity) != STATUS_OK) {
+      wantedSection.Alloc(kValueLineCapacity) != STATUS_OK ||
+      (index == nullptr && scratch.Alloc(kValueLineCapacity) != STATUS_OK)) {
     setOpen(STATUS_NO_MEMORY);
     return;
   }
