@@ -72,10 +72,28 @@ JsonObject JsonCycle(const CycleModel& cycle) {
 }
 
 void PrintJsonCycles(const std::vector<const CycleModel*>& cycles, std::ostream& out) {
-  JsonObject items = JsonObject::array();
-  for (const CycleModel* cycle : cycles) items.push_back(JsonCycle(*cycle));
-  const JsonObject document = {{"schema", 1}, {"cycles", items}};
-  out << document.dump(2) << "\n";
+  JsonCycleWriter writer(out);
+  for (const CycleModel* cycle : cycles) writer.Add(*cycle);
+  writer.Finish();
+}
+
+// The layout is that of the whole document dumped with an indent of 2: each
+// cycle's object indented by four more blanks.
+void JsonCycleWriter::Add(const CycleModel& cycle) {
+  out_ << (any_ ? ",\n" : "{\n  \"schema\": 1,\n  \"cycles\": [\n");
+  any_ = true;
+  const std::string item = JsonCycle(cycle).dump(2);
+  std::size_t from = 0;
+  while (from < item.size()) {
+    const std::size_t end = item.find('\n', from);
+    const std::size_t to = end == std::string::npos ? item.size() : end;
+    out_ << "    " << item.substr(from, to - from) << (end == std::string::npos ? "" : "\n");
+    from = to + 1;
+  }
+}
+
+void JsonCycleWriter::Finish() {
+  out_ << (any_ ? "\n  ]\n}\n" : "{\n  \"schema\": 1,\n  \"cycles\": []\n}\n");
 }
 
 }  // namespace torvix::tool

@@ -35,6 +35,20 @@ JsonObject JsonCycle(const CycleModel& cycle);
 // Writes the cycles as one JSON document: {"schema": 1, "cycles": [...]}.
 void PrintJsonCycles(const std::vector<const CycleModel*>& cycles, std::ostream& out);
 
+// The same document written one cycle at a time (for a panel of a million
+// cycles, whose document as one JSON value would not fit in memory): Add
+// each cycle, then Finish.
+class JsonCycleWriter {
+ public:
+  explicit JsonCycleWriter(std::ostream& out) : out_(out) {}
+  void Add(const CycleModel& cycle);
+  void Finish();
+
+ private:
+  std::ostream& out_;
+  bool any_ = false;
+};
+
 }  // namespace torvix::tool
 
 #endif

@@ -3,11 +3,13 @@
 // block; it writes no trace.
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "commands/command_line.h"
 #include "commands/commands.h"
+#include "interface/line_analysis.h"
 #include "panel/explanation.h"
 #include "support/file_text.h"
 #include "support/json_text.h"
@@ -107,7 +109,10 @@ int RunExplain(const ExplainOptions& options, TraceSession& trace) {
   std::vector<std::string> lines;
   int zeroLines = 0;
   if (!LinesToExplain(options, &lines, &zeroLines)) return kExitUsage;
-  const PanelModel model = ReadPanelModel();
+  // Only the cycles the lines call are read.
+  std::set<std::string> wanted;
+  for (const std::string& line : lines) wanted.insert(Upper(AnalyseLine(line).cycleName));
+  const PanelModel model = ReadPanelModelOf(wanted);
   int status = zeroLines > 0 ? kExitFailed : kExitOk;
   JsonObject explanations = JsonObject::array();
   for (std::size_t i = 0; i < lines.size(); ++i) {

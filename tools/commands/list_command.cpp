@@ -38,14 +38,16 @@ void PrintListEntry(const CycleModel& cycle, bool quiet, std::ostream& out) {
 
 // Prints every cycle of the panel.
 int RunList(const CycleViewOptions& options) {
-  const PanelModel model = ReadPanelModel();
-  std::vector<const CycleModel*> cycles;
-  for (const CycleModel& cycle : model.cycles) cycles.push_back(&cycle);
+  // One cycle at a time: a panel of a million sections is listed in the
+  // memory of one cycle's model.
   if (options.format == "json") {
-    PrintJsonCycles(cycles, std::cout);
+    JsonCycleWriter writer(std::cout);
+    ReadPanelModelEach([&writer](const CycleModel& cycle) { writer.Add(cycle); });
+    writer.Finish();
     return kExitOk;
   }
-  for (const CycleModel* cycle : cycles) PrintListEntry(*cycle, options.quiet, std::cout);
+  ReadPanelModelEach(
+      [&options](const CycleModel& cycle) { PrintListEntry(cycle, options.quiet, std::cout); });
   return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 // and nothing written.
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,14 +52,18 @@ void PrintCycle(const PanelModel& model, const CycleModel& cycle, std::ostream& 
 
 // Prints the named cycles; 1 when a name is unknown.
 int RunShow(const CycleViewOptions& options) {
-  const PanelModel model = ReadPanelModel();
+  // Only the named cycles are read (with every cycle's name for a name
+  // that is not there).
+  std::set<std::string> wanted;
+  for (const std::string& name : options.cycles)
+    wanted.insert(Upper(ExtractCycleName(name + "()")));
+  std::vector<std::string> names;
+  const PanelModel model = ReadPanelModelOf(wanted, &names);
   std::vector<const CycleModel*> cycles;
   int status = kExitOk;
   for (const std::string& name : options.cycles) {
     const CycleModel* cycle = model.FindCycle(ExtractCycleName(name + "()"));
     if (cycle == nullptr) {
-      std::vector<std::string> names;
-      for (const CycleModel& known : model.cycles) names.push_back(known.name());
       const std::string nearest = NearestName(Upper(name), names);
       std::cerr << "torvix: no cycle " << name << " in the panel's description files"
                 << (nearest.empty() ? "" : " (did you mean " + nearest + "?)") << "\n";

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -67,20 +69,27 @@ using MaskFiles = std::map<std::string, MaskFile>;
 
 // The cycle's mask-definition file, read as the library reads it (once per
 // path, kept in files), and the library's walk over it both ways.
+// The mask-definition file that Dir and Dname name: *path as the library
+// forms it ("-" unnamed), *fits false for a path it cannot hold (which names
+// no file it can open); returns its key in MaskFiles (a path cut to fit is
+// kept apart from the same text of a path that fits).
+std::string MaskKey(const PanelConfig& config, std::string dir, std::string dname,
+                    std::string* path, bool* fits) {
+  char built[kMaskPathCapacity] = {};
+  CycleDescription description{nullptr, nullptr, &dir[0], &dname[0], nullptr, 0, 0, 0};
+  *fits = BuildMaskPath(built, config.dataRoot.root.c_str(), &description) == STATUS_OK;
+  *path = dir.empty() || dname.empty() ? "-" : built;
+  return (*fits ? "" : "cut:") + *path;
+}
+
 MaskModel ReadMask(const PanelConfig& config, const CycleModel& cycle, MaskFiles* files) {
   MaskModel mask;
-  std::string dir = cycle.Value("Dir");
-  std::string dname = cycle.Value("Dname");
-  // Step: the path as the library forms it; one it cannot hold names no
-  // file it can open.
-  char path[kMaskPathCapacity] = {};
-  CycleDescription description{nullptr, nullptr, &dir[0], &dname[0], nullptr, 0, 0, 0};
-  const bool pathFits =
-      BuildMaskPath(path, config.dataRoot.root.c_str(), &description) == STATUS_OK;
-  mask.path = dir.empty() || dname.empty() ? "-" : path;
+  // Step: the path as the library forms it.
+  bool pathFits = false;
+  const std::string key =
+      MaskKey(config, cycle.Value("Dir"), cycle.Value("Dname"), &mask.path, &pathFits);
   // Step: the text as the library reads it; why it has none, in words.
-  // (a path cut to fit is kept apart from the same text of a path that fits)
-  const auto [found, first] = files->insert({(pathFits ? "" : "cut:") + mask.path, MaskFile()});
+  const auto [found, first] = files->insert({key, MaskFile()});
   MaskFile& file = found->second;
   if (first) {
     std::string text;
@@ -161,33 +170,43 @@ std::vector<Finding> PanelFindings(const PanelModel& model, const MaskFiles& mas
 // The sections of the listed files whose name stands in more than one of
 // them, or twice in one copy (see PanelModel::repeatedSections).
 std::map<std::string, std::vector<HeaderPlace>> RepeatedSections(const PanelConfig& config) {
-  std::vector<std::pair<std::string, HeaderPlace>> all;
+  struct Header {
+    std::string name;
+    int file;
+    int copy;
+    int line;
+  };
+  std::vector<Header> all;
   for (std::size_t file = 0; file < config.files.size(); ++file) {
     const ListedFile& listed = config.files[file];
     for (std::size_t copy = 0; copy < listed.texts.size(); ++copy) {
-      const std::string path = ShownPath(listed.folders[copy], listed.name);
       for (SectionHeader& header : SectionHeaders(listed.texts[copy])) {
         if (header.name.empty()) continue;
-        all.push_back({std::move(header.name),
-                       {static_cast<int>(file), static_cast<int>(copy), path, header.line}});
+        all.push_back(
+            {std::move(header.name), static_cast<int>(file), static_cast<int>(copy), header.line});
       }
     }
   }
   std::stable_sort(all.begin(), all.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+                   [](const Header& a, const Header& b) { return a.name < b.name; });
   std::map<std::string, std::vector<HeaderPlace>> repeated;
   for (std::size_t from = 0, to = 0; from < all.size(); from = to) {
     // Step: another file, or one copy twice, counts.
     bool counts = false;
-    std::set<std::pair<int, int>> copies{{all[from].second.file, all[from].second.copy}};
-    for (to = from + 1; to < all.size() && all[to].first == all[from].first; ++to) {
-      const HeaderPlace& place = all[to].second;
-      counts = counts || place.file != all[from].second.file ||
-               !copies.insert({place.file, place.copy}).second;
+    std::set<std::pair<int, int>> copies{{all[from].file, all[from].copy}};
+    for (to = from + 1; to < all.size() && all[to].name == all[from].name; ++to) {
+      counts = counts || all[to].file != all[from].file ||
+               !copies.insert({all[to].file, all[to].copy}).second;
     }
     if (!counts) continue;
-    std::vector<HeaderPlace>& places = repeated[all[from].first];
-    for (std::size_t i = from; i < to; ++i) places.push_back(std::move(all[i].second));
+    std::vector<HeaderPlace>& places = repeated[all[from].name];
+    for (std::size_t i = from; i < to; ++i) {
+      const ListedFile& listed = config.files[static_cast<std::size_t>(all[i].file)];
+      places.push_back(
+          {all[i].file, all[i].copy,
+           ShownPath(listed.folders[static_cast<std::size_t>(all[i].copy)], listed.name),
+           all[i].line});
+    }
   }
   return repeated;
 }
@@ -462,6 +481,33 @@ void KeepReportParts(CycleModel* cycle, bool keepBlock) {
 
 }  // namespace
 
+PanelModel ReadPanelModelEach(const std::function<void(const CycleModel&)>& visit) {
+  PanelModel model;
+  model.config = ReadPanelConfig();
+  model.repeatedSections = RepeatedSections(model.config);
+  MaskFiles masks;
+  for (CycleSection& section : model.config.cycles)
+    visit(ReadCycle(model.config, std::move(section), &masks));
+  std::vector<CycleSection>().swap(model.config.cycles);
+  return model;
+}
+
+PanelModel ReadPanelModelOf(const std::set<std::string>& names,
+                            std::vector<std::string>* allNames) {
+  PanelModel model;
+  model.config = ReadPanelConfig();
+  model.repeatedSections = RepeatedSections(model.config);
+  MaskFiles masks;
+  for (CycleSection& section : model.config.cycles) {
+    if (allNames != nullptr) allNames->push_back(section.name);
+    if (names.count(Upper(section.lookupName)) == 0) continue;
+    AddCycle(&model, ReadCycle(model.config, std::move(section), &masks));
+  }
+  std::vector<CycleSection>().swap(model.config.cycles);
+  model.findings = PanelFindings(model, masks);
+  return model;
+}
+
 void ConvertCycles(PanelModel* model, TraceSession& trace, const Progress& progress) {
   CleanupAllDllMemory();
   std::map<std::string, ReferenceRecord> generated = GeneratedRecords(trace);
@@ -479,21 +525,24 @@ PanelModel CheckPanelModel(TraceSession& trace, const Progress& progress, bool k
   // A panel without a wizard.ini is not converted (check stops there).
   if (model.config.wizardFiles.empty()) return model;
   model.repeatedSections = RepeatedSections(model.config);
-  std::vector<CycleSection> sections = std::move(model.config.cycles);
-  model.config.cycles.clear();
+  // The sections move into the cycles' models one by one.
+  std::deque<CycleSection> sections(std::make_move_iterator(model.config.cycles.begin()),
+                                    std::make_move_iterator(model.config.cycles.end()));
+  std::vector<CycleSection>().swap(model.config.cycles);
+  const std::size_t total = sections.size();
   CleanupAllDllMemory();
   std::map<std::string, ReferenceRecord> generated = GeneratedRecords(trace);
   MaskFiles masks;
-  model.cycles.reserve(sections.size());
-  for (CycleSection& section : sections) {
-    AddCycle(&model, ReadCycle(model.config, std::move(section), &masks));
+  model.cycles.reserve(total);
+  while (!sections.empty()) {
+    AddCycle(&model, ReadCycle(model.config, std::move(sections.front()), &masks));
+    sections.pop_front();
     CycleModel& cycle = model.cycles.back();
     ConvertCycle(model, &cycle, &generated, trace);
     KeepReportParts(&cycle, keepBlocks);
-    if (progress) progress(model.cycles.size(), sections.size());
+    if (progress) progress(model.cycles.size(), total);
   }
   CleanupAllDllMemory();
-  std::vector<CycleSection>().swap(sections);
   model.findings = PanelFindings(model, masks);
   return model;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,19 @@ struct PanelModel {
 // Reads the panel from the current working folder: files, positions,
 // masks and the findings that need no conversion.  It writes nothing.
 PanelModel ReadPanelModel();
+
+// ReadPanelModel for a command that needs one cycle at a time: each cycle's
+// model is handed to visit and dropped, so that a description file of a
+// million sections is read in the memory of one cycle model.  The model
+// returned holds the configuration only (no cycles, no findings).
+PanelModel ReadPanelModelEach(const std::function<void(const CycleModel&)>& visit);
+
+// ReadPanelModel for a command about some cycles only: only the cycles
+// whose lookup name (upper case) is among names are read into cycles (the
+// findings are about those and the panel).  allNames, when given, gets the
+// section name of every cycle, in order.
+PanelModel ReadPanelModelOf(const std::set<std::string>& names,
+                            std::vector<std::string>* allNames = nullptr);
 
 // Told after each cycle is converted: how many are done, of how many.
 using Progress = std::function<void(std::size_t done, std::size_t total)>;
