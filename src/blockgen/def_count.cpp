@@ -138,16 +138,17 @@ char* BuildMaskMarker(const char* mname, char* marker, char* scratch) {
 }
 
 bool CountDefVariables(StatusCode* status, const char* line, const char** readPosition,
-                       const CycleDescription* description, int* count) {
+                       const CycleDescription* description, int* count, const char* builtMarker) {
   if (status == nullptr) return false;
   *status = STATUS_OK;
   if (line == nullptr || readPosition == nullptr || *readPosition == nullptr ||
       description == nullptr || description->Mname == nullptr || count == nullptr)
     return false;
 
-  // 1. Scratch buffers: marker, declaration and line.
+  // 1. Scratch buffers: marker (unless the caller holds it), declaration
+  //    and line.
   BufferSlot marker, declaration, text;
-  if (marker.Alloc(kMarkerCapacity) != STATUS_OK ||
+  if ((builtMarker == nullptr && marker.Alloc(kMarkerCapacity) != STATUS_OK) ||
       declaration.Alloc(kDeclarationCapacity) != STATUS_OK ||
       text.Alloc(kDefLineCapacity) != STATUS_OK) {
     *status = STATUS_NO_MEMORY;
@@ -157,11 +158,12 @@ bool CountDefVariables(StatusCode* status, const char* line, const char** readPo
   // 2. The marker, compacted: whitespace inside Mname drops out and the
   //    marker ends before a ';' in Mname.  Cut: the marker keeps at most
   //    127 characters (and the formatted text at most 511).
-  BuildMaskMarker(description->Mname, marker.get(), text.get());
+  if (builtMarker == nullptr)
+    builtMarker = BuildMaskMarker(description->Mname, marker.get(), text.get());
 
   // 3. The marker is a substring of the line, so a name that merely begins
   //    with Mname is taken too.
-  if (FindText(line, marker.get()) == nullptr) return false;
+  if (FindText(line, builtMarker) == nullptr) return false;
 
   // 4. Counting starts.
   *count = 0;

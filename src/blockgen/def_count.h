@@ -12,8 +12,12 @@ namespace torvix {
 // When line holds the mask marker "//M(" + Mname, counts the declarations
 // of the DEF lines that follow it (read through *readPosition) for the
 // description's Version.  Returns true once a DEF line was taken up.
+// builtMarker, when not null, is the marker of Mname as BuildMaskMarker
+// builds it, which the caller holds already (the mask walk searched for
+// it); it is then not built again.
 bool CountDefVariables(StatusCode* status, const char* line, const char** readPosition,
-                       const CycleDescription* description, int* count);
+                       const CycleDescription* description, int* count,
+                       const char* builtMarker = nullptr);
 
 // The text every mask marker begins with.
 constexpr char kMaskMarkerStart[] = "//M(";

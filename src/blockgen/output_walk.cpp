@@ -259,7 +259,8 @@ StatusCode WalkMaskFile(CallVariant variant, CallWork* work, char* callLine,
     if (!work->defDone) {
       if (!MayHoldMaskDefinition(search, line)) continue;
       StatusCode defStatus = STATUS_OK;
-      if (CountDefVariables(&defStatus, line, &cursor, description, &work->defCount)) {
+      if (CountDefVariables(&defStatus, line, &cursor, description, &work->defCount,
+                            search->marker)) {
         work->defDone = true;
         if (observing) ReportWalkLine(WalkStep::kMaskMarker, lineStart);
         if (work->defCount != description->Anzp) return STATUS_DEF_COUNT_MISMATCH;
