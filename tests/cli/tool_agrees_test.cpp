@@ -459,6 +459,7 @@ TEST(ToolAgreesWithLibrary, OnWhereDescriptionsAreListedAndTaken) {
     EXPECT_EQ(cycle->section.sourceFile, "oem\\a.ini");
     EXPECT_EQ(cycle->section.sectionLine, 3);
     EXPECT_EQ(cycle->section.sectionText, section("MOEM"));
+    EXPECT_EQ(cycle->section.passedCopies, std::vector<std::string>{"user\\a.ini"});
     CleanupAllDllMemory();
   }
   fs::remove_all(root);

@@ -79,6 +79,12 @@ ExplainStep DescriptionStep(const CycleModel* cycle, const std::string& name) {
                        ": the first listed file, and in it the first copy in search order, "
                        "that has the section");
   NamePlace(&step, cycle->section.sourceFile, cycle->section.sectionLine);
+  if (!cycle->section.passedCopies.empty()) {
+    std::string passed;
+    for (const std::string& copy : cycle->section.passedCopies)
+      passed += (passed.empty() ? "" : ", ") + copy;
+    step.lines.push_back("read before it, without the section: " + passed);
+  }
   for (const DescriptionKey& key : cycle->keys) {
     step.lines.push_back(key.found ? key.name + " = " + key.value + " (" +
                                          Place(cycle->section.sourceFile, key.line) + ")"

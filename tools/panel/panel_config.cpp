@@ -247,12 +247,14 @@ void FindSources(PanelConfig* config) {
   struct Search {
     const char* base = nullptr;  // the text of the copy read last
     std::size_t header = std::string::npos;
+    std::size_t reads = 0;  // copies read
   };
   const auto record = [](void* context, const WalkReport& report) {
     Search& search = *static_cast<Search*>(context);
     if (report.step == WalkStep::kDescriptionCopy) {
       search.base = report.at;
       search.header = std::string::npos;
+      ++search.reads;
     } else if (report.step == WalkStep::kSectionHeader && search.base != nullptr) {
       search.header = static_cast<std::size_t>(report.at - search.base);
     }
@@ -288,6 +290,7 @@ void FindSources(PanelConfig* config) {
   // The line numbers of the copies that describe a cycle.
   std::map<std::pair<std::size_t, std::size_t>, LineNumbers> numbered;
   for (CycleSection& cycle : config->cycles) {
+    std::vector<std::string> passed;
     for (std::size_t index = 0; index < config->files.size(); ++index) {
       Search search;
       int decided = -1;
@@ -298,11 +301,15 @@ void FindSources(PanelConfig* config) {
             FindDescriptionInCopies(copies[index].data(), static_cast<int>(copies[index].size()),
                                     cycle.lookupName.c_str(), &description, &decided);
       }
+      // The copies read before the one that decides (all read, without one).
+      const ListedFile& file = config->files[index];
+      const std::size_t passedHere = decided < 0 ? search.reads : search.reads - 1;
+      for (std::size_t k = 0; k < passedHere && k < file.folders.size(); ++k)
+        passed.push_back(ShownPath(file.folders[k], file.name));
       if (!EndsDescriptionSearch(status)) continue;
       // A copy that ended the search without its section header (no memory)
       // says nothing about where the section stands.
       if (decided < 0 || search.header == std::string::npos) break;
-      const ListedFile& file = config->files[index];
       const auto copy = static_cast<std::size_t>(decided);
       const std::string& text = file.texts[copy];
       // The body reading from the header line on finds that header first.
@@ -315,6 +322,7 @@ void FindSources(PanelConfig* config) {
       cycle.sourceCopy = decided;
       cycle.sectionLine = lines.At(search.header);
       cycle.sectionText = text.substr(search.header, end - search.header);
+      cycle.passedCopies = passed;
       break;
     }
   }

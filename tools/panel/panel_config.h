@@ -126,6 +126,9 @@ struct CycleSection {
   int sourceCopy = -1;      // index into that file's texts
   int sectionLine = 0;      // the line of the section header in sourceFile
   std::string sectionText;  // the section in that copy: its header line up to the next one
+  // The copies the library's search read before sourceFile, none of them
+  // with the section (in the order read, e.g. "user\cycdrill.ini").
+  std::vector<std::string> passedCopies;
 };
 
 // How the library comes to its data root.
