@@ -7,7 +7,9 @@
 // one run (targets: at most 5 clean, 8 with the faulty cycles), and the
 // peak memory of each in a process of its own (target: at most 3 times
 // genref's).  A further row times check on a description file of empty
-// sections at two sizes, to show that its time grows linearly.
+// sections at two sizes, to show that its time grows linearly, and the
+// last one gives the peak memory of list's reading of 200,000 empty
+// sections against genref's (same target).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,6 +36,8 @@ namespace {
 constexpr double kTargetRatio = 5.0;
 constexpr double kFaultyTargetRatio = 8.0;
 constexpr double kMemoryTargetRatio = 3.0;
+// The empty sections whose reading by list is measured against genref's.
+constexpr int kListedEmptySections = 200000;
 // Every this-th cycle of the faulty panel fails.
 constexpr int kFaultyEvery = 10;
 
@@ -211,13 +215,16 @@ long OwnPeakMemory() {
 // The child's part of PeakMemory: one genref or one check on the panel,
 // then its peak memory on standard output.
 int Measure(const std::string& argument) {
-  // The request reads WHAT:FOLDER (genref or check, then the panel's folder).
+  // The request reads WHAT:FOLDER (genref, check or list, then the panel's
+  // folder; list: the reading of list, one cycle at a time).
   const std::string request = argument.substr(std::string("--measure=").size());
   const std::string what = request.substr(0, request.find(':'));
   fs::current_path(request.substr(what.size() + 1));
   if (what == "genref") {
     const std::string refFile = (fs::current_path().parent_path() / "ref.dat").string();
     if (GenRefDatForWizard(refFile.c_str()) != TORVIX_STATUS_OK) return 1;
+  } else if (what == "list") {
+    torvix::tool::ReadPanelModelEach([](const torvix::tool::CycleModel&) {});
   } else {
     RunCheck();
   }
@@ -276,6 +283,19 @@ int main(int argc, char** argv) {
     std::printf("  empty sections: %.3f ms each at 1,000, %.3f ms each at 10,000 (%s)\n",
                 small / 1000, large / 10000,
                 large / 10000 <= 2 * small / 1000 ? "linear" : "NOT LINEAR");
+  }
+  // Step: list's reading of a description file of many empty sections
+  // against genref's, each in a process of its own (list, show and explain
+  // read a panel one cycle at a time or only the cycles they name).
+  const std::string empty = EmptySectionsPanel(kListedEmptySections);
+  const long genrefEmpty = PeakMemory(self, "genref", empty);
+  const long listEmpty = PeakMemory(self, "list", empty);
+  if (genrefEmpty > 0 && listEmpty > 0) {
+    const double memory = static_cast<double>(listEmpty) / static_cast<double>(genrefEmpty);
+    met = met && memory <= kMemoryTargetRatio;
+    std::printf("  %d empty sections: peak memory genref %ld KB, list %ld KB, ratio %.2f %s\n",
+                kListedEmptySections, genrefEmpty, listEmpty, memory,
+                memory <= kMemoryTargetRatio ? "met" : "MISSED");
   }
   benchmark::Shutdown();
   return met ? 0 : 1;

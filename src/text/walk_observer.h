@@ -20,9 +20,12 @@ enum class WalkStep {
   kDefLine,      // a DEF line, or a line continuing one, that is counted
   kDeclaration,  // one declaration of that line (a piece of it); counts: it counts for Version
   kDefEnd,       // the line that ends the DEF lines (used up by the count)
-  kHeader,       // an OUTPUT header line that opens a block
-  kTemplate,     // a template line of the block; taken: its template text
-  kBlockEnd,     // the END_OUTPUT line that ends a block
+  // The walk searches past the blocks that hold no call name: of those only
+  // the first header line it meets is told; every block it scans is told
+  // whole (its header, template and END_OUTPUT lines).
+  kHeader,    // an OUTPUT header line that opens a block
+  kTemplate,  // a template line of the block; taken: its template text
+  kBlockEnd,  // the END_OUTPUT line that ends a block
   // The INI reader's lookup of one key (ReadIniValue, ReadIniValues).
   kFileText,       // the text read from the file named, its start (no line); also told by the
                    // list reading of a wizard.ini and by the library's cycle call (the mask file)

@@ -81,6 +81,16 @@ int DefTabLine(const CycleModel& cycle, int from) {
   return 0;
 }
 
+// True when the line at which the library's walk ended the DEF lines
+// writes a tab after DEF: a DEF line was meant there.
+bool EndLineMeantAsDef(const CycleModel& cycle) {
+  const int end = cycle.mask.scan.endLine;
+  if (end <= 0 || cycle.mask.file == nullptr) return false;
+  const std::vector<NumberedLine>& lines = cycle.mask.file->lines;
+  if (static_cast<std::size_t>(end) > lines.size()) return false;
+  return Upper(lines[static_cast<std::size_t>(end) - 1].text).find("DEF\t") != std::string::npos;
+}
+
 // The fix of a tab after DEF in line.
 Fix DefTabFix(const CycleModel& cycle, int line) {
   return AtMaskLine(cycle, line,
@@ -446,7 +456,7 @@ Fix FixDefCountMismatch(const FixContext& context) {
     if (!fix.text.empty()) return fix;
   }
   // Step: a tab after DEF ends the DEF lines early; that line is the fix.
-  if (scan.endLine != 0 && DefTabLine(cycle, scan.endLine) == scan.endLine) {
+  if (EndLineMeantAsDef(cycle)) {
     return DefTabFix(cycle, scan.endLine);
   }
   // Step: a misspelt Version makes the library count for Version 0.
