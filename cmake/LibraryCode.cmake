@@ -50,6 +50,7 @@ set(TORVIX_RULES_SOURCES
   src/blockgen/output_search.cpp
   src/blockgen/output_walk.cpp
   src/reference/section_name_scan.cpp
+  src/trace/trace_path.cpp
   src/interface/line_analysis.cpp)
 if(WIN32)
   list(APPEND TORVIX_RULES_SOURCES src/platform/platform_win32.cpp)

@@ -10,6 +10,7 @@
 #include "text/line_reader.h"
 #include "text/text_ops.h"
 #include "text/walk_observer.h"
+#include "trace/trace.h"
 
 namespace torvix {
 
@@ -137,7 +138,7 @@ StatusCode BuildMaskPath(char* path, const char* dataRoot, const CycleDescriptio
   if (dataRoot[0] != '\0')
     text.Append(dataRoot);
   else
-    text.Append("..\\dh");
+    text.Append(kDefaultDataRoot);
   text.Append("\\").Append(description->Dir).Append("\\").Append(description->Dname);
   return text.cut() ? STATUS_MASK_NOT_FOUND : STATUS_OK;
 }

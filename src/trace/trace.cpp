@@ -32,8 +32,6 @@ constexpr size_t kDecimalCapacity = 16;
 // keeps failing cannot recurse without end.
 constexpr int kMaxTraceNesting = 2;
 
-const char kTracePathTail[] = "\\clip.clp\\ums_err.com";
-const char kDefaultDataRoot[] = "..\\dh";
 // Written in place of an absent text.
 const char kAbsentText[] = "(null)";
 
@@ -180,17 +178,6 @@ namespace TraceClockSeam {
 void Set(Clock clock) { traceClock = clock != nullptr ? clock : platform::CurrentLocalTime; }
 void Reset() { traceClock = platform::CurrentLocalTime; }
 }  // namespace TraceClockSeam
-
-bool BuildTracePath(const char* dataRoot, char* path) {
-  path[0] = '\0';
-  const char* base = dataRoot != nullptr && dataRoot[0] != '\0' ? dataRoot : kDefaultDataRoot;
-  // A data root too long for the path buffer names no trace file: a cut
-  // path would name some other file, so nothing is traced.
-  if (TextLength(base) + TextLength(kTracePathTail) >= kTracePathCapacity) return false;
-  CopyText(path, base);
-  AppendText(path, kTracePathTail);
-  return true;
-}
 
 void FormatCreationTime(const platform::LocalTime& time, char* out) {
   char* p = out;

@@ -19,6 +19,9 @@ inline constexpr char kTraceNoMemoryText[] =
 
 // Capacity of the trace file's path, terminator included.
 constexpr size_t kTracePathCapacity = 260;
+// The data root taken when no dh.ini gives one: the trace file and the
+// mask files lie below it.
+inline constexpr char kDefaultDataRoot[] = "..\\dh";
 // Capacity of the creation time text of the banner, terminator included.
 constexpr size_t kCreationTimeCapacity = 32;
 

@@ -26,6 +26,7 @@
 #include "text/memory.h"
 #include "text/text_ops.h"
 #include "text/walk_observer.h"
+#include "trace/trace.h"
 
 namespace torvix::tool {
 namespace {
@@ -473,11 +474,7 @@ std::string ReadDataRootValue() {
 }
 
 std::string EffectiveDataRoot(const std::string& dataRoot) {
-  return dataRoot.empty() ? std::string("..\\dh") : dataRoot;
-}
-
-std::string TraceFilePath(const std::string& dataRoot) {
-  return EffectiveDataRoot(dataRoot) + "\\clip.clp\\ums_err.com";
+  return dataRoot.empty() ? std::string(kDefaultDataRoot) : dataRoot;
 }
 
 std::string ExtractCycleName(const std::string& line) { return AnalyseLine(line).cycleName; }

@@ -190,9 +190,6 @@ std::vector<int> DescriptionKeyLines(const CycleSection& cycle, const char* cons
 // The data root as the library uses it: dataRoot, or "..\dh" when empty.
 std::string EffectiveDataRoot(const std::string& dataRoot);
 
-// Where the library looks for its trace file (library path notation).
-std::string TraceFilePath(const std::string& dataRoot);
-
 // The library's data root (kovhome of the first dh.ini that provides it),
 // or empty.
 std::string ReadDataRootValue();

@@ -13,10 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "interface/line_analysis.h"
+
 namespace torvix::tool {
 
 // Longest line the library takes (bytes, without the terminator).
-constexpr std::size_t kLibraryLineLimit = 511;
+constexpr std::size_t kLibraryLineLimit = kLineCapacity - 1;
 
 class PanelView {
  public:

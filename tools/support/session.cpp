@@ -151,8 +151,8 @@ class PanelTracePath {
     char root[kDataRootCapacity] = {};
     bool found = false;
     if (ReadDataRootFiles(root, &found) != TORVIX_STATUS_OK) return path_;
-    const std::string path = TraceFilePath(root);
-    if (path.size() < kTracePathCapacity) path_ = path;
+    char path[kTracePathCapacity];
+    if (BuildTracePath(root, path)) path_ = path;
     return path_;
   }
 
