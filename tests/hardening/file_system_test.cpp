@@ -3,6 +3,7 @@
 // reference file, and the temporary files that killed runs leave behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,7 +83,15 @@ TEST_F(FileSystemEdges, FileOver4GigabytesIsRefused) {
   CleanupAllDllMemory();
 
   std::error_code error;
+#ifdef SIGXFSZ
+  // Under a file size limit the system refuses the size instead of ending
+  // the test.
+  void (*const previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+#endif
   fs::resize_file(mask, size, error);
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, previous);
+#endif
   if (error || fs::file_size(mask, error) != size) {
     RecordProperty("sparse_file", "refused by the file system: " + error.message());
     return;
